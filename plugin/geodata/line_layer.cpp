@@ -1,0 +1,1 @@
+#include "geodata/geo_types.h"
