@@ -1,1 +1,133 @@
-#include "geodata/geo_types.h"
+#include "geodata/line_layer.h"
+
+#include <cstring>
+
+#include "geodata/geo_alloc.h"
+#include "geodata/segment_clip.h"
+
+LineLayer::LineLayer(const char* layerPath)
+    : segmentCount(0),
+      segments(nullptr),
+      visible{0, nullptr},
+      progress(0.0),
+      chunkSize(500),
+      chunkCount(1),
+      redrawThreshold(30),
+      startIndex(0),
+      loaded(false),
+      path{},
+      visibleCapacity_(0) {
+  // A path that does not fit stays empty, which no file answers to.
+  if (layerPath != nullptr && std::strlen(layerPath) < kPathBytes) {
+    std::strcpy(path, layerPath);
+  }
+  loaded = Load();
+}
+
+LineLayer::~LineLayer() {
+  ReleaseSegments();
+  ClearVisible();
+  ReleaseVisibleLines();
+}
+
+void LineLayer::ReleaseSegments() {
+  if (segments != nullptr) {
+    for (std::uint32_t k = 0; k < segmentCount; ++k) {
+      ReleaseGeoArray(segments[k].points, segments[k].pointCount);
+    }
+  }
+  ReleaseGeoArray(segments, segmentCount);
+  segmentCount = 0;
+}
+
+void LineLayer::ReleaseVisibleLines() {
+  ReleaseGeoArray(visible.lines, visibleCapacity_);
+  visibleCapacity_ = 0;
+}
+
+void LineLayer::AllocateVisibleLines() {
+  visible.lineCount = 0;
+  visible.lines = AllocateGeoArray<VisibleLine>(segmentCount);
+  if (segmentCount > 0 && visible.lines == nullptr) {
+    ReleaseSegments();
+    chunkSize = 0;
+  }
+  visibleCapacity_ = segmentCount;
+}
+
+void LineLayer::ClearVisible() {
+  for (std::int32_t k = 0; k < visible.lineCount; ++k) {
+    VisibleLine& entry = visible.lines[k];
+    ReleaseGeoArray(entry.points, static_cast<std::size_t>(entry.pointCount));
+  }
+  visible.lineCount = 0;
+}
+
+double LineLayer::RebuildStep(host_abi::OwnPosition lowCorner, host_abi::OwnPosition highCorner,
+                              double stepProgress) {
+  if (stepProgress == 0.0) {
+    ClearVisible();
+  }
+  const double next = ScanChunk(lowCorner, highCorner, stepProgress);
+  progress = next;
+  return next;
+}
+
+double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPosition highCorner,
+                            double stepProgress) {
+  const double xmin = lowCorner.longitude;
+  const double ymin = lowCorner.latitude;
+  const double xmax = highCorner.longitude;
+  const double ymax = highCorner.latitude;
+
+  const double size = static_cast<double>(chunkSize);
+  // Truncated toward zero; a progress outside the calling rule (negative,
+  // not a number, far beyond the set) is kept within the polylines.
+  double first = size * stepProgress;
+  if (!(first > 0.0)) {
+    first = 0.0;
+  }
+  startIndex = first < static_cast<double>(segmentCount) ? static_cast<std::uint32_t>(first) : segmentCount;
+
+  const double chunkEnd = (stepProgress + 1.0) * size;
+  // The last chunk of a rebuild also takes the polylines that the division
+  // of segmentCount by chunkCount left over.
+  const bool runsToEnd = stepProgress + 1.0 == static_cast<double>(chunkCount);
+  for (std::uint32_t i = startIndex; i < segmentCount; ++i) {
+    if (!runsToEnd && static_cast<double>(i) >= chunkEnd) {
+      return stepProgress + 1.0;
+    }
+    const LineSegment& s = segments[i];
+    if (xmin < s.maxX && xmax > s.minX && ymin < s.maxY && ymax > s.minY) {
+      AppendClippedCopy(s, xmin, ymin, xmax, ymax);
+    }
+  }
+  return static_cast<double>(chunkCount);
+}
+
+void LineLayer::AppendClippedCopy(const LineSegment& source, double xmin, double ymin, double xmax,
+                                  double ymax) {
+  // A caller that breaks the calling rule (a chunk scanned twice without a
+  // step given 0.0) finds the set full rather than memory overrun.
+  if (static_cast<std::uint32_t>(visible.lineCount) >= visibleCapacity_) {
+    return;
+  }
+  const std::uint32_t n = source.pointCount;
+  GeoPoint* copy = AllocateGeoArray<GeoPoint>(n);
+  if (n > 0 && copy == nullptr) {
+    return;  // without memory for the copy the polyline is left out of this rebuild
+  }
+  for (std::uint32_t j = 0; j + 1 < n; ++j) {
+    copy[j] = source.points[j];
+    copy[j + 1] = source.points[j + 1];
+    if (!ClipSegmentToBox(copy[j], copy[j + 1], xmin, ymin, xmax, ymax)) {
+      copy[j] = GeoPoint{0.0, 0.0};
+      copy[j + 1] = GeoPoint{0.0, 0.0};
+    }
+  }
+  VisibleLine& entry = visible.lines[visible.lineCount];
+  // Point blocks are below 2^28 entries on a 32-bit host, so the count fits.
+  entry.pointCount = static_cast<std::int32_t>(n);
+  entry.points = copy;
+  ++visible.lineCount;
+}

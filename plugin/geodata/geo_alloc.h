@@ -1,0 +1,39 @@
+// Every block the line data owns (polyline records, their points, the
+// visible lines and their copies) comes from here, so that one place guards
+// the size arithmetic, counts the bytes held and can be told to fail.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A block of `count` elements of `elementSize` bytes, not initialised; null
+// when `count` is 0, when the byte size does not fit std::size_t (on a 32-bit
+// host 268435457 points of 16 bytes would otherwise wrap to 16 bytes), or
+// when memory runs out. Never throws.
+void* AllocateGeoBlock(std::size_t count, std::size_t elementSize);
+
+// Gives back a block from AllocateGeoBlock with the same count and element
+// size; null is accepted and ignored.
+void ReleaseGeoBlock(void* block, std::size_t count, std::size_t elementSize);
+
+// Typed forms for the plain records of the line data. The records are
+// implicit-lifetime types, so the raw block holds them once written.
+template <typename T>
+T* AllocateGeoArray(std::size_t count) {
+  return static_cast<T*>(AllocateGeoBlock(count, sizeof(T)));
+}
+
+template <typename T>
+void ReleaseGeoArray(T*& block, std::size_t count) {
+  ReleaseGeoBlock(block, count, sizeof(T));
+  block = nullptr;
+}
+
+// Bytes currently held through AllocateGeoBlock, for measurements.
+std::size_t GeoBytesHeld();
+
+// Failure injection for tests: after `successes` more successful
+// allocations every further one fails, until called again; a negative value
+// (the state at load) never fails. Single-threaded, like the rest of the
+// plug-in.
+void FailGeoAllocationsAfter(std::int32_t successes);

@@ -1,0 +1,79 @@
+// A line layer: one line-set file's polylines, and the visible set of
+// clipped copies of those that meet the map's view box, rebuilt one chunk
+// of polylines per step so that no frame scans the whole set.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "geodata/geo_types.h"
+#include "link/host_abi.h"
+
+// One clipped copy of a polyline. A point at (0.0, 0.0) marks a gap: no
+// segment that ends there is drawn. Owns `points` (null when pointCount is 0).
+struct VisibleLine {
+  std::int32_t pointCount;
+  GeoPoint* points;
+};
+
+// Entries 0 to lineCount - 1 of `lines` are in use; `lines` has room for
+// every polyline of the layer and is allocated once, when the file is read.
+struct VisibleSet {
+  std::int32_t lineCount;
+  VisibleLine* lines;
+};
+
+class LineLayer {
+ public:
+  // Reads the file at `path` (copied; a path longer than the layer's buffer
+  // is not opened) and sizes the visible set for its polylines.
+  explicit LineLayer(const char* path);
+  LineLayer(const LineLayer&) = delete;
+  LineLayer& operator=(const LineLayer&) = delete;
+  virtual ~LineLayer();
+
+  // One step of a rebuild for the box from lowCorner to highCorner (degrees;
+  // longitude is x, latitude is y). A rebuild starts with progress 0.0, which
+  // empties the visible set; each further step is given what the step before
+  // returned, and the rebuild is complete when a step returns chunkCount.
+  double RebuildStep(host_abi::OwnPosition lowCorner, host_abi::OwnPosition highCorner, double progress);
+
+  // Appends the visible polylines of chunk `progress`; the chunk given
+  // chunkCount - 1 runs to the end of the polylines, so that none is left
+  // outside every chunk. Called by RebuildStep only.
+  double ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPosition highCorner, double progress);
+
+  // Releases every copy and empties the visible set; `lines` stays.
+  void ClearVisible();
+
+  // Reads the layer's file, replacing whatever the layer held; true when
+  // the file could be opened and read, whatever it holds. Called by the
+  // constructor.
+  bool Load();
+
+  std::uint32_t segmentCount;
+  LineSegment* segments;
+  VisibleSet visible;
+  double progress;
+  std::uint32_t chunkSize;
+  std::uint32_t chunkCount;
+  std::int32_t redrawThreshold;
+  std::uint32_t startIndex;
+  bool loaded;
+
+  static constexpr std::size_t kPathBytes = 4096;
+  char path[kPathBytes];
+
+ private:
+  void ReleaseSegments();
+  void ReleaseVisibleLines();
+  // Gives `lines` room for segmentCount entries; without memory for it the
+  // layer gives up its polylines, so that it stays consistent and empty.
+  void AllocateVisibleLines();
+  bool ReadLineSet();
+  void AppendClippedCopy(const LineSegment& source, double xmin, double ymin, double xmax, double ymax);
+
+  // Entries that `visible.lines` has room for; equal to segmentCount after
+  // loading.
+  std::uint32_t visibleCapacity_;
+};

@@ -1,0 +1,78 @@
+#include "geodata/segment_clip.h"
+
+#include <utility>
+
+#include "geodata/clip_trace.h"
+
+OutCode ComputeOutCode(GeoPoint p, double xmin, double ymin, double xmax, double ymax) {
+  unsigned code = 0;
+  if (p.x < xmin) {
+    code |= kOutLeft;
+  }
+  if (p.x > xmax) {
+    code |= kOutRight;
+  }
+  if (p.y < ymin) {
+    code |= kOutBelow;
+  }
+  if (p.y > ymax) {
+    code |= kOutAbove;
+  }
+  return static_cast<OutCode>(code);
+}
+
+namespace {
+
+bool HasNaN(GeoPoint p) { return p.x != p.x || p.y != p.y; }
+
+}  // namespace
+
+bool ClipSegmentToBox(GeoPoint& p0, GeoPoint& p1, double xmin, double ymin, double xmax, double ymax) {
+  // The slope as of the last pass that computed one; a segment vertical
+  // from the start traces 0.00.
+  double m = 0.0;
+  for (int pass = 1;; ++pass) {
+    OutCode c0 = ComputeOutCode(p0, xmin, ymin, xmax, ymax);
+    OutCode c1 = ComputeOutCode(p1, xmin, ymin, xmax, ymax);
+    bool finished = false;
+    bool accepted = false;
+    if (HasNaN(p0) || HasNaN(p1)) {
+      finished = true;
+    } else if ((c0 | c1) == 0) {
+      accepted = true;
+      finished = true;
+    } else if ((c0 & c1) != 0 || pass == kMaxClipPasses) {
+      finished = true;
+    } else if (c0 == 0) {
+      std::swap(p0, p1);
+      std::swap(c0, c1);
+    }
+    if (p0.x != p1.x) {
+      m = (p1.y - p0.y) / (p1.x - p0.x);
+    }
+    WriteClipTrace(p0, p1, m);
+    if (finished) {
+      return accepted;
+    }
+    // One bound per pass, the first side bit of c0 in the order left,
+    // right, below, above. Left and right steps only happen with p1 across
+    // that x bound, so p0.x != p1.x and m is this pass's slope.
+    if ((c0 & kOutLeft) != 0) {
+      p0.y = (xmin - p0.x) * m + p0.y;
+      p0.x = xmin;
+    } else if ((c0 & kOutRight) != 0) {
+      p0.y = (xmax - p0.x) * m + p0.y;
+      p0.x = xmax;
+    } else if ((c0 & kOutBelow) != 0) {
+      if (p0.x != p1.x) {
+        p0.x = (ymin - p0.y) / m + p0.x;
+      }
+      p0.y = ymin;
+    } else {
+      if (p0.x != p1.x) {
+        p0.x = (ymax - p0.y) / m + p0.x;
+      }
+      p0.y = ymax;
+    }
+  }
+}

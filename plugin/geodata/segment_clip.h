@@ -1,0 +1,31 @@
+// Cutting one straight segment to the map's view box, in degrees, worked in
+// place on its two end points (Cohen-Sutherland). Every pass of the clipping
+// loop writes a trace line (clip_trace.h).
+#pragma once
+
+#include <cstdint>
+
+#include "geodata/geo_types.h"
+
+// Side bits of a point against a box; 0 is inside or on the edge.
+using OutCode = std::uint8_t;
+constexpr OutCode kOutLeft = 1;   // x < xmin
+constexpr OutCode kOutRight = 2;  // x > xmax
+constexpr OutCode kOutBelow = 4;  // y < ymin
+constexpr OutCode kOutAbove = 8;  // y > ymax
+
+OutCode ComputeOutCode(GeoPoint p, double xmin, double ymin, double xmax, double ymax);
+
+// Passes after which a segment that is still undecided is rejected. A
+// finite segment against a finite box decides within six passes; the bound
+// only stops rounding from trading one side bit for another without end.
+constexpr int kMaxClipPasses = 32;
+
+// Clips p0-p1 to the box (xmin <= xmax and ymin <= ymax, not checked) and
+// returns true when part of it lies in the box, with both points then on
+// the box or inside it. The points may come back exchanged: an edge from
+// inside to outside returns its crossing point in p0 and its inside end in
+// p1. After a rejection their contents carry no meaning. A pass that meets
+// a coordinate that is not a number rejects the segment, and so does pass
+// kMaxClipPasses if it has not decided, so every call ends.
+bool ClipSegmentToBox(GeoPoint& p0, GeoPoint& p1, double xmin, double ymin, double xmax, double ymax);
