@@ -19,11 +19,16 @@ enum class CallKind {
 };
 
 struct CallArgument {
-  enum class Kind { Integer, Code, Address, Real, Text };
+  // Real renders the shortest text that reads back exactly; Measured (a
+  // value the stand-in computed with the platform's maths library, such as a
+  // distance) renders with two decimals, so last-bit differences between
+  // platforms' libraries do not show.
+  enum class Kind { Integer, Code, Address, Real, Measured, Text };
   Kind kind = Kind::Integer;
   std::uint32_t value = 0;  // Integer (as signed 32 bits), Code, Address (raw, for in-process checks)
-  double real = 0.0;        // Real
-  std::string symbol;       // Address: its role name; Text: the text read
+  double real = 0.0;        // Real, Measured
+  std::string symbol;       // Address and Text: the address's role name
+  std::string text;         // Text: the zero-terminated text read at the address
 };
 
 struct CallRecord {
@@ -34,6 +39,7 @@ struct CallRecord {
   bool hasResult = false;
   CallArgument result;
   std::int32_t depth = 0;  // 1 + depth of the call it happened inside
+  std::string note;        // what the host did, e.g. "list#1: 3 nodes"; rendered after "; "
 
   // One line, e.g. "svc 14 HostDrawText(canvas#1, font-name \"FTTINY7.RAW\",
   // 30, 160, 0x00719780, text \"RANGE 150 NM\") = 1".

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "link/host_abi.h"
 #include "rgb_image.h"
 
 namespace tolvern_host {

@@ -31,6 +31,7 @@
 namespace tolvern_host {
 
 using host_abi::ServiceSlot;
+struct ServiceBodies;
 
 // A window the plug-in had the host make.
 struct HostWindow {
@@ -106,6 +107,8 @@ class HostStandIn {
   void clearLog() { log_.clear(); }
   // Names an address for the log (e.g. a test's own buffers).
   void nameAddress(const void* address, const std::string& name);
+  // The name the log gives an address (role is used when it is new).
+  std::string addressName(const void* address, const char* role = nullptr);
 
   // Things a real host would refuse or trip over: a free of a buffer never
   // loaded, a list handed back twice, a vehicle block not filled by
@@ -128,6 +131,8 @@ class HostStandIn {
   std::optional<std::int32_t> callDrawFrame(Canvas* canvas, void* unused = nullptr);
   std::optional<std::int32_t> callDrawFrame(HostCanvas& canvas) { return callDrawFrame(canvas.canvas()); }
   std::optional<std::int32_t> callNullCallback();
+  // Reads a callback word; null when it is 0 or still the sentinel.
+  void* callbackAddress(std::size_t word) const;
   bool callWindowDataCreate(std::uint32_t kindCode, std::uint32_t classCode, std::uint32_t* dataWord);
   bool callWindowDataRelease(std::uint32_t* dataWord);
   // Entry points through a loaded module, logged like callbacks.
@@ -190,6 +195,7 @@ class HostStandIn {
   // ---- used by the service functions; not for callers
   struct Internals;
   friend struct Internals;
+  friend struct ServiceBodies;
 
  private:
   struct ObjectList {
@@ -206,8 +212,15 @@ class HostStandIn {
   std::vector<CallRecord> log_;
   std::int32_t depth_ = 0;
   std::vector<std::string> protocolErrors_;
-  std::map<std::uint32_t, std::string> names_;
+  struct Region {
+    std::uintptr_t base;
+    std::size_t bytes;
+    std::string name;
+  };
+  std::vector<Region> regions_;                // host-owned memory, by name
+  std::map<std::uintptr_t, std::string> names_;  // the plug-in's addresses, named on first sight
   std::map<std::string, std::int32_t> nameCounts_;
+  std::int32_t referenceNumber_ = 0;
 
   std::array<std::uint32_t, kRecordWords> record_{};
   std::array<unsigned char, kInfoBytes> info_{};
@@ -221,8 +234,14 @@ class HostStandIn {
   HostWindow* creating_ = nullptr;
   std::uint32_t fallbackWindowData_ = 0;
 
-  std::map<const char*, BitmapFont> fonts_;
-  std::map<const char*, PbmImage> images_;
+  template <typename Resource>
+  struct Loaded {
+    Resource resource;
+    const char* buffer = nullptr;  // the buffer the first load received
+    std::int32_t count = 0;        // loads not yet freed
+  };
+  std::map<std::string, Loaded<BitmapFont>> fonts_;  // by name, as the host knows them
+  std::map<std::string, Loaded<PbmImage>> images_;
   std::vector<NamedLoad> fontLoads_, fontFrees_, imageLoads_, imageFrees_;
 
   std::int32_t frameIndex_ = -1;

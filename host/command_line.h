@@ -1,0 +1,31 @@
+// The command line of tolvern-host, parsed into run options.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "scenario_runner.h"
+
+namespace tolvern_host {
+
+struct ProgramOptions {
+  RunOptions run;
+  bool help = false;
+  bool printLog = false;
+  std::string traceFile;  // empty: the plug-in's trace lines stay on standard output
+  std::int32_t trafficCount = 0;
+  bool positionGiven = false;
+  bool routeGiven = false;
+};
+
+// Parses the arguments after the program name. Returns an empty string on
+// success, else a message naming the bad option or value.
+std::string ParseCommandLine(const std::vector<std::string>& arguments, ProgramOptions& options);
+
+// Key codes: a decimal number, or one character standing for its own code
+// ("X" is 88, "x" is 120).
+bool ParseKeyCode(const std::string& text, std::int32_t& code);
+
+const char* UsageText();
+
+}  // namespace tolvern_host
