@@ -1,0 +1,135 @@
+#include "viewer_session.h"
+
+#include <utility>
+
+namespace tolvern_host::viewer {
+
+ViewerSession::~ViewerSession() { Stop(); }
+
+std::string ViewerSession::Start(const SessionSetup& setup) {
+  Stop();
+  host_ = std::make_unique<HostStandIn>(setup.resourcesFolder.empty() ? HostStandIn::DefaultResourcesFolder()
+                                                                      : setup.resourcesFolder);
+  // An interactive session runs for as long as someone watches: the
+  // stand-in keeps no frames, and the log is emptied after every call.
+  host_->keepFrames(false);
+  host_->onPresent([this](const PresentedFrame& frame) { lastPresented_ = frame.image; });
+  canvas_ = std::make_unique<HostCanvas>();
+  flight_ = std::make_unique<OwnFlight>(setup.start, setup.headingDegrees, setup.speedKnots);
+  traffic_ = TrafficField{};
+  for (const TrafficSpec& spec : Scenario::SpreadTraffic(setup.trafficCount)) {
+    traffic_.Place(setup.start, spec);
+  }
+  lastPresented_ = RgbImage{};
+  lastCaption_.clear();
+  framesDrawn_ = 0;
+  trapsSeen_ = protocolErrorsSeen_ = 0;
+  guardFaultReported_ = false;
+  faults_.clear();
+
+  std::string error = module_.Load(setup.pluginPath, setup.workingDirectory);
+  if (!error.empty()) {
+    host_.reset();
+    return error;
+  }
+  const EntryPoints& entry = module_.entryPoints();
+  host_->setOwnPosition(flight_->position());
+  host_->setObjects(traffic_.HostObjects());
+  host_->callSdkVersion(entry.getSdkVersion);
+  host_->callInitPrivate(entry.initPrivate, setup.referenceNumber);
+  host_->callInit(entry.init, setup.initValue);
+  CollectAfterCall();
+  return {};
+}
+
+void ViewerSession::Stop() {
+  if (!module_.loaded()) {
+    host_.reset();
+    return;
+  }
+  // A host that shuts down closes the plug-in's windows first, so their
+  // window data is released before the plug-in goes.
+  std::vector<std::uint32_t> open;
+  for (const HostWindow& window : host_->windows()) {
+    if (window.open) {
+      open.push_back(window.reference);
+    }
+  }
+  for (std::uint32_t reference : open) {
+    host_->destroyWindow(reference);
+  }
+  host_->callKill(module_.entryPoints().kill);
+  CollectAfterCall();
+  module_.Unload();
+  host_.reset();
+}
+
+void ViewerSession::KeyPress(std::int32_t keyCode) {
+  if (!running()) {
+    return;
+  }
+  host_->callKeyPress(keyCode);
+  CollectAfterCall();
+}
+
+bool ViewerSession::Click(std::int32_t x, std::int32_t y) {
+  if (!running()) {
+    return false;
+  }
+  const HostWindow* window = host_->openWindow();
+  if (window == nullptr) {
+    return false;
+  }
+  host_->callMouseClick(window->reference, x, y);
+  CollectAfterCall();
+  return true;
+}
+
+bool ViewerSession::mapOpen() const { return host_ != nullptr && host_->isWindowOpen(); }
+
+bool ViewerSession::Frame(double elapsedSeconds) {
+  if (!running()) {
+    return false;
+  }
+  double seconds = elapsedSeconds > 0.0 ? elapsedSeconds : 0.0;
+  flight_->Advance(seconds);
+  traffic_.Advance(seconds);
+  host_->setOwnPosition(flight_->position());
+  host_->setObjects(traffic_.HostObjects());
+  host_->setFrameTime(seconds);
+  if (!host_->isWindowOpen()) {
+    return false;
+  }
+  host_->BeginFrame(framesDrawn_);
+  host_->callDrawFrame(*canvas_);
+  ++framesDrawn_;
+  CollectAfterCall();
+  return true;
+}
+
+void ViewerSession::CollectAfterCall() {
+  for (const CallRecord* call : host_->callsTo(ServiceSlot::DrawText)) {
+    // The caption is the last argument: the text the plug-in had drawn.
+    if (!call->arguments.empty() && call->arguments.back().kind == CallArgument::Kind::Text) {
+      lastCaption_ = call->arguments.back().text;
+    }
+  }
+  host_->clearLog();
+
+  const std::vector<std::uint32_t>& traps = host_->trappedSlots();
+  for (; trapsSeen_ < traps.size(); ++trapsSeen_) {
+    faults_.push_back("the plug-in called unused service slot " + std::to_string(traps[trapsSeen_]));
+  }
+  const std::vector<std::string>& errors = host_->protocolErrors();
+  for (; protocolErrorsSeen_ < errors.size(); ++protocolErrorsSeen_) {
+    faults_.push_back(errors[protocolErrorsSeen_]);
+  }
+  if (!guardFaultReported_ && !canvas_->guardsIntact()) {
+    guardFaultReported_ = true;
+    faults_.push_back("the plug-in wrote outside the canvas");
+  }
+}
+
+std::vector<std::string> ViewerSession::TakeFaults() { return std::exchange(faults_, {}); }
+
+}  // namespace tolvern_host::viewer
