@@ -1,0 +1,121 @@
+#include "geodata/fixed_format.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "geodata/clip_trace.h"
+
+namespace {
+
+std::string Ours(double value) {
+  char text[kFixed2MaxChars + 1];
+  const std::size_t length = FormatFixed2(value, text);
+  EXPECT_LE(length, kFixed2MaxChars);
+  return std::string(text, length);
+}
+
+std::string Reference(double value) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+class FixedFormat : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr); }
+};
+
+testing::AssertionResult SameAsPrintf(double value) {
+  const std::string ours = Ours(value);
+  const std::string reference = Reference(value);
+  if (ours == reference) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "bits " << std::hex << std::bit_cast<std::uint64_t>(value) << ": got "
+                                     << ours << ", printf gives " << reference;
+}
+
+TEST_F(FixedFormat, ChosenValues) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double chosen[] = {
+      0.0, -0.0, 1.0, -1.0, 0.125, 0.375, 0.625, 0.875, -0.125, 2.675, 1.005, 1.015, 0.005, 0.015, 0.025,
+      0.0049999999999999, -0.001, -0.004999, -0.005, -0.0051, 0.995, 9.995, 99.995, 999.995, 0.5, 1.5, 2.5,
+      1e300, -1e300, DBL_MAX, -DBL_MAX, DBL_MIN, DBL_TRUE_MIN, -DBL_TRUE_MIN, 4e-320, 1e22, 1e23,
+      9007199254740993.0, 18446744073709551615.0, 18446744073709551616.0, 4294967295.5, 4294967296.0,
+      123456789.125, 180.0, -180.0, 90.0, 53.5, -5.2, inf, -inf, nan, -nan, std::ldexp(1.0, 63),
+      std::ldexp(1.0, 64), std::ldexp(1.0, 1023), std::ldexp(0.75, -1), 1.0 / 3.0, 2.0 / 3.0,
+  };
+  for (const double value : chosen) {
+    ASSERT_TRUE(SameAsPrintf(value));
+  }
+  EXPECT_EQ(Ours(0.125), "0.12");
+  EXPECT_EQ(Ours(0.375), "0.38");
+  EXPECT_EQ(Ours(2.675), "2.67");
+  EXPECT_EQ(Ours(-0.001), "-0.00");
+  EXPECT_EQ(Ours(-nan), "-nan");
+  EXPECT_EQ(Ours(1e300).size(), 301u + 3u);
+}
+
+TEST_F(FixedFormat, ExactHalvesRoundToEven) {
+  // k / 8 and k / 400 for many k: every exactly representable tie, and
+  // values next to it.
+  for (int k = -20000; k <= 20000; ++k) {
+    const double eighth = k / 8.0;
+    ASSERT_TRUE(SameAsPrintf(eighth));
+    ASSERT_TRUE(SameAsPrintf(std::nextafter(eighth, 1e9)));
+    ASSERT_TRUE(SameAsPrintf(std::nextafter(eighth, -1e9)));
+    ASSERT_TRUE(SameAsPrintf(k / 400.0));
+    ASSERT_TRUE(SameAsPrintf(k * 0.005));
+  }
+}
+
+TEST_F(FixedFormat, RandomBitPatternsOfEveryMagnitude) {
+  std::mt19937_64 random(7);
+  for (int n = 0; n < 300000; ++n) {
+    ASSERT_TRUE(SameAsPrintf(std::bit_cast<double>(random())));
+  }
+}
+
+TEST_F(FixedFormat, RandomValuesAroundTheMap) {
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> degrees(-400.0, 400.0);
+  std::uniform_int_distribution<int> exponent(-40, 80);
+  for (int n = 0; n < 300000; ++n) {
+    ASSERT_TRUE(SameAsPrintf(degrees(random)));
+    ASSERT_TRUE(SameAsPrintf(std::ldexp(degrees(random), exponent(random))));
+  }
+}
+
+TEST_F(FixedFormat, TraceLineMatchesPrintfOfTheWholeLine) {
+  std::mt19937_64 random(3);
+  std::uniform_real_distribution<double> degrees(-200.0, 200.0);
+  for (int n = 0; n < 20000; ++n) {
+    const GeoPoint p0{degrees(random), degrees(random)};
+    const GeoPoint p1{degrees(random), std::bit_cast<double>(random())};
+    const double m = n % 3 == 0 ? std::bit_cast<double>(random()) : degrees(random);
+    char ours[kClipTraceMaxChars];
+    const std::size_t length = FormatClipTrace(p0, p1, m, ours);
+    char reference[2048];
+    std::snprintf(reference, sizeof reference, "%.2f %.2f %.2f %.2f m=%.2f\n", p0.x, p1.x, p0.y, p1.y, m);
+    ASSERT_EQ(std::string(ours, length), std::string(reference));
+  }
+}
+
+TEST_F(FixedFormat, LongestLineFitsItsBuffer) {
+  char line[kClipTraceMaxChars];
+  const std::size_t length = FormatClipTrace({-DBL_MAX, -DBL_MAX}, {-DBL_MAX, -DBL_MAX}, -DBL_MAX, line);
+  EXPECT_EQ(length, kClipTraceMaxChars);
+}
+
+}  // namespace

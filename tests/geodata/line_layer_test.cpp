@@ -1,0 +1,244 @@
+#include "geodata/line_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "geodata/clip_trace.h"
+#include "geodata/geo_alloc.h"
+#include "geodata_fixtures.h"
+
+namespace {
+
+// The view box of every case: 0 to 10 degrees on both axes.
+const host_abi::OwnPosition kLow = Corner(0.0, 0.0);
+const host_abi::OwnPosition kHigh = Corner(10.0, 10.0);
+
+class LineLayerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    devNull_ = std::fopen("/dev/null", "w");
+    ASSERT_NE(devNull_, nullptr);
+    SetClipTraceOutput(devNull_);
+  }
+  void TearDown() override {
+    SetClipTraceOutput(nullptr);
+    std::fclose(devNull_);
+  }
+
+ private:
+  std::FILE* devNull_ = nullptr;
+};
+
+std::vector<GeoPoint> CopyOf(const LineLayer& layer, std::int32_t entry) {
+  const VisibleLine& line = layer.visible.lines[entry];
+  return std::vector<GeoPoint>(line.points, line.points + line.pointCount);
+}
+
+void ExpectPoints(const std::vector<GeoPoint>& got, const std::vector<GeoPoint>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    EXPECT_DOUBLE_EQ(got[k].x, want[k].x) << "point " << k;
+    EXPECT_DOUBLE_EQ(got[k].y, want[k].y) << "point " << k;
+  }
+}
+
+// Polylines 0 to count - 1, each a short stroke inside the view box whose
+// first x tells its index.
+std::vector<FixturePolyline> Strokes(int count) {
+  std::vector<FixturePolyline> strokes;
+  for (int i = 0; i < count; ++i) {
+    const double x = 0.5 + 0.25 * i;
+    strokes.push_back(PolylineThrough(i, {{x, 1.0}, {x, 2.0}}));
+  }
+  return strokes;
+}
+
+std::vector<int> VisibleIndices(const LineLayer& layer) {
+  std::vector<int> indices;
+  for (std::int32_t k = 0; k < layer.visible.lineCount; ++k) {
+    indices.push_back(static_cast<int>((layer.visible.lines[k].points[0].x - 0.5) / 0.25 + 0.5));
+  }
+  return indices;
+}
+
+std::vector<int> Range(int first, int end) {
+  std::vector<int> r;
+  for (int i = first; i < end; ++i) {
+    r.push_back(i);
+  }
+  return r;
+}
+
+TEST_F(LineLayerTest, BoxesThatOnlyTouchTheViewBoxAreNotEntered) {
+  // The points lie inside the view box; only the boxes as written decide.
+  const std::vector<GeoPoint> inside = {{2, 2}, {3, 3}};
+  FixtureFile file(LineSetText(1, 30,
+                               {
+                                   {0, -5, 2, 0, 3, inside},    // maxX == xmin
+                                   {1, 10, 2, 15, 3, inside},   // minX == xmax
+                                   {2, 2, -5, 3, 0, inside},    // maxY == ymin
+                                   {3, 2, 10, 3, 15, inside},   // minY == ymax
+                                   {4, -5, -5, 0.001, 0.001, inside},  // overlaps a corner
+                                   {5, 20, 20, 30, 30, inside},        // far away
+                               }));
+  LineLayer layer(file.path());
+  EXPECT_EQ(layer.RebuildStep(kLow, kHigh, 0.0), 1.0);
+  ASSERT_EQ(layer.visible.lineCount, 1);
+  ExpectPoints(CopyOf(layer, 0), inside);
+}
+
+struct CopyCase {
+  const char* covers;
+  std::vector<GeoPoint> points;
+  std::vector<GeoPoint> copy;
+};
+
+class ClippedCopies : public LineLayerTest, public testing::WithParamInterface<CopyCase> {};
+
+TEST_P(ClippedCopies, HoldWhatTheEdgesLeft) {
+  const CopyCase& c = GetParam();
+  SCOPED_TRACE(c.covers);
+  FixturePolyline line = PolylineThrough(0, c.points);
+  if (c.points.size() < 2) {
+    line.minX = line.minY = 1;  // a box in view for the polylines of one point or none
+    line.maxX = line.maxY = 2;
+  }
+  FixtureFile file(LineSetText(1, 30, {line}));
+  LineLayer layer(file.path());
+  layer.RebuildStep(kLow, kHigh, 0.0);
+  ASSERT_EQ(layer.visible.lineCount, 1);
+  ASSERT_EQ(layer.visible.lines[0].pointCount, static_cast<std::int32_t>(c.points.size()));
+  if (c.points.empty()) {
+    EXPECT_EQ(layer.visible.lines[0].points, nullptr);
+  }
+  if (c.points.size() >= 2) {
+    ExpectPoints(CopyOf(layer, 0), c.copy);
+  }
+}
+
+const CopyCase kCopyCases[] = {
+    {"wholly inside: the copy equals the source", {{1, 1}, {2, 3}, {4, 2}, {9, 9}}, {{1, 1}, {2, 3}, {4, 2}, {9, 9}}},
+    {"entering: crossing point, then the inside point", {{-5, 5}, {5, 5}}, {{0, 5}, {5, 5}}},
+    {"leaving: crossing point, then the inside point (exchanged)", {{5, 5}, {15, 5}}, {{10, 5}, {5, 5}}},
+    {"P0, P1 inside, P2, P3 outside on one side", {{2, 2}, {5, 5}, {15, 5}, {20, 5}},
+     {{2, 2}, {10, 5}, {0, 0}, {0, 0}}},
+    {"P0, P1 inside, the last edge leaves", {{2, 2}, {5, 5}, {15, 5}}, {{2, 2}, {10, 5}, {5, 5}}},
+    {"the box meets the view box, no edge does", {{-5, 8}, {5, 18}}, {{0, 0}, {0, 0}}},
+    {"one point: one slot, no edge", {{3, 3}}, {}},
+    {"no points: an empty copy", {}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClippedCopies, testing::ValuesIn(kCopyCases),
+                         [](const testing::TestParamInfo<CopyCase>& param) {
+                           return "Case" + std::to_string(param.index);
+                         });
+
+TEST_F(LineLayerTest, TenPolylinesInTwoChunks) {
+  FixtureFile file(LineSetText(2, 30, Strokes(10)));
+  LineLayer layer(file.path());
+  ASSERT_EQ(layer.chunkSize, 5u);
+  EXPECT_EQ(layer.RebuildStep(kLow, kHigh, 0.0), 1.0);
+  EXPECT_EQ(layer.startIndex, 0u);
+  EXPECT_EQ(layer.progress, 1.0);
+  EXPECT_EQ(VisibleIndices(layer), Range(0, 5));
+  EXPECT_EQ(layer.RebuildStep(kLow, kHigh, 1.0), 2.0);
+  EXPECT_EQ(layer.startIndex, 5u);
+  EXPECT_EQ(VisibleIndices(layer), Range(0, 10));
+  // A new rebuild empties the set first.
+  EXPECT_EQ(layer.RebuildStep(kLow, kHigh, 0.0), 1.0);
+  EXPECT_EQ(VisibleIndices(layer), Range(0, 5));
+  // A step at or beyond chunkCount finds no index of its chunk below 10.
+  EXPECT_EQ(layer.RebuildStep(kLow, kHigh, 2.0), 2.0);
+  EXPECT_EQ(layer.RebuildStep(kLow, kHigh, 7.0), 2.0);
+  EXPECT_EQ(VisibleIndices(layer), Range(0, 5));
+}
+
+TEST_F(LineLayerTest, TheLastChunkTakesThePolylinesTheDivisionLeftOver) {
+  FixtureFile file(LineSetText(2, 30, Strokes(7)));
+  LineLayer layer(file.path());
+  ASSERT_EQ(layer.chunkSize, 3u);
+  EXPECT_EQ(layer.RebuildStep(kLow, kHigh, 0.0), 1.0);
+  EXPECT_EQ(VisibleIndices(layer), Range(0, 3));
+  EXPECT_EQ(layer.RebuildStep(kLow, kHigh, 1.0), 2.0);
+  EXPECT_EQ(VisibleIndices(layer), Range(0, 7));
+}
+
+TEST_F(LineLayerTest, StepsBeyondTheLastChunkFollowTheChunkRule) {
+  FixtureFile file(LineSetText(2, 30, Strokes(7)));
+  LineLayer layer(file.path());
+  layer.RebuildStep(kLow, kHigh, 0.0);
+  // Chunk 2 covers 6 to 8; index 6 lies below segmentCount and reaches the end.
+  EXPECT_EQ(layer.RebuildStep(kLow, kHigh, 2.0), 2.0);
+  EXPECT_EQ(VisibleIndices(layer), (std::vector<int>{0, 1, 2, 6}));
+  // Chunk 3 starts at 9: nothing scanned, the set as it was.
+  EXPECT_EQ(layer.RebuildStep(kLow, kHigh, 3.0), 2.0);
+  EXPECT_EQ(VisibleIndices(layer), (std::vector<int>{0, 1, 2, 6}));
+}
+
+TEST_F(LineLayerTest, MoreChunksThanPolylines) {
+  FixtureFile file(LineSetText(5, 30, Strokes(3)));
+  LineLayer layer(file.path());
+  ASSERT_EQ(layer.chunkSize, 0u);
+  for (int step = 0; step < 4; ++step) {
+    EXPECT_EQ(layer.RebuildStep(kLow, kHigh, step), step + 1.0);
+    EXPECT_EQ(layer.visible.lineCount, 0);
+  }
+  // The last step of the rebuild takes all three.
+  EXPECT_EQ(layer.RebuildStep(kLow, kHigh, 4.0), 5.0);
+  EXPECT_EQ(VisibleIndices(layer), Range(0, 3));
+}
+
+TEST_F(LineLayerTest, ScanningAChunkAgainCannotOverfillTheSet) {
+  FixtureFile file(LineSetText(3, 30, Strokes(10)));
+  LineLayer layer(file.path());
+  double step = 0.0;
+  while (step != 3.0) {
+    step = layer.RebuildStep(kLow, kHigh, step);
+  }
+  ASSERT_EQ(layer.visible.lineCount, 10);
+  // Outside the calling rule: chunk 3 (index 9) and chunk 1 again.
+  EXPECT_EQ(layer.RebuildStep(kLow, kHigh, 3.0), 3.0);
+  EXPECT_EQ(layer.RebuildStep(kLow, kHigh, 1.0), 2.0);
+  EXPECT_EQ(layer.visible.lineCount, 10);
+}
+
+TEST_F(LineLayerTest, ProgressOutsideTheRuleStaysWithinThePolylines) {
+  FixtureFile file(LineSetText(2, 30, Strokes(10)));
+  LineLayer layer(file.path());
+  EXPECT_EQ(layer.RebuildStep(kLow, kHigh, -3.0), -2.0);  // starts at 0, ends before 0
+  EXPECT_EQ(layer.RebuildStep(kLow, kHigh, 1e300), 2.0);
+  EXPECT_EQ(layer.startIndex, 10u);
+  EXPECT_LE(layer.visible.lineCount, 10);
+}
+
+TEST_F(LineLayerTest, LayersWithoutPolylinesCompleteAtTheirFirstStep) {
+  LineLayer missing((testing::TempDir() + "no_such_layer.dat").c_str());
+  EXPECT_EQ(missing.RebuildStep(kLow, kHigh, 0.0), 1.0);
+  EXPECT_EQ(missing.visible.lineCount, 0);
+  FixtureFile empty("0 4 30\n");
+  LineLayer none(empty.path());
+  EXPECT_EQ(none.RebuildStep(kLow, kHigh, 0.0), 4.0);
+  EXPECT_EQ(none.visible.lineCount, 0);
+}
+
+TEST_F(LineLayerTest, ReleasesEverythingItHolds) {
+  const std::size_t before = GeoBytesHeld();
+  {
+    FixtureFile file(LineSetText(1, 30, Strokes(6)));
+    LineLayer layer(file.path());
+    layer.RebuildStep(kLow, kHigh, 0.0);
+    ASSERT_EQ(layer.visible.lineCount, 6);
+    const std::size_t withCopies = GeoBytesHeld();
+    layer.ClearVisible();
+    EXPECT_EQ(layer.visible.lineCount, 0);
+    EXPECT_NE(layer.visible.lines, nullptr);
+    EXPECT_EQ(withCopies - GeoBytesHeld(), 6 * 2 * sizeof(GeoPoint));
+    layer.RebuildStep(kLow, kHigh, 0.0);
+  }
+  EXPECT_EQ(GeoBytesHeld(), before);
+}
+
+}  // namespace
