@@ -24,6 +24,9 @@ BEGIN {
     if (chunk_size < 1) chunk_size = 500
     if (batch_lines < 1) batch_lines = 200000
     pass = 0
+    batch = 0
+    written = 0
+    written_points = 0
 }
 
 FNR == 1 { pass++ }
@@ -49,10 +52,6 @@ pass == 2 && FNR == 1 {
     # midpoint only when there are not enough longer ones.
     split_long = (to_split <= long_ones) ? to_split : long_ones
     split_short = to_split - split_long
-    batch = 0
-    batch_count = 0
-    written = 0
-    written_points = 0
     n = 0
 }
 

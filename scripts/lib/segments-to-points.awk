@@ -32,7 +32,7 @@
 
 BEGIN {
     if (max_points < 2) max_points = 200
-    if (max_span <= 0) max_span = 1.0
+    if (max_span <= 0) max_span = 2
     if (join == "") join = 1
     if (west == "") { west = -180; east = 180; south = -90; north = 90 }
     west += 0; east += 0; south += 0; north += 0
