@@ -45,6 +45,13 @@ std::int32_t InitialisePlugin(void* record, void* info, std::uint32_t windowClas
 }
 
 std::int32_t ShutDownPlugin() {
-  HostFreeImage(OverlayNameBuffer);
+  // A name buffer is still empty only when DLLInit never ran: then nothing
+  // was loaded under it, and the host is not asked to free it.
+  if (OverlayNameBuffer[0] != '\0') {
+    HostFreeImage(OverlayNameBuffer);
+  }
+  if (FontNameBuffer[0] == '\0') {
+    return 0;
+  }
   return HostFreeFont(FontNameBuffer);
 }

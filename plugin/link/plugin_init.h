@@ -28,5 +28,6 @@ std::int32_t InitialisePlugin(void* record, void* info, std::uint32_t windowClas
                               const PluginCallbacks& callbacks);
 
 // DLLKill: frees the overlay image, then the font; returns what the host's
-// font release returned.
+// font release returned. Before any InitialisePlugin nothing was loaded:
+// nothing is freed and the result is 0.
 std::int32_t ShutDownPlugin();

@@ -1,0 +1,36 @@
+// One frame of the map window, composed from an empty canvas.
+#pragma once
+
+#include <cstdint>
+
+#include "canvas/canvas.h"
+
+struct MapDisplay;
+
+namespace map_frame {
+constexpr std::int32_t kCentre = 100;          // pixel of the own position, both axes
+constexpr double kLongitudeWrap = 648000.0;    // arc-seconds; from here on a longitude reads as west
+constexpr double kFullCircle = 1296000.0;      // arc-seconds
+constexpr double kArcSecondsPerDegree = 3600.0;
+constexpr double kViewBoxReach = 0.8;          // x rangeFactor, degrees
+constexpr double kRangeMargin = static_cast<double>(0.005F);  // the single-precision value, widened
+constexpr double kPixelsToEdge = 100.0;
+constexpr double kNauticalMilesPerRange = 30.0;
+constexpr std::int32_t kCaptionX = 30;
+constexpr std::int32_t kCaptionY = 160;
+constexpr std::int32_t kCrossArm = 5;
+constexpr std::int32_t kOuterRing = 50;
+constexpr std::int32_t kInnerRing = 25;
+constexpr double kScanInterval = 5.0;          // seconds of frame time
+constexpr std::int32_t kBoxLowBound = 20;      // exclusive, both axes
+constexpr std::int32_t kBoxHighBound = 180;    // exclusive, both axes
+constexpr std::int32_t kTitleRule = 17;        // row of the title rule and the close box's top
+constexpr std::int32_t kWindowRight = 200;     // right end of the white lines
+constexpr Colour kWhite = PackColour(255, 255, 255);
+}  // namespace map_frame
+
+// Paints the map into `canvas` and hands it to the host; returns what
+// HostPresentCanvas returned. Writes no pixel outside the canvas, whatever
+// its size, and none at all when `canvas` or its pixels are null (the host
+// calls still receive the canvas address as it came).
+std::int32_t DrawMapFrame(MapDisplay& display, Canvas* canvas);

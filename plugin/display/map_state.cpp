@@ -1,1 +1,0 @@
-#include "link/host_abi.h"

@@ -1,0 +1,78 @@
+// The map through the built library: the display built at load reads its
+// files from data/ under the host's current directory, and the callbacks
+// DLLInit registers drive it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "display_fixture.h"
+#include "plugin_library.h"
+
+namespace {
+
+using tolvern_host::HostCanvas;
+
+constexpr std::uint32_t kCoast = 0x00996600;
+constexpr std::uint32_t kRiver = 0x00006699;
+
+class PluginDisplay : public PluginLibraryTest {
+ protected:
+  void SetUp() override {}  // each test loads with its own data folder
+  TempFolder folder;
+};
+
+std::int32_t CountColour(const HostCanvas& canvas, std::uint32_t colour) {
+  std::int32_t count = 0;
+  for (std::int32_t y = 0; y < canvas.height(); ++y) {
+    for (std::int32_t x = 0; x < canvas.width(); ++x) {
+      count += canvas.pixel(x, y) == colour ? 1 : 0;
+    }
+  }
+  return count;
+}
+
+TEST_F(PluginDisplay, LoadsBothFilesAndDrawsThemAroundTheOwnVehicle) {
+  // Around 47 N, 8 E.
+  folder.Write("data/world_coast.dat", LineSetText({{{7.0, 46.5}, {9.0, 47.5}}}, 1, 30));
+  folder.Write("data/rivers.dat", LineSetText({{{8.5, 46.0}, {7.5, 48.0}}}, 1, 30));
+  LoadPlugin(folder.path());
+  Link();
+  Init();
+  host.emptySlot(host_abi::ServiceSlot::DrawImage);  // keep the overlay off the picture
+  Link();
+  host.setOwnPositionArcSeconds(47.0 * 3600.0, 8.0 * 3600.0);
+  ASSERT_TRUE(host.callKeyPress(88).has_value());
+  ASSERT_TRUE(host.isWindowOpen());
+  HostCanvas canvas;
+  host.setPresentResult(12);
+  EXPECT_EQ(host.callDrawFrame(canvas), 12);
+  EXPECT_TRUE(canvas.guardsIntact());
+  EXPECT_GT(CountColour(canvas, kCoast), 50);
+  EXPECT_GT(CountColour(canvas, kRiver), 50);
+  EXPECT_EQ(canvas.pixel(95, 100), 0x00FF0000U);
+  EXPECT_EQ(canvas.pixel(100, 50), 0x00719780U);
+
+  // A zoom click changes the caption of the next frame; "D" closes.
+  host.clearLog();
+  host.callMouseClick(host.openWindow()->reference, 190, 45);
+  host.callDrawFrame(canvas);
+  const auto text = host.callsTo(host_abi::ServiceSlot::DrawText);
+  ASSERT_EQ(text.size(), 1U);
+  EXPECT_EQ(text[0]->arguments.at(5).symbol, "RANGE 075 NM");
+  host.callKeyPress(68);
+  EXPECT_FALSE(host.isWindowOpen());
+  EXPECT_TRUE(host.trappedSlots().empty());
+}
+
+TEST_F(PluginDisplay, WithoutDataTheMapShowsOnlyItsSymbols) {
+  LoadPlugin(folder.path());
+  Link();
+  Init();
+  HostCanvas canvas;
+  host.callDrawFrame(canvas);
+  EXPECT_TRUE(canvas.guardsIntact());
+  EXPECT_EQ(CountColour(canvas, kCoast), 0);
+  EXPECT_EQ(CountColour(canvas, kRiver), 0);
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// The five entry points of the built library, called as the host calls
+// them, with the stand-in's records and service table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plugin_library.h"
+
+namespace {
+
+using host_abi::ServiceSlot;
+using tolvern_host::CallKind;
+using tolvern_host::HostStandIn;
+
+std::vector<std::string> ServiceNames(const HostStandIn& host) {
+  std::vector<std::string> names;
+  for (const auto& record : host.log()) {
+    if (record.kind == CallKind::Service || record.kind == CallKind::Trap) {
+      names.push_back(record.name);
+    }
+  }
+  return names;
+}
+
+using EntryPoints = PluginLibraryTest;
+
+TEST_F(EntryPoints, SdkVersionIs200BeforeAndAfterLinking) {
+  EXPECT_EQ(module.GetSdkVersion(), 200);
+  Link();
+  EXPECT_EQ(module.GetSdkVersion(), 200);
+  Init();
+  EXPECT_EQ(module.GetSdkVersion(), 200);
+}
+
+TEST_F(EntryPoints, ReferenceNumberIsZeroUntilLinkedThenTheGivenNumber) {
+  EXPECT_EQ(module.GetReferenceNumber(), 0);
+  EXPECT_EQ(module.InitPrivate(host.serviceTable(), 7), 7);
+  EXPECT_EQ(module.GetReferenceNumber(), 7);
+  // A second link replaces the number; a fresh load starts from 0 again.
+  EXPECT_EQ(module.InitPrivate(host.serviceTable(), -3), -3);
+  EXPECT_EQ(module.GetReferenceNumber(), -3);
+  module.Unload();
+  LoadPlugin();
+  EXPECT_EQ(module.GetReferenceNumber(), 0);
+}
+
+TEST_F(EntryPoints, InitWritesTheDescriptionFieldsAndNoOtherByte) {
+  Link();
+  unsigned char* info = host.pluginInfo();
+  std::vector<unsigned char> expected(HostStandIn::kInfoBytes);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    expected[i] = static_cast<unsigned char>(0x80U | (i * 7U + 3U));  // never 0
+  }
+  std::memcpy(info, expected.data(), expected.size());
+
+  EXPECT_EQ(module.Init(host.pluginRecord(), info, 0), 1);
+
+  const auto put = [&](std::size_t offset, const char* text) {
+    std::memcpy(expected.data() + offset, text, std::strlen(text) + 1);
+  };
+  put(0, "TOLVERN-011 DLL");
+  put(128, "Ombrel Inc.");
+  put(256, "Anwe Tolbrisk");
+  put(384, "10/23/03 -0.1.0");
+  const std::string contact(reinterpret_cast<const char*>(info + 512));
+  ASSERT_FALSE(contact.empty());
+  ASSERT_LT(contact.size(), 128U);
+  EXPECT_NE(contact.find('@'), std::string::npos);
+  put(512, contact.c_str());
+  const std::int32_t hundred = 100;
+  std::memcpy(expected.data() + 640, &hundred, sizeof hundred);
+
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(info[i], expected[i]) << "byte " << i;
+  }
+  EXPECT_EQ(host.infoText(0), "TOLVERN-011 DLL");
+  EXPECT_EQ(info[15], 0);
+  EXPECT_EQ(host.infoValue(), 100);
+}
+
+TEST_F(EntryPoints, InitStoresSixCallbackWordsAndLeavesTheOthers) {
+  Link();
+  std::uint32_t* record = host.pluginRecord();
+  for (std::size_t i = 0; i < HostStandIn::kRecordWords; ++i) {
+    record[i] = 0xA5000000U + static_cast<std::uint32_t>(i);
+  }
+  module.Init(record, host.pluginInfo(), 0);
+  const std::array<std::size_t, 6> callbackWords{2, 4, 7, 11, 14, 17};
+  std::vector<std::uint32_t> stored;
+  for (std::size_t i = 0; i < HostStandIn::kRecordWords; ++i) {
+    SCOPED_TRACE(i);
+    const bool isCallback = std::find(callbackWords.begin(), callbackWords.end(), i) != callbackWords.end();
+    if (isCallback) {
+      EXPECT_NE(record[i], 0xA5000000U + i);
+      EXPECT_NE(record[i], 0U);
+      stored.push_back(record[i]);
+    } else {
+      EXPECT_EQ(record[i], 0xA5000000U + i);
+    }
+  }
+  std::sort(stored.begin(), stored.end());
+  EXPECT_EQ(std::unique(stored.begin(), stored.end()), stored.end()) << "six distinct callbacks";
+}
+
+TEST_F(EntryPoints, EachCallbackWordHoldsItsCallback) {
+  Link();
+  Init();
+  host.clearLog();
+  // Word 14: returns 0 and calls nothing.
+  EXPECT_EQ(host.callNullCallback(), 0);
+  EXPECT_TRUE(ServiceNames(host).empty());
+  // Word 17: a key press asks whether the host is active, "X" opens.
+  EXPECT_EQ(host.callKeyPress(88), static_cast<std::int32_t>(HostStandIn::kFirstWindowReference));
+  EXPECT_EQ(ServiceNames(host), (std::vector<std::string>{"HostIsActive", "HostCreateWindow"}));
+  // Word 11: a click in the close area destroys the click's window.
+  host.clearLog();
+  EXPECT_EQ(host.callMouseClick(0x00C0FFEE, 190, 20), 0);
+  ASSERT_EQ(ServiceNames(host), (std::vector<std::string>{"HostDestroyWindow"}));
+  EXPECT_EQ(host.callsTo(ServiceSlot::DestroyWindow)[0]->arguments.at(0).value, 0x00C0FFEEU);
+  // Word 7: a frame starts with the own vehicle and ends with the present.
+  host.clearLog();
+  tolvern_host::HostCanvas canvas;
+  host.setPresentResult(31);
+  EXPECT_EQ(host.callDrawFrame(canvas), 31);
+  const auto frame = ServiceNames(host);
+  ASSERT_GE(frame.size(), 2U);
+  EXPECT_EQ(frame.front(), "HostGetOwnVehicle");
+  EXPECT_EQ(frame.back(), "HostPresentCanvas");
+  // Words 4 and 2: a block is made for the host's data word and freed.
+  host.clearLog();
+  std::uint32_t slotWord = 0;
+  ASSERT_TRUE(host.callWindowDataCreate(0x77696E64, 0x626D6170, &slotWord));
+  EXPECT_EQ(ServiceNames(host), (std::vector<std::string>{"HostGetWindowData"}));
+  ASSERT_NE(slotWord, 0U);
+  std::uint32_t* dataWord = nullptr;
+  std::memcpy(&dataWord, &slotWord, sizeof dataWord);
+  EXPECT_NE(*dataWord, 0U);
+  host.clearLog();
+  EXPECT_TRUE(host.callWindowDataRelease(dataWord));
+  EXPECT_TRUE(ServiceNames(host).empty());
+  EXPECT_TRUE(host.trappedSlots().empty());
+}
+
+TEST_F(EntryPoints, InitLoadsFontThenImageThenRegistersTheClass) {
+  Link();
+  host.clearLog();
+  EXPECT_EQ(host.callInit(entry().init, 0xBEEF), 1);
+  EXPECT_EQ(ServiceNames(host),
+            (std::vector<std::string>{"HostLoadFont", "HostLoadImage", "HostRegisterWindowClass"}));
+  EXPECT_TRUE(host.classRegistered());
+  EXPECT_EQ(host.registeredValue(), 0xBEEFU);
+  EXPECT_EQ(host.registeredClassCode(), 0x626D6170U);
+  const auto registerClass = host.callsTo(ServiceSlot::RegisterWindowClass);
+  ASSERT_EQ(registerClass.size(), 1U);
+  EXPECT_EQ(registerClass[0]->arguments.at(1).value, 0x77696E64U);
+  EXPECT_EQ(registerClass[0]->arguments.at(2).value, 0x626D6170U);
+  ASSERT_EQ(host.fontLoads().size(), 1U);
+  ASSERT_EQ(host.imageLoads().size(), 1U);
+  EXPECT_EQ(host.fontLoads()[0].name, "FTTINY7.RAW");
+  EXPECT_EQ(host.imageLoads()[0].name, "BEZL_W_10.PBM");
+  EXPECT_TRUE(host.protocolErrors().empty());
+}
+
+TEST_F(EntryPoints, InitReturnsOneWhenEveryHostCallFails) {
+  host.overrideResult(ServiceSlot::LoadFont, 0);
+  host.overrideResult(ServiceSlot::LoadImage, 0);
+  host.overrideResult(ServiceSlot::RegisterWindowClass, -1);
+  Link();
+  EXPECT_EQ(module.Init(host.pluginRecord(), host.pluginInfo(), 0), 1);
+}
+
+TEST_F(EntryPoints, KillFreesImageThenFontWithTheLoadedBuffersAndReturnsFreeFontsResult) {
+  Link();
+  Init();
+  host.clearLog();
+  host.overrideResult(ServiceSlot::FreeFont, 4242);
+  EXPECT_EQ(host.callKill(entry().kill), 4242);
+  EXPECT_EQ(ServiceNames(host), (std::vector<std::string>{"HostFreeImage", "HostFreeFont"}));
+  ASSERT_EQ(host.imageFrees().size(), 1U);
+  ASSERT_EQ(host.fontFrees().size(), 1U);
+  EXPECT_EQ(host.imageFrees()[0].buffer, host.imageLoads()[0].buffer);
+  EXPECT_EQ(host.fontFrees()[0].buffer, host.fontLoads()[0].buffer);
+  EXPECT_EQ(host.fontFrees()[0].name, "FTTINY7.RAW");
+  EXPECT_EQ(host.imageFrees()[0].name, "BEZL_W_10.PBM");
+}
+
+TEST_F(EntryPoints, InitAndKillWithNullRecordsWriteNothingThroughNull) {
+  Link();
+  EXPECT_EQ(module.Init(nullptr, nullptr, 0), 1);
+  EXPECT_EQ(ServiceNames(host),
+            (std::vector<std::string>{"HostLoadFont", "HostLoadImage", "HostRegisterWindowClass"}));
+}
+
+TEST_F(EntryPoints, BeforeLinkingNothingIsCalledAndNothingCrashes) {
+  // DLLInit and DLLKill, and every callback, with the table still empty.
+  EXPECT_EQ(module.Init(host.pluginRecord(), host.pluginInfo(), 0), 1);
+  EXPECT_EQ(host.infoText(0), "TOLVERN-011 DLL");
+  EXPECT_EQ(host.callNullCallback(), 0);
+  EXPECT_EQ(host.callKeyPress(88), 0);
+  EXPECT_EQ(host.callMouseClick(1, 190, 20), 0);
+  EXPECT_EQ(host.callMouseClick(1, 190, 40), 0);
+  tolvern_host::HostCanvas canvas;
+  EXPECT_EQ(host.callDrawFrame(canvas), 0);
+  EXPECT_TRUE(canvas.guardsIntact());
+  std::uint32_t slotWord = 0xFFFFFFFF;
+  host.callWindowDataCreate(0x77696E64, 0x626D6170, &slotWord);
+  EXPECT_EQ(slotWord, 0U) << "no window data word from an empty slot";
+  std::uint32_t emptyWord = 0;
+  host.callWindowDataRelease(&emptyWord);
+  EXPECT_EQ(module.Kill(), 0);
+  EXPECT_EQ(host.serviceCallCount(), 0U);
+  EXPECT_TRUE(host.trappedSlots().empty());
+}
+
+TEST_F(EntryPoints, KillWithoutInitFreesNothing) {
+  Link();
+  host.overrideResult(ServiceSlot::FreeFont, 4242);
+  EXPECT_EQ(module.Kill(), 0);
+  EXPECT_TRUE(ServiceNames(host).empty());
+  EXPECT_TRUE(host.protocolErrors().empty());
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// The built library exports exactly the five entry points, read from its
+// dynamic symbol table as the loader sees it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plugin_library.h"
+
+namespace {
+
+std::vector<std::string> DefinedDynamicSymbols(const std::string& path) {
+  const std::string command = "nm -D --defined-only '" + path + "'";
+  std::vector<std::string> names;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    return names;
+  }
+  char line[1024];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    // "<address> <type> <name>"
+    std::istringstream fields(line);
+    std::string address, type, name;
+    if (fields >> address >> type >> name) {
+      names.push_back(name);
+    }
+  }
+  EXPECT_EQ(pclose(pipe), 0) << command;
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Exports, ExactlyTheFiveEntryPoints) {
+  const std::vector<std::string> expected{"DLLGetReferenceNumber", "DLLGetSDKVersion", "DLLInit", "DLLInitPrivate",
+                                          "DLLKill"};
+  EXPECT_EQ(DefinedDynamicSymbols(PluginLibraryPath()), expected);
+}
+
+}  // namespace
