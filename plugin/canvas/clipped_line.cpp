@@ -6,7 +6,6 @@
 
 #include "canvas/canvas_usable.h"
 #include "canvas/line_trace.h"
-#include "canvas/primitives.h"
 
 namespace {
 
@@ -50,7 +49,7 @@ void DrawLineClipped(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std
     return;
   }
   if (PointInside(canvas, x0, y0) && PointInside(canvas, x1, y1)) {
-    DrawLine(canvas, x0, y0, x1, y1, colour);
+    canvas_detail::TraceLineBetweenInsidePoints(canvas, x0, y0, x1, y1, colour);
     return;
   }
   if (y0 > y1) {
@@ -92,24 +91,34 @@ void DrawLineClipped(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std
     return;
   }
 
-  // Minor offset and error value (in TraceLine's offset form) at the entry
-  // pixel k: error = (k + 1) x minor - major x m_k, the remainder that the
-  // error update would have accumulated by stepping from the start.
+  // Minor offset m_k and error value at the entry pixel k, in closed form:
+  // stepping from the start accumulates the error
+  // e_k = (k + 2) x minor - (m_k + 1) x major, that is
+  // r_k - (major - minor) with r_k = ((k + 1) x minor - 1) mod major + 1
+  // (r_k = 0 when minor is 0).
   const auto entry = static_cast<std::uint64_t>(visible.first);
   std::uint64_t entryOffset = 0;
-  std::uint64_t entryError = 0;
+  std::uint64_t entryRemainder = 0;
   if (minor > 0) {
     const std::uint64_t scaled = (entry + 1) * minor - 1;
     entryOffset = scaled / major;
-    entryError = scaled % major + 1;
+    entryRemainder = scaled % major + 1;
   }
   const std::int64_t majorCoordinate = majorAxis.start + majorAxis.direction * visible.first;
-  const std::int64_t minorCoordinate = minorAxis.start + minorAxis.direction * static_cast<std::int64_t>(entryOffset);
+  const std::int64_t minorCoordinate =
+      minorAxis.start + minorAxis.direction * static_cast<std::int64_t>(entryOffset);
   const std::int64_t x = xMajor ? majorCoordinate : minorCoordinate;
   const std::int64_t y = xMajor ? minorCoordinate : majorCoordinate;
   std::uint32_t* const start =
       canvas.pixels + static_cast<std::ptrdiff_t>(y) * canvas.pitch + static_cast<std::ptrdiff_t>(x);
-  canvas_detail::TraceLine(start, static_cast<std::uint32_t>(visible.last - visible.first + 1),
-                           majorAxis.pointerStep, minorAxis.pointerStep, static_cast<std::uint32_t>(major),
-                           static_cast<std::uint32_t>(minor), static_cast<std::uint32_t>(entryError), colour);
+  const auto count = static_cast<std::uint32_t>(visible.last - visible.first + 1);
+  const auto entryError = static_cast<std::int64_t>(entryRemainder) - static_cast<std::int64_t>(major - minor);
+  if (major <= static_cast<std::uint64_t>(INT32_MAX)) {
+    canvas_detail::TraceLine(start, count, majorAxis.pointerStep, minorAxis.pointerStep,
+                             static_cast<std::int32_t>(major), static_cast<std::int32_t>(minor),
+                             static_cast<std::int32_t>(entryError), colour);
+  } else {
+    canvas_detail::TraceLine(start, count, majorAxis.pointerStep, minorAxis.pointerStep,
+                             static_cast<std::int64_t>(major), static_cast<std::int64_t>(minor), entryError, colour);
+  }
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <utility>
 
 #include "canvas/canvas_usable.h"
 #include "canvas/line_trace.h"
@@ -35,28 +34,7 @@ void PutPixel(const Canvas& canvas, std::int32_t x, std::int32_t y, Colour colou
 
 void DrawLine(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
               Colour colour) {
-  if (y0 > y1) {
-    std::swap(x0, x1);
-    std::swap(y0, y1);
-  }
-  // With both ends inside the canvas neither difference overflows.
-  const auto dy = static_cast<std::uint32_t>(y1 - y0);
-  std::int32_t signedDx = x1 - x0;
-  std::ptrdiff_t sx = 1;
-  if (signedDx < 0) {
-    signedDx = -signedDx;
-    sx = -1;
-  }
-  const auto dx = static_cast<std::uint32_t>(signedDx);
-  const std::ptrdiff_t pitch = canvas.pitch;
-  std::uint32_t* const start = canvas.pixels + static_cast<std::ptrdiff_t>(y0) * pitch + x0;
-  // At the first pixel the error value 2 x minor - major, offset by
-  // major - minor, is the minor extent itself (see TraceLine).
-  if (dx > dy) {
-    canvas_detail::TraceLine(start, dx + 1, sx, pitch, dx, dy, dy, colour);
-  } else {
-    canvas_detail::TraceLine(start, dy + 1, pitch, sx, dy, dx, dx, colour);
-  }
+  canvas_detail::TraceLineBetweenInsidePoints(canvas, x0, y0, x1, y1, colour);
 }
 
 void DrawRect(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,

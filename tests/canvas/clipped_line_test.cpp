@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct ClippedCase {
   std::int32_t x0, y0, x1, y1;
   Picture expected;
 };
+
+void PrintTo(const ClippedCase& c, std::ostream* out) { *out << c.what; }
 
 class DrawLineClippedPicture : public testing::TestWithParam<ClippedCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct LineCase {
   std::int32_t x0, y0, x1, y1;
   Picture expected;  // the whole canvas, its size taken from the picture
 };
+
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.what; }
 
 class DrawLinePicture : public testing::TestWithParam<LineCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct PutPixelCase {
   bool written;
 };
 
+void PrintTo(const PutPixelCase& c, std::ostream* out) { *out << c.what; }
+
 class PutPixelBounds : public testing::TestWithParam<PutPixelCase> {};
 
 TEST_P(PutPixelBounds, WritesOnlyInsideTheImage) {
@@ -66,6 +69,8 @@ struct RectCase {
   std::int32_t x0, y0, x1, y1;
   Picture expected;
 };
+
+void PrintTo(const RectCase& c, std::ostream* out) { *out << c.what; }
 
 class DrawRectPicture : public testing::TestWithParam<RectCase> {};
 
@@ -101,6 +106,8 @@ struct CircleCase {
   std::int32_t cx, cy, radius;
   Picture expected;
 };
+
+void PrintTo(const CircleCase& c, std::ostream* out) { *out << c.what; }
 
 class DrawCirclePicture : public testing::TestWithParam<CircleCase> {};
 
@@ -178,6 +185,8 @@ struct BadCanvasCase {
   std::int32_t width, height, pitch;
   bool nullPixels;
 };
+
+void PrintTo(const BadCanvasCase& c, std::ostream* out) { *out << c.what; }
 
 class CanvasThatMakesNoSense : public testing::TestWithParam<BadCanvasCase> {};
 
