@@ -31,6 +31,7 @@ using MapFrame = DisplayTest;
 
 TEST_F(MapFrame, HostCallsInOrderAndThePresentResultReturned) {
   MapDisplay& map = MakeDisplay();
+  host.setOwnPositionArcSeconds(kOwnLatitude, kOwnLongitude);
   host.setObjects({HostObject{GeoDegrees{10.01, 20.0}}, HostObject{GeoDegrees{10.02, 20.0}}});
   host.setFrameTime(2.0);
   host.setPresentResult(4711);
@@ -68,7 +69,7 @@ TEST_F(MapFrame, HostCallArguments) {
   EXPECT_EQ(static_cast<std::int32_t>(text[2].value), 30);
   EXPECT_EQ(static_cast<std::int32_t>(text[3].value), 160);
   EXPECT_EQ(text[4].value, kSymbol);
-  EXPECT_EQ(text[5].symbol, "RANGE 150 NM");
+  EXPECT_EQ(text[5].text, "RANGE 150 NM");
   EXPECT_STREQ(map.state.caption, "RANGE 150 NM");
 
   const auto& image = host.callsTo(ServiceSlot::DrawImage).at(0)->arguments;
@@ -99,7 +100,7 @@ TEST_F(MapFrame, CaptionAtEveryZoom) {
     char reference[128];
     std::snprintf(reference, sizeof reference, "RANGE %03.0f NM", map.state.rangeFactor * 30.0);
     EXPECT_STREQ(reference, text);
-    EXPECT_EQ(host.callsTo(ServiceSlot::DrawText).at(0)->arguments.at(5).symbol, text);
+    EXPECT_EQ(host.callsTo(ServiceSlot::DrawText).at(0)->arguments.at(5).text, text);
     HandleMouseClick(map, 1, 185, 40);
   }
 }
@@ -171,7 +172,7 @@ TEST_F(MapFrame, MovementBeyondTheThresholdSetsBothFlags) {
     Frame();
     EXPECT_EQ(map.state.riverRebuild, c.moves ? 1 : 0);
     EXPECT_EQ(map.state.riverProgress, 0.0);
-    const host_abi::OwnPosition own = host.ownPosition();
+    const host_abi::OwnPosition own = map.state.ownPosition;
     if (c.moves) {
       EXPECT_EQ(std::memcmp(&map.state.lastRedrawPosition, &own, sizeof own), 0) << "all 24 bytes copied";
     } else {
@@ -197,9 +198,9 @@ std::vector<int> ScanFrames(DisplayTest& test, MapDisplay& map, double frameTime
   test.host.setFrameTime(frameTime);
   std::vector<int> scans;
   for (int frame = 1; frame <= frames; ++frame) {
-    const std::size_t before = test.host.objectListsHandedOut();
+    const std::size_t before = test.host.callsTo(ServiceSlot::GetObjectList).size();
     DrawMapFrame(map, test.canvas.canvas());
-    if (test.host.objectListsHandedOut() != before) {
+    if (test.host.callsTo(ServiceSlot::GetObjectList).size() != before) {
       scans.push_back(frame);
     }
   }
@@ -239,9 +240,9 @@ TEST_F(MapFrame, ScanTimerSurvivesFrameTimesThatAreNotNumbers) {
   Frame();
   EXPECT_EQ(map.state.scanTimer, 0.0F);
   host.overrideReal(ServiceSlot::FrameTime, 1e300);  // beyond the float range: a scan, no overflow
-  const std::size_t before = host.objectListsHandedOut();
+  const std::size_t before = host.callsTo(ServiceSlot::GetObjectList).size();
   Frame();
-  EXPECT_EQ(host.objectListsHandedOut(), before + 1);
+  EXPECT_EQ(host.callsTo(ServiceSlot::GetObjectList).size(), before + 1);
   host.clearOverride(ServiceSlot::FrameTime);
   EXPECT_EQ(ScanFrames(*this, map, 2.5, 3), (std::vector<int>{3}));
 }
@@ -285,6 +286,7 @@ TEST_F(MapFrame, MarksObjectsBelowTheDistanceLimitInListOrder) {
 
 TEST_F(MapFrame, StopsAtTenMarkersWithoutLookingFurther) {
   MapDisplay& map = MakeDisplay();
+  host.setOwnPositionArcSeconds(kOwnLatitude, kOwnLongitude);
   std::vector<HostObject> objects;
   for (int i = 0; i < 14; ++i) {
     objects.push_back(HostObject{GeoDegrees{10.0 + 0.01 * i, 20.0}});

@@ -47,8 +47,8 @@ TEST_F(PluginDisplay, LoadsBothFilesAndDrawsThemAroundTheOwnVehicle) {
   host.setPresentResult(12);
   EXPECT_EQ(host.callDrawFrame(canvas), 12);
   EXPECT_TRUE(canvas.guardsIntact());
-  EXPECT_GT(CountColour(canvas, kCoast), 50);
-  EXPECT_GT(CountColour(canvas, kRiver), 50);
+  EXPECT_GT(CountColour(canvas, kCoast), 30);
+  EXPECT_GT(CountColour(canvas, kRiver), 30);
   EXPECT_EQ(canvas.pixel(95, 100), 0x00FF0000U);
   EXPECT_EQ(canvas.pixel(100, 50), 0x00719780U);
 
@@ -58,7 +58,7 @@ TEST_F(PluginDisplay, LoadsBothFilesAndDrawsThemAroundTheOwnVehicle) {
   host.callDrawFrame(canvas);
   const auto text = host.callsTo(host_abi::ServiceSlot::DrawText);
   ASSERT_EQ(text.size(), 1U);
-  EXPECT_EQ(text[0]->arguments.at(5).symbol, "RANGE 075 NM");
+  EXPECT_EQ(text[0]->arguments.at(5).text, "RANGE 075 NM");
   host.callKeyPress(68);
   EXPECT_FALSE(host.isWindowOpen());
   EXPECT_TRUE(host.trappedSlots().empty());

@@ -113,9 +113,12 @@ TEST_F(EntryPoints, EachCallbackWordHoldsItsCallback) {
   // Word 14: returns 0 and calls nothing.
   EXPECT_EQ(host.callNullCallback(), 0);
   EXPECT_TRUE(ServiceNames(host).empty());
-  // Word 17: a key press asks whether the host is active, "X" opens.
-  EXPECT_EQ(host.callKeyPress(88), static_cast<std::int32_t>(HostStandIn::kFirstWindowReference));
-  EXPECT_EQ(ServiceNames(host), (std::vector<std::string>{"HostIsActive", "HostCreateWindow"}));
+  // Word 17: a key press asks whether the host is active, "X" opens; the
+  // host makes the window and has word 4 give it its data block.
+  const auto opened = host.callKeyPress(88);
+  ASSERT_EQ(host.windows().size(), 1U);
+  EXPECT_EQ(opened, static_cast<std::int32_t>(host.windows()[0].reference));
+  EXPECT_EQ(ServiceNames(host), (std::vector<std::string>{"HostIsActive", "HostCreateWindow", "HostGetWindowData"}));
   // Word 11: a click in the close area destroys the click's window.
   host.clearLog();
   EXPECT_EQ(host.callMouseClick(0x00C0FFEE, 190, 20), 0);
