@@ -26,6 +26,63 @@ const char* SkipSpaceAndSign(const char* p, const char* end, bool& negative) {
   return p;
 }
 
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common case of the files, a short decimal such as "-5.123456": when
+// its digits form an integer of at most 2^53 and its power of ten lies
+// within 10^22, both are exact doubles and one multiplication or division
+// rounds correctly. Returns false, for std::from_chars to decide, otherwise.
+bool ReadShortDecimal(const char* p, const char* end, double& value) {
+  std::uint64_t digits = 0;
+  int digitCount = 0;
+  for (; p != end && IsDigit(*p); ++p) {
+    digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    ++digitCount;
+  }
+  int exponent = 0;
+  if (p != end && *p == '.') {
+    for (++p; p != end && IsDigit(*p); ++p) {
+      digits = digits * 10 + static_cast<unsigned>(*p - '0');
+      ++digitCount;
+      --exponent;
+    }
+  }
+  if (digitCount > 19) {
+    return false;  // the digits may have wrapped
+  }
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
+    bool negativeExponent = false;
+    if (q != end && (*q == '+' || *q == '-')) {
+      negativeExponent = *q == '-';
+      ++q;
+    }
+    if (q != end && IsDigit(*q)) {
+      int written = 0;
+      for (; q != end && IsDigit(*q); ++q) {
+        if (written > 1000) {
+          return false;
+        }
+        written = written * 10 + (*q - '0');
+      }
+      exponent += negativeExponent ? -written : written;
+    }
+  }
+  if (digits == 0) {
+    value = 0.0;
+    return true;
+  }
+  if (digits > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) {
+    return false;
+  }
+  // Exact: below 2^53, the conversion from a signed 64-bit integer is exact.
+  const double mantissa = static_cast<double>(static_cast<std::int64_t>(digits));
+  value = exponent < 0 ? mantissa / kExactPowersOfTen[-exponent] : mantissa * kExactPowersOfTen[exponent];
+  return true;
+}
+
 }  // namespace
 
 bool FieldCursor::Next(const char*& fieldBegin, const char*& fieldEnd) {
@@ -91,6 +148,9 @@ double ReadDecimalField(const char* begin, const char* end) {
     return 0.0;
   }
   double value = 0.0;
+  if (ReadShortDecimal(p, end, value)) {
+    return negative ? -value : value;
+  }
   const std::from_chars_result result = std::from_chars(p, end, value, std::chars_format::general);
   if (result.ec != std::errc{} || !std::isfinite(value)) {
     return 0.0;
