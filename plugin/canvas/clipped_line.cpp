@@ -81,6 +81,7 @@ void DrawLineClipped(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std
   }
   if (minor > 0) {
     // m_k >= j  <=>  (k + 1) x minor > j x major  <=>  k >= floor(j x major / minor).
+    // With j <= minor + 1 both quotients stay below 2 x major + 1.
     const auto firstOffset = static_cast<std::uint64_t>(offsets.first);
     const auto pastLastOffset = static_cast<std::uint64_t>(offsets.last) + 1;
     const auto firstStep = static_cast<std::int64_t>(firstOffset * major / minor);
