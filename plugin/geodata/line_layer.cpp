@@ -117,6 +117,11 @@ void LineLayer::AppendClippedCopy(const LineSegment& source, double xmin, double
   if (n > 0 && copy == nullptr) {
     return;  // without memory for the copy the polyline is left out of this rebuild
   }
+  // No edge writes the one slot of a one-point copy; it holds the point,
+  // so that no slot of a copy is ever left undefined.
+  if (n == 1) {
+    copy[0] = source.points[0];
+  }
   for (std::uint32_t j = 0; j + 1 < n; ++j) {
     copy[j] = source.points[j];
     copy[j + 1] = source.points[j + 1];

@@ -4,6 +4,12 @@
 
 #include <bit>
 #include <cfloat>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -76,6 +82,49 @@ INSTANTIATE_TEST_SUITE_P(Lines, FieldReading, testing::ValuesIn(kFieldCases),
                          [](const testing::TestParamInfo<FieldCase>& param) {
                            return "Case" + std::to_string(param.index);
                          });
+
+// Decimal texts in the forms files hold, against the C library's reading
+// in the C locale: the same double, bit for bit.
+TEST(DecimalFields, ReadAsStrtodReadsInTheCLocale) {
+  ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+  std::mt19937_64 random(17);
+  std::uniform_real_distribution<double> degrees(-200.0, 200.0);
+  std::uniform_int_distribution<int> exponent(-330, 310);
+  std::uniform_int_distribution<int> digitCount(1, 25);
+  char text[512];
+  for (int n = 0; n < 200000; ++n) {
+    const double value = n % 2 == 0 ? degrees(random) : std::ldexp(degrees(random), exponent(random) / 4);
+    switch (n % 7) {
+      case 0: std::snprintf(text, sizeof text, "%f", value); break;
+      case 1: std::snprintf(text, sizeof text, "%.17g", value); break;
+      case 2: std::snprintf(text, sizeof text, "%.3f", value); break;
+      case 3: std::snprintf(text, sizeof text, "%.10e", value); break;
+      case 4: std::snprintf(text, sizeof text, "%g", value); break;
+      case 5: std::snprintf(text, sizeof text, "%.0f", value); break;
+      default: std::snprintf(text, sizeof text, "%.25f", value); break;
+    }
+    if (n % 5 == 0) {
+      // Random digit strings with a point somewhere and an exponent.
+      std::string digits;
+      const int count = digitCount(random);
+      for (int k = 0; k < count; ++k) {
+        digits += static_cast<char>('0' + random() % 10);
+      }
+      digits.insert(static_cast<std::size_t>(random() % (digits.size() + 1)), ".");
+      if (digits == ".") {
+        digits = "0";
+      }
+      std::snprintf(text, sizeof text, "%s%se%d", random() % 2 != 0 ? "-" : "", digits.c_str(), exponent(random));
+    }
+    const std::size_t length = std::strlen(text);
+    const double want = std::strtod(text, nullptr);
+    if (!std::isfinite(want) || (want == 0.0 && std::strspn(text, "-0.e+") != length)) {
+      continue;  // overflow and underflow read as 0.0 here, as the table above shows
+    }
+    const double got = ReadDecimalField(text, text + length);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want)) << text;
+  }
+}
 
 TEST(CountClamping, NegativeCountsAreZeroAndLargeOnesStopAtTheMemberBound) {
   EXPECT_EQ(ClampToCount(-1), 0u);

@@ -114,9 +114,7 @@ TEST_P(ClippedCopies, HoldWhatTheEdgesLeft) {
   if (c.points.empty()) {
     EXPECT_EQ(layer.visible.lines[0].points, nullptr);
   }
-  if (c.points.size() >= 2) {
-    ExpectPoints(CopyOf(layer, 0), c.copy);
-  }
+  ExpectPoints(CopyOf(layer, 0), c.copy);
 }
 
 const CopyCase kCopyCases[] = {
@@ -127,7 +125,7 @@ const CopyCase kCopyCases[] = {
      {{2, 2}, {10, 5}, {0, 0}, {0, 0}}},
     {"P0, P1 inside, the last edge leaves", {{2, 2}, {5, 5}, {15, 5}}, {{2, 2}, {10, 5}, {5, 5}}},
     {"the box meets the view box, no edge does", {{-5, 8}, {5, 18}}, {{0, 0}, {0, 0}}},
-    {"one point: one slot, no edge", {{3, 3}}, {}},
+    {"one point: one slot, no edge; it holds the point", {{3, 3}}, {{3, 3}}},
     {"no points: an empty copy", {}, {}},
 };
 
