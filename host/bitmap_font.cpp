@@ -34,9 +34,6 @@ std::uint32_t NextUtf8(const std::vector<unsigned char>& bytes, std::size_t& at,
 std::string BitmapFont::Parse(const std::vector<unsigned char>& bytes) {
   width_ = height_ = 0;
   glyphs_.clear();
-  for (std::uint32_t i = 0; i < 256; ++i) {
-    glyphOf_[i] = i;
-  }
   std::size_t tableStart = 0;
   bool hasTable = false;
   bool psf2 = false;
@@ -77,6 +74,11 @@ std::string BitmapFont::Parse(const std::vector<unsigned char>& bytes) {
     return "not a PSF1 or PSF2 font";
   }
 
+  // Without a table a glyph's index is its character's code; with one,
+  // characters the table does not list have no glyph and draw blank.
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    glyphOf_[i] = hasTable || i >= glyphCount_ ? kNoGlyph : i;
+  }
   if (hasTable) {
     // The table lists, glyph by glyph, the characters the glyph shows;
     // the first glyph that lists a Latin-1 character draws it.
@@ -104,11 +106,6 @@ std::string BitmapFont::Parse(const std::vector<unsigned char>& bytes) {
       }
     }
   }
-  for (std::uint32_t i = 0; i < 256; ++i) {
-    if (glyphOf_[i] >= glyphCount_) {
-      glyphOf_[i] = 0;
-    }
-  }
   return {};
 }
 
@@ -122,7 +119,7 @@ std::string BitmapFont::LoadFile(const std::string& path) {
 }
 
 bool BitmapFont::GlyphBit(unsigned char character, std::int32_t column, std::int32_t row) const {
-  if (!loaded() || column < 0 || row < 0 || column >= width_ || row >= height_) {
+  if (!loaded() || column < 0 || row < 0 || column >= width_ || row >= height_ || glyphOf_[character] == kNoGlyph) {
     return false;
   }
   std::size_t at = static_cast<std::size_t>(glyphOf_[character]) * glyphBytes_ +

@@ -28,6 +28,7 @@ class BitmapFont {
   bool GlyphBit(unsigned char character, std::int32_t column, std::int32_t row) const;
 
  private:
+  static constexpr std::uint32_t kNoGlyph = 0xFFFFFFFFu;
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   std::uint32_t bytesPerRow_ = 0;

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "command_line.h"
+
+using namespace tolvern_host;
+
+namespace {
+
+TEST(CommandLine, OptionsFillTheScenario) {
+  ProgramOptions options;
+  ASSERT_EQ(ParseCommandLine({"--plugin", "p.so", "--workdir", "w", "--route", "1,2;3,4", "--speed", "250",
+                              "--traffic", "6", "--frames", "300", "--fps", "25", "--key", "0:X", "--key",
+                              "10:68", "--click", "50:185,40", "--out", "o", "--raw", "--print-log", "--trace",
+                              "/dev/null", "--sheet-frames", "0,50,100", "--reference", "-3"},
+                             options),
+            "");
+  const Scenario& s = options.run.scenario;
+  EXPECT_EQ(options.run.pluginPath, "p.so");
+  EXPECT_EQ(options.run.workingDirectory, "w");
+  ASSERT_EQ(s.route.size(), 2u);
+  EXPECT_EQ(s.route[1].latitude, 3.0);
+  EXPECT_EQ(s.speedKnots, 250.0);
+  EXPECT_EQ(s.traffic.size(), 6u);
+  EXPECT_EQ(s.frameCount, 300);
+  EXPECT_EQ(s.framesPerSecond, 25.0);
+  ASSERT_EQ(s.keys.size(), 2u);
+  EXPECT_EQ(s.keys[0].keyCode, 88);
+  EXPECT_EQ(s.keys[1].frame, 10);
+  EXPECT_EQ(s.keys[1].keyCode, 68);
+  ASSERT_EQ(s.clicks.size(), 1u);
+  EXPECT_EQ(s.clicks[0].frame, 50);
+  EXPECT_EQ(s.clicks[0].x, 185);
+  EXPECT_EQ(s.clicks[0].y, 40);
+  EXPECT_EQ(s.outputFolder, "o");
+  EXPECT_TRUE(options.run.writeRaw);
+  EXPECT_TRUE(options.printLog);
+  EXPECT_EQ(options.traceFile, "/dev/null");
+  EXPECT_EQ(options.run.sheetFrames, (std::vector<std::int32_t>{0, 50, 100}));
+  EXPECT_EQ(options.run.referenceNumber, -3);
+}
+
+TEST(CommandLine, BadOptionsAreNamed) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {{"--frames"}, "--frames needs a value"},
+      {{"--frames", "-1"}, "--frames"},
+      {{"--frames", "12x"}, "\"12x\""},
+      {{"--fps", "0"}, "--fps"},
+      {{"--key", "X"}, "FRAME:CODE"},
+      {{"--key", "0:XY"}, "--key"},
+      {{"--click", "5:1"}, "FRAME:X,Y"},
+      {{"--position", "95,0"}, "--position"},
+      {{"--route", "1,2;3,4"}, "--speed"},
+      {{"--position", "1,2", "--route", "1,2"}, "not both"},
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"--traffic", "100000"}, "--traffic"},
+  };
+  for (const Case& c : cases) {
+    ProgramOptions options;
+    std::string error = ParseCommandLine(c.arguments, options);
+    EXPECT_NE(error.find(c.mentions), std::string::npos) << c.arguments[0] << ": " << error;
+  }
+}
+
+TEST(CommandLine, KeyCodes) {
+  std::int32_t code = 0;
+  EXPECT_TRUE(ParseKeyCode("X", code));
+  EXPECT_EQ(code, 88);
+  EXPECT_TRUE(ParseKeyCode("d", code));
+  EXPECT_EQ(code, 100);
+  EXPECT_TRUE(ParseKeyCode("7", code));  // a digit is a number, not the character
+  EXPECT_EQ(code, 7);
+  EXPECT_TRUE(ParseKeyCode("-2", code));
+  EXPECT_EQ(code, -2);
+  EXPECT_FALSE(ParseKeyCode("", code));
+  EXPECT_FALSE(ParseKeyCode(" ", code));
+}
+
+}  // namespace

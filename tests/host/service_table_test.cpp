@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "service_calls.h"
+
+using namespace tolvern_host;
+using host_abi::ServiceSlot;
+using host_test::Service;
+
+namespace {
+
+using TrapFn = std::int32_t(TOLVERN_CALL*)();
+
+bool IsUsed(std::uint32_t slot) {
+  for (ServiceSlot used : host_abi::kUsedServiceSlots) {
+    if (static_cast<std::uint32_t>(used) == slot) return true;
+  }
+  return false;
+}
+
+TEST(ServiceTable, EverySlotHasItsOwnEntry) {
+  HostStandIn host;
+  std::set<std::uint32_t> entries;
+  for (std::uint32_t slot = 0; slot < host_abi::kServiceSlotCount; ++slot) {
+    EXPECT_NE(host.tableEntry(slot), 0u) << "slot " << slot;
+    entries.insert(host.tableEntry(slot));
+  }
+  EXPECT_EQ(entries.size(), host_abi::kServiceSlotCount);
+  std::uint32_t first = 0;
+  std::memcpy(&first, host.serviceTable(), sizeof first);
+  EXPECT_EQ(first, host.tableEntry(0));
+}
+
+TEST(ServiceTable, UnusedSlotsTrapAndAreNamed) {
+  HostStandIn host;
+  // Slots next to used ones, the first and the last unused.
+  for (std::uint32_t slot : {1u, 4u, 6u, 78u, 80u, 213u, 215u, 526u, 546u}) {
+    ASSERT_FALSE(IsUsed(slot));
+    EXPECT_EQ(Service<TrapFn>(host, static_cast<ServiceSlot>(slot))(), 0);
+  }
+  EXPECT_EQ(host.trappedSlots(), (std::vector<std::uint32_t>{1, 4, 6, 78, 80, 213, 215, 526, 546}));
+  ASSERT_EQ(host.log().size(), 9u);
+  EXPECT_EQ(host.log()[0].kind, CallKind::Trap);
+  EXPECT_EQ(host.log()[0].Render(), "TRAP 1 trap() = 0");
+  EXPECT_EQ(host.serviceCallCount(), 9u);
+}
+
+TEST(ServiceTable, UsedSlotsDoNotTrap) {
+  HostStandIn host;
+  Service<host_abi::IsActiveFn>(host, ServiceSlot::IsActive)();
+  Service<host_abi::FrameTimeFn>(host, ServiceSlot::FrameTime)();
+  EXPECT_TRUE(host.trappedSlots().empty());
+  ASSERT_EQ(host.callsTo(ServiceSlot::IsActive).size(), 1u);
+  EXPECT_EQ(host.callsTo(ServiceSlot::FrameTime).front()->Render(), "svc 277 HostFrameTime() = 0.05");
+}
+
+TEST(ServiceTable, EmptiedSlotIsZeroUntilRestored) {
+  HostStandIn host;
+  std::uint32_t entry = host.tableEntry(189);
+  host.emptySlot(ServiceSlot::IsActive);
+  EXPECT_EQ(host.tableEntry(189), 0u);
+  host.restoreSlot(ServiceSlot::IsActive);
+  EXPECT_EQ(host.tableEntry(189), entry);
+}
+
+TEST(ServiceTable, InjectedResultsReplaceTheHostsOwn) {
+  HostStandIn host;
+  auto isActive = Service<host_abi::IsActiveFn>(host, ServiceSlot::IsActive);
+  EXPECT_EQ(isActive(), 1);
+  host.setActive(0);
+  EXPECT_EQ(isActive(), 0);
+  host.overrideResult(ServiceSlot::IsActive, 42);
+  EXPECT_EQ(isActive(), 42);
+  host.clearOverride(ServiceSlot::IsActive);
+  EXPECT_EQ(isActive(), 0);
+
+  auto frameTime = Service<host_abi::FrameTimeFn>(host, ServiceSlot::FrameTime);
+  host.setFrameTime(0.25);
+  EXPECT_EQ(frameTime(), 0.25);
+  host.overrideReal(ServiceSlot::FrameTime, 7.5);
+  EXPECT_EQ(frameTime(), 7.5);
+}
+
+TEST(ServiceTable, RecordsStartWithSentinels) {
+  HostStandIn host;
+  for (std::size_t word = 0; word < HostStandIn::kRecordWords; ++word) {
+    EXPECT_EQ(host.recordWord(word), HostStandIn::kRecordSentinel);
+  }
+  for (std::size_t byte = 0; byte < HostStandIn::kInfoBytes; ++byte) {
+    ASSERT_EQ(host.pluginInfo()[byte], HostStandIn::kInfoSentinel) << byte;
+  }
+  EXPECT_GE(HostStandIn::kInfoBytes, 700u);
+  EXPECT_FALSE(host.callKeyPress(88).has_value());  // no callback stored yet
+  EXPECT_EQ(host.protocolErrors().size(), 1u);
+}
+
+TEST(HostCanvas, GuardsSeeWritesOutsideThePixels) {
+  struct Case {
+    const char* what;
+    std::int32_t pitch;
+    std::ptrdiff_t offset;  // from pixels[0], in words
+    bool intact;
+  };
+  const Case cases[] = {
+      {"inside, last pixel", 0, 5 * 4 - 1, true},
+      {"one past the end", 0, 5 * 4, false},
+      {"one before the start", 0, -1, false},
+      {"row padding of a wider pitch", 7, 5, false},
+      {"inside with a wider pitch", 7, 7 + 4, true},
+  };
+  for (const Case& c : cases) {
+    HostCanvas canvas(5, 4, c.pitch);
+    EXPECT_TRUE(canvas.guardsIntact()) << c.what;
+    canvas.canvas()->pixels[c.offset] = 0x00FFFFFF;
+    EXPECT_EQ(canvas.guardsIntact(), c.intact) << c.what;
+  }
+}
+
+TEST(HostCanvas, RecordChangesAreSeenAndNullPixelsGiven) {
+  HostCanvas canvas(8, 8);
+  canvas.canvas()->width = 9;
+  EXPECT_FALSE(canvas.guardsIntact());
+  HostCanvas empty(8, 8, 0, true);
+  EXPECT_EQ(empty.canvas()->pixels, nullptr);
+  EXPECT_EQ(empty.canvas()->width, 8);
+  EXPECT_TRUE(empty.guardsIntact());
+}
+
+TEST(PresentCanvas, CopiesTheFrameAndReturnsTheConfiguredValue) {
+  HostStandIn host;
+  HostCanvas canvas(3, 2, 4);
+  canvas.canvas()->pixels[4 + 2] = 0x00123456;  // (2, 1)
+  host.BeginFrame(12);
+  std::int32_t sinkCalls = 0;
+  host.onPresent([&](const PresentedFrame& frame) { sinkCalls += frame.frameIndex == 12 ? 1 : 0; });
+  auto present = Service<host_abi::PresentCanvasFn>(host, ServiceSlot::PresentCanvas);
+  EXPECT_EQ(present(canvas.canvas()), 1);
+  host.setPresentResult(0);
+  EXPECT_EQ(present(canvas.canvas()), 0);
+  ASSERT_EQ(host.frames().size(), 2u);
+  EXPECT_EQ(sinkCalls, 2);
+  const RgbImage& image = host.frames()[0].image;
+  EXPECT_EQ(image.width, 3);
+  EXPECT_EQ(image.height, 2);
+  EXPECT_EQ(image.at(2, 1), 0x00123456u);
+  EXPECT_EQ(image.at(0, 0), 0u);
+  EXPECT_TRUE(canvas.guardsIntact());
+}
+
+}  // namespace
