@@ -119,11 +119,14 @@ TEST_F(EntryPoints, EachCallbackWordHoldsItsCallback) {
   ASSERT_EQ(host.windows().size(), 1U);
   EXPECT_EQ(opened, static_cast<std::int32_t>(host.windows()[0].reference));
   EXPECT_EQ(ServiceNames(host), (std::vector<std::string>{"HostIsActive", "HostCreateWindow", "HostGetWindowData"}));
-  // Word 11: a click in the close area destroys the click's window.
+  // Word 11: a click in the close area destroys the click's window, and
+  // the host has word 2 free its data block.
   host.clearLog();
-  EXPECT_EQ(host.callMouseClick(0x00C0FFEE, 190, 20), 0);
+  const std::uint32_t window = host.windows()[0].reference;
+  EXPECT_EQ(host.callMouseClick(window, 190, 20), 0);
   ASSERT_EQ(ServiceNames(host), (std::vector<std::string>{"HostDestroyWindow"}));
-  EXPECT_EQ(host.callsTo(ServiceSlot::DestroyWindow)[0]->arguments.at(0).value, 0x00C0FFEEU);
+  EXPECT_EQ(host.callsTo(ServiceSlot::DestroyWindow)[0]->arguments.at(0).value, window);
+  EXPECT_FALSE(host.isWindowOpen());
   // Word 7: a frame starts with the own vehicle and ends with the present.
   host.clearLog();
   tolvern_host::HostCanvas canvas;
