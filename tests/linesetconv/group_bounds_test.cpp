@@ -1,0 +1,67 @@
+// The box read front to back equals the box of the walk from the group's
+// last point back to its first, bit for bit, with signed zeros and NaNs.
+#include "group_bounds.h"
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using linesetconv::Bounds;
+using linesetconv::GroupBounds;
+
+struct Point {
+  double x;
+  double y;
+};
+
+Bounds WalkedBackwards(const std::vector<Point>& points) {
+  Bounds box;
+  bool first = true;
+  for (auto p = points.rbegin(); p != points.rend(); ++p) {
+    if (first) {
+      box = {p->x, p->y, p->x, p->y};
+      first = false;
+      continue;
+    }
+    if (p->x < box.xmin) box.xmin = p->x;
+    if (p->y < box.ymin) box.ymin = p->y;
+    if (p->x > box.xmax) box.xmax = p->x;
+    if (p->y > box.ymax) box.ymax = p->y;
+  }
+  return box;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(ConverterGroupBounds, EqualsTheBackwardWalk) {
+  const double pool[] = {-1.0, 0.0, -0.0, 1.0, 2.5, NAN, -NAN, INFINITY, -INFINITY};
+  std::mt19937 random(5);
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::vector<Point> points(1 + random() % 7);
+    for (Point& p : points) p = {pool[random() % 9], pool[random() % 9]};
+    GroupBounds bounds;
+    for (const Point& p : points) bounds.Add(p.x, p.y);
+    const Bounds got = bounds.Box();
+    const Bounds want = WalkedBackwards(points);
+    ASSERT_TRUE(SameBits(got.xmin, want.xmin) && SameBits(got.ymin, want.ymin) && SameBits(got.xmax, want.xmax) &&
+                SameBits(got.ymax, want.ymax))
+        << "trial " << trial;
+    ASSERT_EQ(bounds.Count(), static_cast<std::int32_t>(points.size()));
+  }
+}
+
+TEST(ConverterGroupBounds, LaterZeroWinsATie) {
+  GroupBounds bounds;
+  bounds.Add(0.0, -0.0);
+  bounds.Add(-0.0, 0.0);
+  EXPECT_TRUE(std::signbit(bounds.Box().xmin));
+  EXPECT_TRUE(std::signbit(bounds.Box().xmax));
+  EXPECT_FALSE(std::signbit(bounds.Box().ymin));
+}
+
+}  // namespace

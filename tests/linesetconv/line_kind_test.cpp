@@ -1,0 +1,94 @@
+#include "line_kind.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "line_pieces.h"
+
+namespace {
+
+using linesetconv::ClassifyLine;
+using linesetconv::LineKind;
+
+struct KindCase {
+  std::string text;
+  LineKind kind;
+};
+
+TEST(ConverterClassifyLine, KindsOfLines) {
+  const KindCase cases[] = {
+      {"# a group\n", LineKind::group},
+      {"#\n", LineKind::group},           // the line end is not part of the word
+      {"#\r\n", LineKind::group},         // nor is CR LF
+      {"#", LineKind::group},             // last line without a line end
+      {"   #   \n", LineKind::group},     // spaces around the word
+      {"# 1;2\n", LineKind::group},       // a ';' after the word changes nothing
+      {"#x\n", LineKind::pointWithoutSeparator},  // "#x" is not "#" ...
+      {"#x;1\n", LineKind::point},
+      {"#\t\n", LineKind::pointWithoutSeparator},  // ... nor is "#\t": only spaces separate
+      {"\t# g\n", LineKind::pointWithoutSeparator},
+      {"1;2\n", LineKind::point},
+      {";\n", LineKind::point},
+      {"  1.5 ; 2\n", LineKind::point},
+      {"1 2\n", LineKind::pointWithoutSeparator},
+      {"x", LineKind::pointWithoutSeparator},
+      {"\n", LineKind::blank},
+      {"\r\n", LineKind::blank},
+      {"     \n", LineKind::blank},
+      {"   ", LineKind::blank},
+      {"\r", LineKind::pointWithoutSeparator},  // a CR without LF is text
+      {std::string("\0# g\n", 5), LineKind::blank},  // the text ends at NUL
+      {std::string("1\0;2\n", 5), LineKind::pointWithoutSeparator},
+      {std::string("#\0x\n", 4), LineKind::group},
+  };
+  for (const KindCase& c : cases) {
+    EXPECT_EQ(ClassifyLine(c.text), c.kind) << "\"" << c.text << "\"";
+  }
+}
+
+TEST(ConverterSplitPointFields, FieldsAroundTheFirstSeparator) {
+  struct FieldCase {
+    std::string text;
+    std::string x;
+    std::string y;
+  };
+  const FieldCase cases[] = {
+      {"1;2\n", "1", "2\n"},         {"1;2;3\n", "1", "2"}, {";5\n", "", "5\n"},
+      {"5;", "5", ""},               {";;7", "", ""},       {"a b;c d", "a b", "c d"},
+      {std::string("1;2\0;3", 6), "1", "2"},
+  };
+  for (const FieldCase& c : cases) {
+    const linesetconv::PointFields fields = linesetconv::SplitPointFields(c.text);
+    EXPECT_EQ(fields.x, c.x) << c.text;
+    EXPECT_EQ(fields.y, c.y) << c.text;
+  }
+}
+
+TEST(ConverterPieceCursor, SplitsLongLinesAndNumbersFileLines) {
+  const std::string text = "a\n" + std::string(2050, 'b') + "\nc";
+  linesetconv::PieceCursor cursor(text);
+  linesetconv::Piece piece{};
+  const std::size_t lengths[] = {2, 1023, 1023, 5, 1};
+  const std::uint32_t lines[] = {1, 2, 2, 2, 3};
+  for (std::size_t i = 0; i < 5; ++i) {
+    ASSERT_TRUE(cursor.Next(piece)) << i;
+    EXPECT_EQ(piece.text.size(), lengths[i]) << i;
+    EXPECT_EQ(piece.lineNumber, lines[i]) << i;
+  }
+  EXPECT_FALSE(cursor.Next(piece));
+  EXPECT_EQ(cursor.Position(), text.size());
+}
+
+TEST(ConverterPieceIsComplete, OnlyWhenMoreInputCannotExtendIt) {
+  using linesetconv::PieceIsComplete;
+  using linesetconv::PieceLength;
+  const std::string shortTail = "abc";
+  EXPECT_FALSE(PieceIsComplete(shortTail, PieceLength(shortTail)));
+  const std::string ended = "abc\nd";
+  EXPECT_TRUE(PieceIsComplete(ended, PieceLength(ended)));
+  const std::string full(1023, 'x');
+  EXPECT_TRUE(PieceIsComplete(full, PieceLength(full)));
+}
+
+}  // namespace
