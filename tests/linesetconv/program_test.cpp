@@ -300,12 +300,18 @@ TEST(ConverterProgram, UnwritableOutputFolderFails) {
   const ScratchDirectory dir;
   std::filesystem::create_directory(dir / "locked");
   WriteWholeFile(dir / "locked/in.dat", "# g\n1;2\n");
+  // Readable and searchable by everyone, writable by no one; the program
+  // runs unprivileged, since permissions do not stop root.
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod((dir / "locked/in.dat").c_str(), 0644), 0);
   ASSERT_EQ(chmod((dir / "locked").c_str(), 0555), 0);
-  // Permissions do not stop a privileged user; then the folder is not
-  // unwritable and this case cannot be made here.
-  if (access((dir / "locked").c_str(), W_OK) == 0) GTEST_SKIP() << "running with privileges that ignore permissions";
-  const ProgramResult result = RunProgram(ConverterPath(), {"locked/in.dat"}, dir.Path());
+  // A copy of the program where the unprivileged user can surely run it.
+  std::filesystem::copy_file(ConverterPath(), dir / "linesetconv");
+  ASSERT_EQ(chmod((dir / "linesetconv").c_str(), 0755), 0);
+  const ProgramResult result = RunProgram(dir / "linesetconv", {"locked/in.dat"}, dir.Path(), true);
+  if (result.exitCode == 126) GTEST_SKIP() << "cannot switch to an unprivileged user here";
   EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.standardOutput, "locked/in.dat\n\n\nData num_ : 2 1\n\nFree Memory ...\n");
   EXPECT_EQ(result.standardError,
             "linesetconv: cannot create the output file locked/in.dat.txt.partial: Permission denied\n");
   EXPECT_FALSE(FileExists(dir / "locked/in.dat.txt"));

@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& workingDirectory) {
+                         const std::string& workingDirectory, bool unprivileged) {
   // The captures live outside the working directory, so that they never
   // show among the files the program left there.
   const ScratchDirectory captures;
@@ -33,6 +33,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
         chdir(workingDirectory.c_str()) != 0) {
       _exit(127);
     }
+    if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
     execv(program.c_str(), argv.data());
     _exit(127);
   }

@@ -12,9 +12,11 @@ struct ProgramResult {
 };
 
 // Runs `program` with `arguments` in `workingDirectory`, standard input
-// from /dev/null.
+// from /dev/null. With `unprivileged`, a process running as root runs the
+// program as the user "nobody" (uid and gid 65534), so that file
+// permissions apply to it.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& workingDirectory);
+                         const std::string& workingDirectory, bool unprivileged = false);
 
 // A fresh directory under the system's temporary folder, removed with
 // everything in it when the object goes.
