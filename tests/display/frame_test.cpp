@@ -214,6 +214,9 @@ TEST_F(MapFrame, ScanTimerNeedsMoreThanFiveSecondsAndDropsTheExcess) {
   EXPECT_EQ(map.state.scanTimer, 0.0F);
   MapDisplay& other = MakeDisplay();
   EXPECT_EQ(ScanFrames(*this, other, 4.0, 6), (std::vector<int>{2, 4, 6}));
+  // A sum just above 5 that single precision stores as 5.0 does not scan.
+  MapDisplay& third = MakeDisplay();
+  EXPECT_EQ(ScanFrames(*this, third, 2.5000000001, 3), (std::vector<int>{3}));
 }
 
 TEST_F(MapFrame, ScanTimerSumsInSinglePrecision) {
