@@ -124,7 +124,7 @@ bool BitmapFont::GlyphBit(unsigned char character, std::int32_t column, std::int
   }
   std::size_t at = static_cast<std::size_t>(glyphOf_[character]) * glyphBytes_ +
                    static_cast<std::size_t>(row) * bytesPerRow_ + static_cast<std::size_t>(column) / 8;
-  return ((glyphs_[at] >> (7 - column % 8)) & 1u) != 0;
+  return (static_cast<unsigned>(glyphs_[at] >> (7 - column % 8)) & 1u) != 0;
 }
 
 void BitmapFont::Draw(const Canvas& canvas, std::int32_t x, std::int32_t y, std::uint32_t colour,

@@ -89,7 +89,7 @@ DecodedGif DecodeGif(const std::vector<unsigned char>& b) {
     bool ended = false;
     while (!ended && bit + width <= data.size() * 8) {
       std::uint32_t code = 0;
-      for (std::uint32_t i = 0; i < width; ++i, ++bit) code |= ((data[bit / 8] >> (bit % 8)) & 1u) << i;
+      for (std::uint32_t i = 0; i < width; ++i, ++bit) code |= (static_cast<std::uint32_t>(data[bit / 8] >> (bit % 8)) & 1u) << i;
       if (code == clear) {
         reset();
         width = minSize + 1;
