@@ -24,9 +24,7 @@ FNR == 1 {
 }
 
 NF == 6 {
-    line = $0
-    sub(/^[^ ]+/, id, line)
-    print line
+    print id substr($0, index($0, " "))
     id++
     next
 }

@@ -72,8 +72,9 @@ if run "$work/bering" --resolution l --region 160/200/55/70 --chunk-size 7 --riv
     read -r polylines _ chunks _ <"$work/summary"
     [[ $chunks -eq $(((polylines + 6) / 7)) && $chunks -ge 2 ]] ||
         fail "Bering Strait rivers: chunk count is the count in chunks of 7, rounded up" "$(cat "$work/summary")"
-    grep -q '^-180.000000 ' "$work/bering/world_coast.dat" && grep -q '^180.000000 ' "$work/bering/world_coast.dat" ||
-        fail "Bering Strait coast: lines that cross the antimeridian end and resume on it"
+    grep -q '^-180.000000 ' "$work/bering/world_coast.dat" || fail "Bering Strait coast: lines reach -180"
+    grep -q '^180.000000 ' "$work/bering/world_coast.dat" ||
+        fail "Bering Strait coast: lines reach 180"
 else
     fail "make-data across the antimeridian" "$(cat "$work/stderr")"
 fi

@@ -113,7 +113,7 @@ awk -v chunk_size=7 -v batch_lines=10 -v prefix="$work/batch-" -v stats="$work/b
     fail "points-to-batches: 7 polylines in one chunk, 10-line batches give 3 batches" "$(cat "$work/batch.stats")"
 [[ $(cat "$work"/batch-00[123].expect | tr '\n' ' ') == "9 3 7 2 8 2 " ]] ||
     fail "points-to-batches: each batch ends on a polyline boundary" "$(cat "$work"/batch-*.expect)"
-[[ $(cat "$work"/batch-00[123].in) == "$(cat "$work/seven.points" | awk '/^#/{print "# " n++; next} {print}')" ]] ||
+[[ $(cat "$work"/batch-00[123].in) == "$(awk '/^#/{print "# " n++; next} {print}' "$work/seven.points")" ]] ||
     fail "points-to-batches: batches together hold the input, renumbered"
 
 : >"$work/empty.points"
@@ -139,8 +139,8 @@ awk -v polylines=1 -v chunks=1 -v threshold=30 -f "$lib/merge-batches.awk" "$wor
 
 good='2 1 30\n1 -5.2 50.1 -4.9 50.4 3\n-5.2 50.1\n-5.0 50.4\n-4.9 50.2\n0 10.0 53.5 10.5 53.5 2\n10.0 53.5\n10.5 53.5\n'
 printf '%b' "$good" >"$work/good.dat"
-summary=$(awk -v near="-5.2 50.1" -v radius=0.01 -f "$lib/check-lineset.awk" "$work/good.dat") &&
-    [[ $summary == "2 5 1 30" ]] || fail "check-lineset: a sound file passes with its summary" "$summary"
+summary=$(awk -v near="-5.2 50.1" -v radius=0.01 -f "$lib/check-lineset.awk" "$work/good.dat")
+[[ $summary == "2 5 1 30" ]] || fail "check-lineset: a sound file passes with its summary" "$summary"
 awk -v near="-5.2 51.1" -f "$lib/check-lineset.awk" "$work/good.dat" >/dev/null 2>&1 &&
     fail "check-lineset: a missing expected point fails"
 
