@@ -12,8 +12,18 @@ endif()
 
 set(exports "")
 if(WINDOWS)
-  # The "[Ordinal/Name Pointer] Table" lists one "[   n] Name" per export.
-  string(REGEX MATCHALL "\\[ *[0-9]+\\] [A-Za-z_][A-Za-z0-9_@]*" rows "${dump}")
+  # The "[Ordinal/Name Pointer] Table" lists one "[   n] Name" per export,
+  # up to the next empty line; other tables use the same bracket form.
+  string(FIND "${dump}" "[Ordinal/Name Pointer] Table" start)
+  set(table "")
+  if(start GREATER -1)
+    string(SUBSTRING "${dump}" ${start} -1 table)
+    string(FIND "${table}" "\n\n" stop)
+    if(stop GREATER -1)
+      string(SUBSTRING "${table}" 0 ${stop} table)
+    endif()
+  endif()
+  string(REGEX MATCHALL "\\[ *[0-9]+\\] [A-Za-z_][A-Za-z0-9_@]*" rows "${table}")
   foreach(row IN LISTS rows)
     string(REGEX REPLACE "^\\[ *[0-9]+\\] " "" name "${row}")
     list(APPEND exports ${name})

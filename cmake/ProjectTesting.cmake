@@ -8,7 +8,9 @@ function(tolvern_add_test name)
   if(NOT arg_WORKING_DIRECTORY)
     set(arg_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
+  # The build folder reaches the tests in their environment (one variable:
+  # gtest_discover_tests splits a property value at every ";").
   gtest_discover_tests(${name} WORKING_DIRECTORY ${arg_WORKING_DIRECTORY}
                        DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "TOLVERN_SOURCE_DIR=${PROJECT_SOURCE_DIR};TOLVERN_BINARY_DIR=${PROJECT_BINARY_DIR}")
+                       PROPERTIES ENVIRONMENT "TOLVERN_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
