@@ -53,3 +53,57 @@ TEST(PluginSmoke, WholeLifeOnceWithTheMapOpenForAFewFrames) {
 }
 
 }  // namespace
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+struct ProgramRun {
+  int status = -1;
+  std::string output;
+};
+
+// Runs the built tolvern-host with arguments, standard output captured.
+ProgramRun RunProgram(const std::string& arguments) {
+  std::string command = std::string(PROGRAM_PATH) + " " + arguments + " 2>/dev/null";
+  ProgramRun run;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+  int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(Program, ExitStatusTellsWhatWentWrong) {
+  EXPECT_EQ(RunProgram("--frames x").status, 2);
+  EXPECT_EQ(RunProgram("--bogus").status, 2);
+  EXPECT_EQ(RunProgram("--plugin /nonexistent/TOLVERN-0.1.1.so").status, 3);
+  EXPECT_EQ(RunProgram(std::string("--plugin ") + INCOMPLETE_PLUGIN_PATH).status, 3);
+  ProgramRun help = RunProgram("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("--contact-sheet FILE"), std::string::npos);
+}
+
+TEST(Program, PrintsTheCallLogOfAWholeLife) {
+  ProgramRun run = RunProgram(std::string("--plugin ") + PLUGIN_PATH + " --frames 2 --key 0:X --print-log --trace /dev/null");
+  ASSERT_EQ(run.status, 0);
+  // With --trace, the log goes to standard error: nothing on standard output.
+  EXPECT_EQ(run.output, "");
+  run = RunProgram(std::string("--plugin ") + PLUGIN_PATH + " --frames 2 --key 0:X --print-log");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.output.rfind("dll DLLGetSDKVersion() = 200\ndll DLLInitPrivate(service-table, 7) = 7\n", 0), 0u)
+      << run.output.substr(0, 200);
+  EXPECT_NE(run.output.find("cb MapKeyPress(88)"), std::string::npos);
+  EXPECT_NE(run.output.find("svc 9 HostPresentCanvas(canvas#1) = 1 ; frame 1"), std::string::npos);
+  EXPECT_NE(run.output.find("dll DLLKill() = 1"), std::string::npos);
+}
+
+}  // namespace
+#endif

@@ -149,3 +149,38 @@ TEST(PresentCanvas, CopiesTheFrameAndReturnsTheConfiguredValue) {
 }
 
 }  // namespace
+
+#include <gtest/gtest-spi.h>
+
+#include "stand_in_test_fixture.h"
+
+namespace {
+
+TEST(CleanHostCheck, FailsOnATrapABrokenRuleAndAKeptList) {
+  EXPECT_NONFATAL_FAILURE(
+      {
+        HostStandIn host;
+        Service<TrapFn>(host, static_cast<ServiceSlot>(300))();
+        ExpectCleanHost(host);
+      },
+      "unused service slot 300");
+  EXPECT_NONFATAL_FAILURE(
+      {
+        HostStandIn host;
+        char name[] = "FTTINY7.RAW";
+        Service<host_abi::FreeFontFn>(host, ServiceSlot::FreeFont)(name);
+        ExpectCleanHost(host);
+      },
+      "which is not loaded");
+  EXPECT_NONFATAL_FAILURE(
+      {
+        HostStandIn host;
+        host.setObjects({{{1.0, 1.0}}});
+        void* head = nullptr;
+        Service<host_abi::GetObjectListFn>(host, ServiceSlot::GetObjectList)(&head);
+        ExpectCleanHost(host);
+      },
+      "object lists never handed back");
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// For GoogleTest programs that run plug-in code against the stand-in: a
+// check that the host saw nothing a real host would object to, and a
+// fixture that makes that check after every test. Include it only from
+// test code (it needs gtest).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "host_stand_in.h"
+
+namespace tolvern_host {
+
+// Fails the running test for every unused slot the plug-in called, every
+// host rule it broke, and every object list it kept.
+inline void ExpectCleanHost(const HostStandIn& host) {
+  for (std::uint32_t slot : host.trappedSlots()) {
+    ADD_FAILURE() << "the plug-in called unused service slot " << slot;
+  }
+  for (const std::string& problem : host.protocolErrors()) {
+    ADD_FAILURE() << "host rule broken: " << problem;
+  }
+  EXPECT_EQ(host.outstandingObjectLists(), 0u) << "object lists never handed back";
+}
+
+// A stand-in per test, checked at the end of each.
+class StandInTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ExpectCleanHost(host); }
+  HostStandIn host;
+};
+
+}  // namespace tolvern_host
