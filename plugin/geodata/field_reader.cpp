@@ -35,17 +35,30 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 // within 10^22, both are exact doubles and one multiplication or division
 // rounds correctly. Returns false, for std::from_chars to decide, otherwise.
 bool ReadShortDecimal(const char* p, const char* end, double& value) {
+  // The first nine digits gather in 32 bits, which a 32-bit host adds and
+  // converts to double much faster; later ones continue in 64 bits.
+  std::uint32_t leading = 0;
   std::uint64_t digits = 0;
   int digitCount = 0;
-  for (; p != end && IsDigit(*p); ++p) {
-    digits = digits * 10 + static_cast<unsigned>(*p - '0');
+  const auto addDigit = [&](char c) {
+    const auto digit = static_cast<unsigned>(c - '0');
+    if (digitCount < 9) {
+      leading = leading * 10 + digit;
+    } else {
+      if (digitCount == 9) {
+        digits = leading;
+      }
+      digits = digits * 10 + digit;
+    }
     ++digitCount;
+  };
+  for (; p != end && IsDigit(*p); ++p) {
+    addDigit(*p);
   }
   int exponent = 0;
   if (p != end && *p == '.') {
     for (++p; p != end && IsDigit(*p); ++p) {
-      digits = digits * 10 + static_cast<unsigned>(*p - '0');
-      ++digitCount;
+      addDigit(*p);
       --exponent;
     }
   }
@@ -70,15 +83,19 @@ bool ReadShortDecimal(const char* p, const char* end, double& value) {
       exponent += negativeExponent ? -written : written;
     }
   }
-  if (digits == 0) {
-    value = 0.0;
-    return true;
-  }
-  if (digits > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) {
+  if (exponent < -22 || exponent > 22) {
     return false;
   }
-  // Exact: below 2^53, the conversion from a signed 64-bit integer is exact.
-  const double mantissa = static_cast<double>(static_cast<std::int64_t>(digits));
+  double mantissa = 0.0;
+  if (digitCount <= 9) {
+    // Below 10^9, so the value fits a signed 32-bit integer.
+    mantissa = static_cast<double>(static_cast<std::int32_t>(leading));
+  } else if (digits <= (std::uint64_t{1} << 53)) {
+    // Exact: below 2^53, the conversion from a signed 64-bit integer is exact.
+    mantissa = static_cast<double>(static_cast<std::int64_t>(digits));
+  } else {
+    return false;
+  }
   value = exponent < 0 ? mantissa / kExactPowersOfTen[-exponent] : mantissa * kExactPowersOfTen[exponent];
   return true;
 }
@@ -156,6 +173,12 @@ double ReadDecimalField(const char* begin, const char* end) {
     return 0.0;
   }
   return negative ? -value : value;
+}
+
+void ReadTwoDecimals(const char* begin, const char* end, double& x, double& y) {
+  FieldCursor fields(begin, end);
+  x = fields.NextDecimal();
+  y = fields.NextDecimal();
 }
 
 std::uint32_t ClampToCount(std::int64_t value) {

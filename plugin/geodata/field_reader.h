@@ -39,6 +39,11 @@ std::int64_t ReadIntegerField(const char* begin, const char* end);
 // the result is always finite.
 double ReadDecimalField(const char* begin, const char* end);
 
+// The first two decimal fields of [begin, end) into x and y, as two
+// NextDecimal calls would read them; one call per point line keeps the
+// loader's inner loop inside this file.
+void ReadTwoDecimals(const char* begin, const char* end, double& x, double& y);
+
 // Clamps a field's integer to the ranges of the stored members: counts
 // below 0 become 0, values beyond a member's range become its bound.
 std::uint32_t ClampToCount(std::int64_t value);

@@ -56,9 +56,7 @@ void ReadPoints(LinePieceReader& lines, LineSegment& record) {
   for (std::uint32_t p = 0; p < kept; ++p) {
     GeoPoint point{0.0, 0.0};
     if (lines.Next(begin, end)) {
-      FieldCursor fields(begin, end);
-      point.x = fields.NextDecimal();
-      point.y = fields.NextDecimal();
+      ReadTwoDecimals(begin, end, point.x, point.y);
     }
     record.points[p] = point;
   }

@@ -1,5 +1,6 @@
 #include "geodata/segment_clip.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "geodata/clip_trace.h"
@@ -24,6 +25,18 @@ OutCode ComputeOutCode(GeoPoint p, double xmin, double ymin, double xmax, double
 namespace {
 
 bool HasNaN(GeoPoint p) { return p.x != p.x || p.y != p.y; }
+
+// The crossing of a bound lies on the segment, so its moving coordinate lies
+// between those of the two end points. When the segment's extent along the
+// other axis is so small that the slope overflows to an infinity (or
+// underflows to 0), the slope formula lands far off the segment, or at an
+// infinity that a later pass turns into a bound the segment never reaches;
+// such a value is brought back into the segment's own range. Every result
+// the formula gives inside that range, the usual case, is kept as it is, and
+// a NaN stays a NaN for the next pass to reject.
+double WithinSpan(double value, double a, double b) {
+  return std::clamp(value, std::min(a, b), std::max(a, b));
+}
 
 }  // namespace
 
@@ -58,19 +71,19 @@ bool ClipSegmentToBox(GeoPoint& p0, GeoPoint& p1, double xmin, double ymin, doub
     // right, below, above. Left and right steps only happen with p1 across
     // that x bound, so p0.x != p1.x and m is this pass's slope.
     if ((c0 & kOutLeft) != 0) {
-      p0.y = (xmin - p0.x) * m + p0.y;
+      p0.y = WithinSpan((xmin - p0.x) * m + p0.y, p0.y, p1.y);
       p0.x = xmin;
     } else if ((c0 & kOutRight) != 0) {
-      p0.y = (xmax - p0.x) * m + p0.y;
+      p0.y = WithinSpan((xmax - p0.x) * m + p0.y, p0.y, p1.y);
       p0.x = xmax;
     } else if ((c0 & kOutBelow) != 0) {
       if (p0.x != p1.x) {
-        p0.x = (ymin - p0.y) / m + p0.x;
+        p0.x = WithinSpan((ymin - p0.y) / m + p0.x, p0.x, p1.x);
       }
       p0.y = ymin;
     } else {
       if (p0.x != p1.x) {
-        p0.x = (ymax - p0.y) / m + p0.x;
+        p0.x = WithinSpan((ymax - p0.y) / m + p0.x, p0.x, p1.x);
       }
       p0.y = ymax;
     }
