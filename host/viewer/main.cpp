@@ -4,6 +4,7 @@
 // real time.
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -204,6 +205,68 @@ void HandleEvents(ViewerSession& session, std::int32_t scale, Controls& controls
   }
 }
 
+PanelState PanelFor(ViewerSession& session, double framesPerSecond) {
+  PanelState panel;
+  panel.latitudeDegrees = session.flight().position().latitude;
+  panel.longitudeDegrees = session.flight().position().longitude;
+  panel.headingDegrees = session.flight().headingDegrees();
+  panel.speedKnots = session.flight().speedKnots();
+  panel.rangeCaption = session.lastCaption();
+  panel.mapOpen = session.mapOpen();
+  panel.trafficCount = session.traffic().size();
+  panel.framesPerSecond = framesPerSecond;
+  return panel;
+}
+
+// The frame loop, until Esc, the window's close button or the script's quit.
+void Fly(ViewerSession& session, Window& window, const BitmapFont& font, const std::vector<ScriptStep>& steps,
+         const ViewerOptions& options) {
+  ScriptPlayer script(steps);
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  const double frameSeconds = 1.0 / options.framesPerSecond;
+  const std::uint64_t startCounter = SDL_GetPerformanceCounter();
+  auto secondsSinceStart = [&] { return static_cast<double>(SDL_GetPerformanceCounter() - startCounter) / frequency; };
+  double lastFrame = 0.0;
+  double nextFrame = 0.0;
+  double shownRate = 0.0;
+  Controls controls;
+  while (!controls.quit) {
+    for (const ScriptStep& step : script.Due(secondsSinceStart())) {
+      PushScriptStep(step, window.id(), options.scale);
+    }
+    HandleEvents(session, options.scale, controls);
+    if (controls.savePicture) {
+      controls.savePicture = false;
+      SaveMapPicture(session, options.shotFolder);
+    }
+
+    // HostFrameTime reports the real time since the last frame.
+    double now = secondsSinceStart();
+    double elapsed = now - lastFrame;
+    lastFrame = now;
+    session.Frame(elapsed);
+    for (const std::string& fault : session.TakeFaults()) {
+      std::fprintf(stderr, "tolvern-viewer: fault: %s\n", fault.c_str());
+    }
+    if (elapsed > 0.0) {
+      double rate = 1.0 / elapsed;
+      shownRate = shownRate == 0.0 ? rate : shownRate + kFpsSmoothing * (rate - shownRate);
+    }
+    window.Show(ComposeFrame(session.lastPresented(), session.mapOpen(), PanelLines(PanelFor(session, shownRate)), font));
+
+    // Frames start on a fixed beat, so the rate holds on average even
+    // though a delay is whole milliseconds; a beat missed by more than a
+    // frame is given up rather than caught up.
+    nextFrame += frameSeconds;
+    double clock = secondsSinceStart();
+    if (clock > nextFrame + frameSeconds) {
+      nextFrame = clock;
+    } else if (clock < nextFrame) {
+      SDL_Delay(static_cast<std::uint32_t>(std::ceil((nextFrame - clock) * 1000.0)));
+    }
+  }
+}
+
 std::string DefaultPluginPath() {
   std::string folder = ExecutableDirectory();
   return (folder.empty() ? std::string(".") : folder) + "/" + TOLVERN_VIEWER_PLUGIN_NAME;
@@ -264,52 +327,7 @@ int Run(const ViewerOptions& options) {
       Say(std::string("tolvern-viewer: window \"") + kWindowTitle + "\" " + std::to_string(kFrameWidth * options.scale) +
           "x" + std::to_string(kFrameHeight * options.scale) + ", plug-in " + options.session.pluginPath);
 
-      ScriptPlayer script(steps);
-      const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-      const double frameSeconds = 1.0 / options.framesPerSecond;
-      const std::uint64_t startCounter = SDL_GetPerformanceCounter();
-      std::uint64_t lastCounter = startCounter;
-      double shownRate = 0.0;
-      Controls controls;
-      while (!controls.quit) {
-        std::uint64_t frameStart = SDL_GetPerformanceCounter();
-        for (const ScriptStep& step : script.Due(static_cast<double>(frameStart - startCounter) / frequency)) {
-          PushScriptStep(step, window.id(), options.scale);
-        }
-        HandleEvents(session, options.scale, controls);
-        if (controls.savePicture) {
-          controls.savePicture = false;
-          SaveMapPicture(session, options.shotFolder);
-        }
-
-        std::uint64_t now = SDL_GetPerformanceCounter();
-        double elapsed = static_cast<double>(now - lastCounter) / frequency;
-        lastCounter = now;
-        session.Frame(elapsed);
-        for (const std::string& fault : session.TakeFaults()) {
-          std::fprintf(stderr, "tolvern-viewer: fault: %s\n", fault.c_str());
-        }
-        if (elapsed > 0.0) {
-          double rate = 1.0 / elapsed;
-          shownRate = shownRate == 0.0 ? rate : shownRate + kFpsSmoothing * (rate - shownRate);
-        }
-
-        PanelState panel;
-        panel.latitudeDegrees = session.flight().position().latitude;
-        panel.longitudeDegrees = session.flight().position().longitude;
-        panel.headingDegrees = session.flight().headingDegrees();
-        panel.speedKnots = session.flight().speedKnots();
-        panel.rangeCaption = session.lastCaption();
-        panel.mapOpen = session.mapOpen();
-        panel.trafficCount = session.traffic().size();
-        panel.framesPerSecond = shownRate;
-        window.Show(ComposeFrame(session.lastPresented(), session.mapOpen(), PanelLines(panel), font));
-
-        double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
-        if (spent < frameSeconds) {
-          SDL_Delay(static_cast<std::uint32_t>((frameSeconds - spent) * 1000.0));
-        }
-      }
+      Fly(session, window, font, steps, options);
     }
     session.Stop();
   }
