@@ -9,10 +9,13 @@
 
 #include "geodata/geo_types.h"
 
-// Longest trace line: five values of kFixed2MaxChars, four spaces, "m="
-// and the line feed.
-std::size_t FormatClipTrace(GeoPoint p0, GeoPoint p1, double m, char* out);
+// Longest trace line: five values of up to 313 characters (fixed_format.h),
+// four spaces, "m=" and the line feed.
 constexpr std::size_t kClipTraceMaxChars = 5 * 313 + 4 + 2 + 1;
+
+// Formats the trace line into `out` (room for kClipTraceMaxChars, no
+// terminator written) and returns its length.
+std::size_t FormatClipTrace(GeoPoint p0, GeoPoint p1, double m, char* out);
 
 void WriteClipTrace(GeoPoint p0, GeoPoint p1, double m);
 

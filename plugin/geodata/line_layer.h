@@ -46,9 +46,13 @@ class LineLayer {
   // Releases every copy and empties the visible set; `lines` stays.
   void ClearVisible();
 
-  // Reads the layer's file, replacing whatever the layer held; true when
-  // the file could be opened and read, whatever it holds. Called by the
-  // constructor.
+  // Reads the layer's file, replacing the polylines the layer held; true
+  // when the file could be opened and read, whatever it holds. False when it
+  // cannot be opened or read (missing, a directory, a read error, no memory
+  // for its text): the layer then holds no polylines and keeps the chunk
+  // settings it had. A chunkCount of 0 in the file counts as 1, negative
+  // counts as 0; see line_set_loader.cpp for counts the text cannot back.
+  // Called by the constructor.
   bool Load();
 
   std::uint32_t segmentCount;

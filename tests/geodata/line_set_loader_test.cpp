@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include <cstdint>
 #include <string>
@@ -179,6 +182,32 @@ TEST(LineSetLoad, PathLongerThanTheLayersBufferIsNotOpened) {
   LineLayer layer(longPath.c_str());
   EXPECT_FALSE(layer.loaded);
   EXPECT_EQ(layer.segmentCount, 0u);
+}
+
+// A pipe reports no size, so the loader's buffer grows as the bytes arrive.
+TEST(LineSetLoad, ReadsAStreamLargerThanItsFirstBuffer) {
+  std::string text = "1 1 30\n9 0 0 1 1 20000\n";
+  for (int p = 0; p < 20000; ++p) {
+    text += std::to_string(p) + ".5 -" + std::to_string(p) + ".25\n";
+  }
+  ASSERT_GT(text.size(), std::size_t{256} << 10);
+  const std::string pipePath = testing::TempDir() + "lineset_pipe_" + std::to_string(getpid());
+  ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::FILE* pipe = std::fopen(pipePath.c_str(), "w");
+    if (pipe != nullptr) {
+      std::fwrite(text.data(), 1, text.size(), pipe);
+      std::fclose(pipe);
+    }
+  });
+  LineLayer layer(pipePath.c_str());
+  writer.join();
+  std::remove(pipePath.c_str());
+  ASSERT_TRUE(layer.loaded);
+  ASSERT_EQ(layer.segmentCount, 1u);
+  ASSERT_EQ(layer.segments[0].pointCount, 20000u);
+  ExpectPoint(layer.segments[0].points[0], 0.5, -0.25);
+  ExpectPoint(layer.segments[0].points[19999], 19999.5, -19999.25);
 }
 
 TEST(LineSetLoad, FileEndingAmongPointLinesGivesZeroPoints) {
