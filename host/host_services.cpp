@@ -220,8 +220,9 @@ struct ServiceBodies {
     Scope scope(host, CallKind::Service, 79, "HostGetObjectList", {Internals::Address(host, head, "list-head")});
     if (head == nullptr) {
       Internals::ProtocolError(host, "HostGetObjectList with a null head address");
-      scope.Result(Internals::Int(IntResult(host, ServiceSlot::GetObjectList, 0)));
-      return IntResult(host, ServiceSlot::GetObjectList, 0);
+      std::int32_t failed = IntResult(host, ServiceSlot::GetObjectList, 0);
+      scope.Result(Internals::Int(failed));
+      return failed;
     }
     host.distanceNodes_.clear();
     void* first = nullptr;
