@@ -115,6 +115,31 @@ TEST(ConverterWriteFixedSix, MatchesPrintfOnRandomValues) {
   }
 }
 
+std::string WrittenAsRead(const std::string& text) {
+  char written[kFixedSixMaxChars];
+  return std::string(written, WriteFixedSix(written, linesetconv::ReadDecimalValue(text)));
+}
+
+// A number read from text and written again, through the short form where
+// it applies, gives what printf gives for the double strtod reads.
+TEST(ConverterWriteFixedSix, ReadThenWrittenMatchesPrintfOfStrtod) {
+  const char* const texts[] = {"0", "-0", "+0", "-0.000000", "007.5", ".5", "-.5", "5.", "123456789.123456",
+                               "999999999.999999", "-999999999.999999", "1234567890.5", "0.0000005", "0.1234567",
+                               "1.5e3", "0x1p-3", "-inf", "nan", "  -12.25xyz", "1.5.5", "12\r\n", "-", "", "e5"};
+  for (const char* text : texts) EXPECT_EQ(WrittenAsRead(text), Printed(CReference(text))) << text;
+  std::mt19937 random(3);
+  for (int i = 0; i < 40000; ++i) {
+    std::string text = random() % 2 ? "-" : "";
+    const int integerDigits = static_cast<int>(random() % 11);
+    for (int d = 0; d < integerDigits; ++d) text += static_cast<char>('0' + random() % 10);
+    const int fractionDigits = static_cast<int>(random() % 9) - 1;
+    if (fractionDigits >= 0) text += '.';
+    for (int d = 0; d < fractionDigits; ++d) text += static_cast<char>('0' + random() % 10);
+    ASSERT_EQ(WrittenAsRead(text), Printed(CReference(text))) << text;
+    ASSERT_TRUE(SameDouble(text, linesetconv::ReadDecimalValue(text).value, CReference(text)));
+  }
+}
+
 TEST(ConverterWriteFixedSix, LongestValueFitsTheStatedRoom) {
   EXPECT_LE(Written(-1.7976931348623157e308).size(), kFixedSixMaxChars);
   EXPECT_LE(Written(-9.999999999999999e99).size(), linesetconv::kFixedSixCharsBelow1e100);

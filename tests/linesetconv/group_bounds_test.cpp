@@ -19,8 +19,16 @@ struct Point {
   double y;
 };
 
-Bounds WalkedBackwards(const std::vector<Point>& points) {
-  Bounds box;
+struct PlainBounds {
+  double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
+};
+
+linesetconv::DecimalValue Number(double value) { return {value, false, false, 0, 0}; }
+
+PlainBounds Plain(const Bounds& box) { return {box.xmin.value, box.ymin.value, box.xmax.value, box.ymax.value}; }
+
+PlainBounds WalkedBackwards(const std::vector<Point>& points) {
+  PlainBounds box;
   bool first = true;
   for (auto p = points.rbegin(); p != points.rend(); ++p) {
     if (first) {
@@ -45,9 +53,9 @@ TEST(ConverterGroupBounds, EqualsTheBackwardWalk) {
     std::vector<Point> points(1 + random() % 7);
     for (Point& p : points) p = {pool[random() % 9], pool[random() % 9]};
     GroupBounds bounds;
-    for (const Point& p : points) bounds.Add(p.x, p.y);
-    const Bounds got = bounds.Box();
-    const Bounds want = WalkedBackwards(points);
+    for (const Point& p : points) bounds.Add(Number(p.x), Number(p.y));
+    const PlainBounds got = Plain(bounds.Box());
+    const PlainBounds want = WalkedBackwards(points);
     ASSERT_TRUE(SameBits(got.xmin, want.xmin) && SameBits(got.ymin, want.ymin) && SameBits(got.xmax, want.xmax) &&
                 SameBits(got.ymax, want.ymax))
         << "trial " << trial;
@@ -57,11 +65,11 @@ TEST(ConverterGroupBounds, EqualsTheBackwardWalk) {
 
 TEST(ConverterGroupBounds, LaterZeroWinsATie) {
   GroupBounds bounds;
-  bounds.Add(0.0, -0.0);
-  bounds.Add(-0.0, 0.0);
-  EXPECT_TRUE(std::signbit(bounds.Box().xmin));
-  EXPECT_TRUE(std::signbit(bounds.Box().xmax));
-  EXPECT_FALSE(std::signbit(bounds.Box().ymin));
+  bounds.Add(Number(0.0), Number(-0.0));
+  bounds.Add(Number(-0.0), Number(0.0));
+  EXPECT_TRUE(std::signbit(bounds.Box().xmin.value));
+  EXPECT_TRUE(std::signbit(bounds.Box().xmax.value));
+  EXPECT_FALSE(std::signbit(bounds.Box().ymin.value));
 }
 
 }  // namespace

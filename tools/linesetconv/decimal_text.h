@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace linesetconv {
@@ -22,6 +23,24 @@ inline constexpr std::size_t kFixedSixMaxChars = 330;
 // range of double reads as an infinity, one too small for the smallest
 // subnormal as a zero of the number's sign. Correctly rounded.
 double ReadDecimal(std::string_view text);
+
+// A number as read, with what "%f" needs to write it quickly. Most input
+// numbers are plain decimals of at most six decimals below 1e9: for those
+// the nearest double lies within 6e-8 of the decimal, so "%f" of it gives
+// back the decimal's own digits, and `shortForm` holds them.
+struct DecimalValue {
+  double value;
+  bool shortForm;
+  bool negative;           // the sign written before the digits
+  std::uint32_t integer;   // digits before the point, below 1e9
+  std::uint32_t millionths;  // the six decimals, below 1e6
+};
+
+// ReadDecimal with the short form filled in where it applies.
+DecimalValue ReadDecimalValue(std::string_view text);
+
+// Writes "%f" of `number.value`, from its short form when it has one.
+char* WriteFixedSix(char* out, const DecimalValue& number);
 
 // Writes `value` as "%f" writes it in the "C" locale ("-12.500000", "inf",
 // "-nan") at `out` and returns the end of what it wrote. The caller

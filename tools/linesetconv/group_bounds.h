@@ -10,26 +10,32 @@
 #include <cmath>
 #include <cstdint>
 
+#include "decimal_text.h"
+
 namespace linesetconv {
 
+// The extremes as the numbers that were read, so a header writes them as
+// quickly as a point line. Zeros when no point set them.
 struct Bounds {
-  double xmin = 0.0;
-  double ymin = 0.0;
-  double xmax = 0.0;
-  double ymax = 0.0;
+  DecimalValue xmin = kZero;
+  DecimalValue ymin = kZero;
+  DecimalValue xmax = kZero;
+  DecimalValue ymax = kZero;
+
+  static constexpr DecimalValue kZero{0.0, true, false, 0, 0};
 };
 
 class GroupBounds {
  public:
-  void Add(double x, double y) {
+  void Add(const DecimalValue& x, const DecimalValue& y) {
     lastX_ = x;
     lastY_ = y;
     AddLower(x, haveX_, box_.xmin);
     AddUpper(x, haveX_, box_.xmax);
     AddLower(y, haveY_, box_.ymin);
     AddUpper(y, haveY_, box_.ymax);
-    if (!std::isnan(x)) haveX_ = true;
-    if (!std::isnan(y)) haveY_ = true;
+    if (!std::isnan(x.value)) haveX_ = true;
+    if (!std::isnan(y.value)) haveY_ = true;
     ++count_;
   }
 
@@ -38,24 +44,24 @@ class GroupBounds {
   // The box of the points added so far; the caller has added at least one.
   Bounds Box() const {
     Bounds box = box_;
-    if (std::isnan(lastX_)) box.xmin = box.xmax = lastX_;
-    if (std::isnan(lastY_)) box.ymin = box.ymax = lastY_;
+    if (std::isnan(lastX_.value)) box.xmin = box.xmax = lastX_;
+    if (std::isnan(lastY_.value)) box.ymin = box.ymax = lastY_;
     return box;
   }
 
  private:
-  static void AddLower(double value, bool have, double& lower) {
-    if (std::isnan(value)) return;
-    if (!have || value <= lower) lower = value;
+  static void AddLower(const DecimalValue& number, bool have, DecimalValue& lower) {
+    if (std::isnan(number.value)) return;
+    if (!have || number.value <= lower.value) lower = number;
   }
-  static void AddUpper(double value, bool have, double& upper) {
-    if (std::isnan(value)) return;
-    if (!have || value >= upper) upper = value;
+  static void AddUpper(const DecimalValue& number, bool have, DecimalValue& upper) {
+    if (std::isnan(number.value)) return;
+    if (!have || number.value >= upper.value) upper = number;
   }
 
   Bounds box_;
-  double lastX_ = 0.0;
-  double lastY_ = 0.0;
+  DecimalValue lastX_ = Bounds::kZero;
+  DecimalValue lastY_ = Bounds::kZero;
   bool haveX_ = false;
   bool haveY_ = false;
   std::int32_t count_ = 0;

@@ -19,20 +19,20 @@
 namespace linesetconv {
 
 struct ParsedPoint {
-  double x;
-  double y;
+  DecimalValue x;
+  DecimalValue y;
 };
 
 inline ParsedPoint ReadPoint(std::string_view piece) {
   const PointFields fields = SplitPointFields(piece);
-  return {ReadDecimal(fields.x), ReadDecimal(fields.y)};
+  return {ReadDecimalValue(fields.x), ReadDecimalValue(fields.y)};
 }
 
-// Points kept between the two walks of a run: 64 Ki points, 1 MiB.
-inline constexpr std::size_t kPointCacheCapacity = 65536;
+// Points kept between the two walks of a run: 32 Ki points, 1.25 MiB.
+inline constexpr std::size_t kPointCacheCapacity = 32768;
 
 // Hands each stored line to `sink`, rewritten, in file order:
-//   bool Point(const Piece& line, double x, double y)
+//   bool Point(const Piece& line, const DecimalValue& x, const DecimalValue& y)
 //   bool Header(const Piece& line, std::int32_t number, const Bounds& box, std::int32_t count)
 //   void PointWithoutSeparator(const Piece& line)
 // Blank lines are passed over. Point and Header return false to stop the

@@ -73,14 +73,16 @@ bool CountInput(std::FILE* file, FirstPassCounts& counts) {
   return true;
 }
 
-bool FitsWithoutMeasuring(double value, double limit) { return !std::isfinite(value) || std::fabs(value) < limit; }
+bool FitsWithoutMeasuring(const DecimalValue& number, double limit) {
+  return !std::isfinite(number.value) || std::fabs(number.value) < limit;
+}
 
 char* WriteInteger(char* out, std::int32_t value) { return std::to_chars(out, out + 11, value).ptr; }
 
 // Largest rewritten line that the sinks format before measuring it.
 constexpr std::size_t kHeaderMaxChars = 4 * kFixedSixMaxChars + kHeaderFrameChars;
 
-char* WritePointLine(char* out, double x, double y) {
+char* WritePointLine(char* out, const DecimalValue& x, const DecimalValue& y) {
   out = WriteFixedSix(out, x);
   *out++ = ' ';
   out = WriteFixedSix(out, y);
@@ -90,9 +92,9 @@ char* WritePointLine(char* out, double x, double y) {
 
 char* WriteHeaderLine(char* out, std::int32_t number, const Bounds& box, std::int32_t count) {
   out = WriteInteger(out, number);
-  for (const double value : {box.xmin, box.ymin, box.xmax, box.ymax}) {
+  for (const DecimalValue* extreme : {&box.xmin, &box.ymin, &box.xmax, &box.ymax}) {
     *out++ = ' ';
-    out = WriteFixedSix(out, value);
+    out = WriteFixedSix(out, *extreme);
   }
   *out++ = ' ';
   out = WriteInteger(out, count);
@@ -110,7 +112,7 @@ class LineChecker {
  public:
   explicit LineChecker(const std::string& inputName) : inputName_(inputName) {}
 
-  bool Point(const Piece& line, double x, double y) {
+  bool Point(const Piece& line, const DecimalValue& x, const DecimalValue& y) {
     if (FitsWithoutMeasuring(x, 1e100) && FitsWithoutMeasuring(y, 1e100)) return true;
     return Fits(line, static_cast<std::size_t>(WritePointLine(scratch_, x, y) - scratch_));
   }
@@ -144,7 +146,7 @@ class LineWriter {
  public:
   explicit LineWriter(PendingOutput& output) : output_(output) {}
 
-  bool Point(const Piece& line, double x, double y) {
+  bool Point(const Piece& line, const DecimalValue& x, const DecimalValue& y) {
     char* start = output_.Reserve(kHeaderMaxChars);
     if (start == nullptr) return false;
     return Keep(line, start, WritePointLine(start, x, y));

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Throughput and peak memory of linesetconv against an awk script doing
+# the same rewrite (rewrite.awk), on a generated input of POINTS points in
+# "#" groups of 1 to 200 points.
+#
+#   bench/linesetconv/run.sh [LINESETCONV] [POINTS]
+#
+# LINESETCONV defaults to the linux-i386 build tree's program, POINTS to
+# 5000000. Wall time and peak resident memory come from /usr/bin/time -v;
+# without it, from bash's clock and the kernel's high-water mark (VmHWM)
+# sampled while the program runs.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+converter=${1:-$here/../../build/linux-i386/tools/linesetconv/linesetconv}
+points=${2:-5000000}
+awk_program=${AWK:-awk}
+[[ -x $converter ]] || { echo "run.sh: no converter at $converter (build the linesetconv target)" >&2; exit 1; }
+converter=$(cd "$(dirname "$converter")" && pwd)/$(basename "$converter")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+"$awk_program" -v points="$points" 'BEGIN {
+  srand(20240601)
+  n = 0
+  while (n < points) {
+    print "# polyline"
+    k = 1 + int(rand() * 200)
+    x = rand() * 360 - 180
+    y = rand() * 180 - 90
+    for (i = 0; i < k && n < points; i++) {
+      x += rand() * 0.02 - 0.01
+      y += rand() * 0.02 - 0.01
+      printf "%.5f;%.5f\n", x, y
+      n++
+    }
+  }
+}' >points.in
+input_bytes=$(wc -c <points.in)
+
+# measure NAME COMMAND... : sets seconds and peak_kib.
+measure() {
+  local name=$1
+  shift
+  if [[ -x /usr/bin/time ]]; then
+    /usr/bin/time -v -o "$name.time" "$@"
+    local clock
+    clock=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$name.time")
+    seconds=$(awk -v t="$clock" 'BEGIN { n = split(t, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }')
+    peak_kib=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$name.time")
+  else
+    local start end hwm
+    start=$(date +%s.%N)
+    "$@" &
+    local pid=$!
+    peak_kib=0
+    while kill -0 "$pid" 2>/dev/null; do
+      hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
+      [[ -n $hwm && $hwm -gt $peak_kib ]] && peak_kib=$hwm
+      sleep 0.01
+    done
+    wait "$pid"
+    end=$(date +%s.%N)
+    seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
+  fi
+}
+
+measure converter "$converter" points.in </dev/null >converter.log
+converter_seconds=$seconds converter_kib=$peak_kib
+measure awk "$awk_program" -f "$here/rewrite.awk" points.in points.in >points.in.awk.txt </dev/null
+awk_seconds=$seconds awk_kib=$peak_kib
+
+if cmp -s points.in.txt points.in.awk.txt; then same="identical"; else same="DIFFERENT"; fi
+[[ -x /usr/bin/time ]] && how="/usr/bin/time -v" || how="bash clock and /proc VmHWM samples"
+
+awk -v points="$points" -v bytes="$input_bytes" -v same="$same" -v how="$how" -v awkname="$awk_program" \
+    -v cs="$converter_seconds" -v ck="$converter_kib" -v as="$awk_seconds" -v ak="$awk_kib" 'BEGIN {
+  printf "input: %d points, %.1f MB; outputs %s; measured with %s\n", points, bytes / 1e6, same, how
+  printf "%-12s %9s %14s %9s %12s %12s\n", "program", "wall s", "points/s", "MB/s", "peak MiB", "peak/input"
+  printf "%-12s %9.2f %14.0f %9.1f %12.1f %12.2f\n", "linesetconv", cs, points / cs, bytes / 1e6 / cs, ck / 1024, ck * 1024 / bytes
+  printf "%-12s %9.2f %14.0f %9.1f %12.1f %12.2f\n", awkname, as, points / as, bytes / 1e6 / as, ak / 1024, ak * 1024 / bytes
+  printf "speed-up: %.1fx\n", as / cs
+}'
+[[ $same == identical ]]
