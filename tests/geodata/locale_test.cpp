@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <clocale>
+#include <locale.h>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,6 +59,10 @@ TEST_P(UnderLocale, ReadsAndTracesAsInTheCLocale) {
 
   if (std::setlocale(LC_ALL, GetParam()) == nullptr) {
     GTEST_SKIP() << "locale " << GetParam() << " is not installed";
+  }
+  if (std::string(GetParam()).rfind("C.", 0) != 0) {
+    // The C library itself now reads and writes with a decimal comma.
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   }
   EXPECT_EQ(Readings(file.path()), inC);
   EXPECT_EQ(TraceText(), traceInC);
