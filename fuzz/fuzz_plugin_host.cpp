@@ -345,9 +345,14 @@ class Session {
     host_.setFrameTime(0.0);
     host_.setObjects({});
     host_.callMouseClick(0, 181, 20);  // the close box
-    for (int click = 0; click < 6 && FrameCaption() != "RANGE 150 NM"; ++click) {
+    // The zoom cycle has six ranges, so at most five clicks lead back to
+    // the widest.
+    std::string caption = FrameCaption();
+    for (int click = 0; click < 6 && caption != "RANGE 150 NM"; ++click) {
       host_.callMouseClick(0, 181, 40);  // the zoom band
+      caption = FrameCaption();
     }
+    if (caption != "RANGE 150 NM") Fail("zoom clicks do not lead back to the widest range", caption);
     FrameAt(kAway1, 4);
     FrameAt(kAway2, 4);
     FrameAt(kHome, 4);
@@ -464,7 +469,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::atexit(RemoveFixture);
 
   g_module = new tolvern_host::PluginModule();
-  const std::string error = g_module->Load(TOLVERN_PLUGIN_PATH, g_folder);
+  // TOLVERN_FUZZ_PLUGIN names another copy of the library, so a long run
+  // can go on while the build folder is rebuilt.
+  const char* plugin = std::getenv("TOLVERN_FUZZ_PLUGIN");
+  const std::string error = g_module->Load(plugin != nullptr ? plugin : TOLVERN_PLUGIN_PATH, g_folder);
   if (!error.empty()) Fail("cannot load the plug-in", error);
 
   // Callbacks before the host has linked the plug-in: DLLInit without
