@@ -220,6 +220,37 @@ TEST(ConverterProgram, LengthCasesSitAtTheLimit) {
   EXPECT_EQ((Fixed(1e120) + " " + Fixed(1e120) + "\n").size(), 256u);
 }
 
+// Standard input that is not a terminal is never read: a pipe that stays
+// silent must not hold the program up.
+TEST(ConverterProgram, DoesNotWaitWithoutATerminal) {
+  const ScratchDirectory dir;
+  WriteWholeFile(dir / "in.dat", "# g\n1;2\n");
+  RunOptions options;
+  options.input = StandardInput::silentPipe;
+  options.timeoutSeconds = 20;
+  const ProgramResult result = RunProgram(ConverterPath(), {"in.dat"}, dir.Path(), options);
+  EXPECT_EQ(result.exitCode, 0) << "killed after waiting for input";
+  EXPECT_EQ(result.standardOutput, Report(2, 1));
+  EXPECT_EQ(result.standardError, "");
+  const ProgramResult usage = RunProgram(ConverterPath(), {}, dir.Path(), options);
+  EXPECT_EQ(usage.exitCode, 2);
+}
+
+// On a terminal the program waits for a line before it ends; its prompt
+// goes to standard error, so standard output keeps its exact report.
+TEST(ConverterProgram, WaitsForALineOnATerminal) {
+  const ScratchDirectory dir;
+  WriteWholeFile(dir / "in.dat", "# g\n1;2\n");
+  bool stillWaiting = false;
+  const std::string prompt = "Press Enter to continue . . .";
+  const ProgramResult result = RunProgramOnTerminal(ConverterPath(), {"in.dat"}, dir.Path(), prompt, "\n", stillWaiting);
+  EXPECT_TRUE(stillWaiting);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardOutput, Report(2, 1));
+  EXPECT_EQ(result.standardError, prompt);
+  EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), "1\n" + kGroupOfOne + "1.000000 2.000000\n");
+}
+
 TEST(ConverterProgram, MissingInputLeavesAnExistingOutputAlone) {
   const ScratchDirectory dir;
   WriteWholeFile(dir / "in.dat.txt", "earlier output\n");

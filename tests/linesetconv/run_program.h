@@ -6,7 +6,7 @@
 #include <vector>
 
 struct ProgramResult {
-  int exitCode = -1;  // -1 when the program did not exit normally
+  int exitCode = -1;  // -1 when the program did not exit normally or was stopped
   std::string standardOutput;
   std::string standardError;
 };
@@ -17,6 +17,29 @@ struct ProgramResult {
 // permissions apply to it.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& workingDirectory, bool unprivileged = false);
+
+// What the program's standard input is.
+enum class StandardInput {
+  nullDevice,  // /dev/null: reads end at once
+  silentPipe,  // a pipe that stays open and never delivers a byte
+};
+
+struct RunOptions {
+  StandardInput input = StandardInput::nullDevice;
+  // A program still running after this long is killed; exitCode is -1.
+  int timeoutSeconds = 60;
+};
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& workingDirectory, const RunOptions& options);
+
+// Runs `program` on a pseudo-terminal as its standard input. Waits until
+// its standard error ends with `prompt`, checks the program is then still
+// running (waiting for input), sends `reply`, and collects the result.
+// `stillWaitingAtPrompt` tells whether it was.
+ProgramResult RunProgramOnTerminal(const std::string& program, const std::vector<std::string>& arguments,
+                                   const std::string& workingDirectory, const std::string& prompt,
+                                   const std::string& reply, bool& stillWaitingAtPrompt);
 
 // A fresh directory under the system's temporary folder, removed with
 // everything in it when the object goes.
