@@ -239,6 +239,7 @@ TEST(ConverterProgram, DoesNotWaitWithoutATerminal) {
 // On a terminal the program waits for a line before it ends; its prompt
 // goes to standard error, so standard output keeps its exact report.
 TEST(ConverterProgram, WaitsForALineOnATerminal) {
+  if (!TerminalsAvailable()) GTEST_SKIP() << "no pseudo-terminals here";
   const ScratchDirectory dir;
   WriteWholeFile(dir / "in.dat", "# g\n1;2\n");
   bool stillWaiting = false;

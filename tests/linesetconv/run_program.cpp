@@ -104,6 +104,13 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   return result;
 }
 
+bool TerminalsAvailable() {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) return false;
+  close(master);
+  return true;
+}
+
 ProgramResult RunProgramOnTerminal(const std::string& program, const std::vector<std::string>& arguments,
                                    const std::string& workingDirectory, const std::string& prompt,
                                    const std::string& reply, bool& stillWaitingAtPrompt) {

@@ -33,6 +33,9 @@ struct RunOptions {
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& workingDirectory, const RunOptions& options);
 
+// False where this system gives no pseudo-terminals.
+bool TerminalsAvailable();
+
 // Runs `program` on a pseudo-terminal as its standard input. Waits until
 // its standard error ends with `prompt`, checks the program is then still
 // running (waiting for input), sends `reply`, and collects the result.
