@@ -40,9 +40,12 @@ bool HostCanvas::guardsIntact() const {
       return false;
     }
   }
+  // Clearing the canvas zeroes whole rows, padding included; any other
+  // value there is a pixel drawn beyond the right edge.
   for (std::int32_t y = 0; y < made_.height; ++y) {
     for (std::int32_t x = made_.width; x < made_.pitch; ++x) {
-      if (memory_[Index(made_.pitch, x, y)] != kGuardWord) {
+      const std::uint32_t word = memory_[Index(made_.pitch, x, y)];
+      if (word != kGuardWord && word != 0) {
         return false;
       }
     }

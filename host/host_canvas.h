@@ -30,8 +30,9 @@ class HostCanvas {
   std::int32_t width() const { return record_.width; }
   std::int32_t height() const { return record_.height; }
 
-  // True while every guard word, row padding included, holds kGuardWord
-  // and the Canvas record still holds the values it was made with.
+  // True while every guard word holds kGuardWord, the row padding holds
+  // kGuardWord or the 0 that clearing leaves, and the Canvas record still
+  // holds the values it was made with.
   bool guardsIntact() const;
 
   std::uint32_t pixel(std::int32_t x, std::int32_t y) const;

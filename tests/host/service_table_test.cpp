@@ -101,18 +101,20 @@ TEST(HostCanvas, GuardsSeeWritesOutsideThePixels) {
     std::int32_t pitch;
     std::ptrdiff_t offset;  // from pixels[0], in words
     bool intact;
+    std::uint32_t value = 0x00FFFFFF;
   };
   const Case cases[] = {
       {"inside, last pixel", 0, 5 * 4 - 1, true},
       {"one past the end", 0, 5 * 4, false},
       {"one before the start", 0, -1, false},
       {"row padding of a wider pitch", 7, 5, false},
+      {"row padding cleared, as clearing the canvas does", 7, 5, true, 0},
       {"inside with a wider pitch", 7, 7 + 4, true},
   };
   for (const Case& c : cases) {
     HostCanvas canvas(5, 4, c.pitch);
     EXPECT_TRUE(canvas.guardsIntact()) << c.what;
-    canvas.canvas()->pixels[c.offset] = 0x00FFFFFF;
+    canvas.canvas()->pixels[c.offset] = c.value;
     EXPECT_EQ(canvas.guardsIntact(), c.intact) << c.what;
   }
 }
