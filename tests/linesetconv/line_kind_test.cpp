@@ -43,7 +43,7 @@ TEST(ConverterClassifyLine, KindsOfLines) {
       {std::string("#\0x\n", 4), LineKind::group},
   };
   for (const KindCase& c : cases) {
-    EXPECT_EQ(ClassifyLine(c.text), c.kind) << "\"" << c.text << "\"";
+    EXPECT_EQ(ClassifyLine(linesetconv::LineText(c.text)), c.kind) << "\"" << c.text << "\"";
   }
 }
 
@@ -59,7 +59,7 @@ TEST(ConverterSplitPointFields, FieldsAroundTheFirstSeparator) {
       {std::string("1;2\0;3", 6), "1", "2"},
   };
   for (const FieldCase& c : cases) {
-    const linesetconv::PointFields fields = linesetconv::SplitPointFields(c.text);
+    const linesetconv::PointFields fields = linesetconv::SplitPointFields(linesetconv::LineText(c.text));
     EXPECT_EQ(fields.x, c.x) << c.text;
     EXPECT_EQ(fields.y, c.y) << c.text;
   }

@@ -207,6 +207,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"point line too long", "1;2\n1e120;1e120\n", Report(2, 0),
                     "linesetconv: in.dat:2: the rewritten line would have 256 characters, more than 255; its "
                     "values are out of range\n"},
+        // Long numbers without an exponent (125 nines each).
+        RefusalCase{"long digits", "1;2\n" + std::string(125, '9') + ";" + std::string(125, '9') + "\n",
+                    Report(2, 0),
+                    "linesetconv: in.dat:2: the rewritten line would have 266 characters, more than 255; its "
+                    "values are out of range\n"},
         // The points fit, the header with four such extremes does not.
         RefusalCase{"header too long", "1;1\n# g\n1e60;1e60\n", Report(3, 1),
                     "linesetconv: in.dat:2: the rewritten line would have 276 characters, more than 255; its "

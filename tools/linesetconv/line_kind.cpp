@@ -5,12 +5,6 @@
 namespace linesetconv {
 namespace {
 
-std::string_view UpToNul(std::string_view text) {
-  const void* nul = std::memchr(text.data(), '\0', text.size());
-  if (nul == nullptr) return text;
-  return text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
-}
-
 std::string_view WithoutLineEnd(std::string_view text) {
   if (!text.empty() && text.back() == '\n') {
     text.remove_suffix(1);
@@ -21,8 +15,13 @@ std::string_view WithoutLineEnd(std::string_view text) {
 
 }  // namespace
 
-LineKind ClassifyLine(std::string_view piece) {
-  const std::string_view line = UpToNul(piece);
+std::string_view LineText(std::string_view piece) {
+  const void* nul = std::memchr(piece.data(), '\0', piece.size());
+  if (nul == nullptr) return piece;
+  return piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data()));
+}
+
+LineKind ClassifyLine(std::string_view line) {
   const std::string_view body = WithoutLineEnd(line);
   const std::size_t wordStart = body.find_first_not_of(' ');
   if (wordStart == std::string_view::npos) return LineKind::blank;
@@ -32,8 +31,7 @@ LineKind ClassifyLine(std::string_view piece) {
   return LineKind::point;
 }
 
-PointFields SplitPointFields(std::string_view piece) {
-  const std::string_view line = UpToNul(piece);
+PointFields SplitPointFields(std::string_view line) {
   const std::size_t first = line.find(';');
   if (first == std::string_view::npos) return {line, {}};
   const std::string_view afterFirst = line.substr(first + 1);

@@ -1,5 +1,4 @@
-// What each line of the converter's input is. The text of a line ends at
-// its first NUL byte, if it has one, as it would in a C string.
+// What each line of the converter's input is.
 #pragma once
 
 #include <string_view>
@@ -18,7 +17,12 @@ enum class LineKind {
   pointWithoutSeparator,
 };
 
-LineKind ClassifyLine(std::string_view piece);
+// The text of a piece as the converter reads it: up to its first NUL
+// byte, if it has one, as in a C string holding the piece.
+std::string_view LineText(std::string_view piece);
+
+// `line` is a piece's LineText.
+LineKind ClassifyLine(std::string_view line);
 
 struct PointFields {
   std::string_view x;  // text before the first ';'
@@ -26,6 +30,6 @@ struct PointFields {
 };
 
 // The two fields of a line that ClassifyLine found to be a point line.
-PointFields SplitPointFields(std::string_view piece);
+PointFields SplitPointFields(std::string_view line);
 
 }  // namespace linesetconv

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "line_kind.h"
+
 namespace linesetconv {
 
 inline constexpr std::size_t kPieceMaxBytes = 1023;
@@ -21,24 +23,27 @@ std::size_t PieceLength(std::string_view rest);
 bool PieceIsComplete(std::string_view rest, std::size_t pieceLength);
 
 struct Piece {
-  std::string_view text;    // the bytes as read, line end included
-  std::uint32_t lineNumber; // 1-based number of the file line it starts in
+  // The piece's LineText (see line_kind.h): the bytes as read, line end
+  // included, up to a NUL byte if the piece holds one.
+  std::string_view text;
+  std::uint32_t lineNumber;  // 1-based number of the file line it starts in
 };
 
 // Walks the pieces of a text held in memory, in file order. Copyable, so
 // a caller can remember a place and walk from it again.
 class PieceCursor {
  public:
-  explicit PieceCursor(std::string_view text) : text_(text) {}
+  explicit PieceCursor(std::string_view text);
 
   // The next piece; false at the end of the text.
   bool Next(Piece& piece) {
     if (position_ == text_.size()) return false;
     const std::size_t length = PieceLength(text_.substr(position_));
-    piece.text = text_.substr(position_, length);
+    const std::string_view bytes = text_.substr(position_, length);
+    piece.text = holdsNul_ ? LineText(bytes) : bytes;
     piece.lineNumber = lineNumber_;
     position_ += length;
-    if (piece.text.back() == '\n') ++lineNumber_;
+    if (bytes.back() == '\n') ++lineNumber_;
     return true;
   }
 
@@ -47,6 +52,8 @@ class PieceCursor {
 
  private:
   std::string_view text_;
+  // Most inputs hold no NUL byte; then no piece needs to be searched for one.
+  bool holdsNul_;
   std::size_t position_ = 0;
   std::uint32_t lineNumber_ = 1;
 };

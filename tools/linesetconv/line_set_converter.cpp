@@ -57,12 +57,14 @@ bool CountInput(std::FILE* file, FirstPassCounts& counts) {
     }
     filled += got;
     counts.bytes += got;
+    const bool holdsNul = std::memchr(block.data(), '\0', filled) != nullptr;
     std::size_t position = 0;
     while (position < filled) {
       const std::string_view rest(block.data() + position, filled - position);
       const std::size_t length = PieceLength(rest);
       if (!atEnd && !PieceIsComplete(rest, length)) break;
-      const LineKind kind = ClassifyLine(rest.substr(0, length));
+      const std::string_view piece = rest.substr(0, length);
+      const LineKind kind = ClassifyLine(holdsNul ? LineText(piece) : piece);
       if (CountsAsLine(kind)) ++counts.lines;
       if (kind == LineKind::group) ++counts.groups;
       position += length;
@@ -107,6 +109,19 @@ std::string TooLongMessage(const std::string& where, std::size_t length) {
          std::to_string(kRewrittenLineMaxChars) + "; its values are out of range";
 }
 
+// A point line this short without an exponent or a hexadecimal mark holds
+// numbers below 1e45 (or no finite number), so neither its own line nor a
+// header that takes them as extremes can outgrow kRewrittenLineMaxChars.
+constexpr std::size_t kSurelyShortPointBytes = 45;
+
+bool IsSurelyShortPoint(std::string_view line) {
+  if (line.size() > kSurelyShortPointBytes) return false;
+  for (const char c : line) {
+    if (c == 'e' || c == 'E' || c == 'x' || c == 'X') return false;
+  }
+  return true;
+}
+
 // Convert's consumer of the rewritten lines: measures, writes nothing.
 class LineChecker {
  public:
@@ -125,10 +140,8 @@ class LineChecker {
     return Fits(line, static_cast<std::size_t>(WriteHeaderLine(scratch_, number, box, count) - scratch_));
   }
 
-  void PointWithoutSeparator(const Piece& line) {
-    ReportFault(Where(inputName_, line.lineNumber) +
-                ": point line without ';' has no second number; left out of the output");
-  }
+  // Reported by Convert's first walk already.
+  void PointWithoutSeparator(const Piece&) {}
 
  private:
   bool Fits(const Piece& line, std::size_t length) {
@@ -278,11 +291,27 @@ bool LineSetConverter::ReadInput(const char* name) {
 
 bool LineSetConverter::Convert() {
   if (lineStore_ == nullptr) return true;
+  const std::string_view store(lineStore_, storeBytes_);
+  // The first walk reports the point lines without a second number and
+  // finds out whether any line holds numbers large enough to be measured;
+  // most inputs hold none, and then nothing needs to be read as a number.
+  PieceCursor cursor(store);
+  Piece line{};
+  bool needsMeasuring = false;
+  while (cursor.Next(line)) {
+    const LineKind kind = ClassifyLine(line.text);
+    if (kind == LineKind::pointWithoutSeparator) {
+      ReportFault(Where(inputName_, line.lineNumber) +
+                  ": point line without ';' has no second number; left out of the output");
+    } else if (kind == LineKind::point && !IsSurelyShortPoint(line.text)) {
+      needsMeasuring = true;
+    }
+  }
+  if (!needsMeasuring) return true;
   std::vector<ParsedPoint> cache;
   cache.reserve(kPointCacheCapacity);
   LineChecker checker(inputName_);
-  return RewriteStoredLines(std::string_view(lineStore_, storeBytes_), groupCount_ - storedGroupCount_, cache,
-                            checker);
+  return RewriteStoredLines(store, groupCount_ - storedGroupCount_, cache, checker);
 }
 
 bool LineSetConverter::WriteOutput() {
