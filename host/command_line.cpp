@@ -68,6 +68,7 @@ const char* UsageText() {
          "  --click FRAME:X,Y     mouse click in the map window; repeatable\n"
          "  --out DIR             write the presented frames as DIR/frame-NNNN.png\n"
          "  --raw                 also DIR/frame-NNNN.rgba (R, G, B, 255 per pixel)\n"
+         "  --every N             write (and animate) only every Nth frame: frames 0, N, 2N, ...\n"
          "  --gif FILE            all presented frames as an animated GIF\n"
          "  --contact-sheet FILE  selected frames tiled into one PNG\n"
          "  --sheet-frames LIST   frame numbers for the sheet, e.g. 0,50,100\n"
@@ -77,6 +78,8 @@ const char* UsageText() {
          "  --print-log           print the call log\n"
          "  --trace FILE          send the plug-in's standard output to FILE (e.g. /dev/null);\n"
          "                        this program's own output then goes to standard error\n"
+         "  --batch FILE          run one scenario per line of FILE (these options, without\n"
+         "                        --batch), all in this process; exit with the worst status\n"
          "  --help                this text\n"
          "\n"
          "Exit status: 0 when the run was clean, 1 when the plug-in called an unused\n"
@@ -107,7 +110,8 @@ std::string ParseCommandLine(const std::vector<std::string>& arguments, ProgramO
                option == "--route" || option == "--speed" || option == "--traffic" || option == "--frames" ||
                option == "--fps" || option == "--key" || option == "--click" || option == "--out" ||
                option == "--log" || option == "--trace" || option == "--gif" || option == "--contact-sheet" ||
-               option == "--sheet-frames" || option == "--sheet-every" || option == "--reference") {
+               option == "--sheet-frames" || option == "--sheet-every" || option == "--reference" ||
+               option == "--every" || option == "--batch") {
       if (!value(text)) {
         return option + " needs a value";
       }
@@ -162,6 +166,10 @@ std::string ParseCommandLine(const std::vector<std::string>& arguments, ProgramO
         options.run.logFile = text;
       } else if (option == "--trace") {
         options.traceFile = text;
+      } else if (option == "--batch") {
+        options.batchFile = text;
+      } else if (option == "--every") {
+        if (!ParseInt(text, options.run.outputEvery) || options.run.outputEvery < 1) return bad("a count, at least 1");
       } else if (option == "--gif") {
         options.run.gifFile = text;
       } else if (option == "--contact-sheet") {

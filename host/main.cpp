@@ -1,6 +1,9 @@
 // tolvern-host: runs the plug-in through its whole life under a scenario
-// given on the command line, and writes what it presented.
+// given on the command line, and writes what it presented. With --batch it
+// runs one scenario per line of a file in the same process, so a slow start
+// (under wine, say) is paid once for many scenarios.
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,43 +15,30 @@ using namespace tolvern_host;
 
 namespace {
 
+constexpr int kExitClean = 0;
+constexpr int kExitFaults = 1;
+constexpr int kExitBadOptions = 2;
+constexpr int kExitNotLoaded = 3;
+
 std::string DefaultPluginPath() {
-#if defined(_WIN32)
-  const char* name = "TOLVERN-0.1.1.dll";
-#else
-  const char* name = "TOLVERN-0.1.1.so";
-#endif
   std::string folder = ExecutableDirectory();
-  return folder.empty() ? std::string(name) : folder + "/" + name;
+  return folder.empty() ? std::string(PluginFileName()) : folder + "/" + PluginFileName();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  ProgramOptions options;
-  std::string error = ParseCommandLine(arguments, options);
-  if (!error.empty()) {
-    std::fprintf(stderr, "tolvern-host: %s\n", error.c_str());
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(UsageText(), stdout);
-    return 0;
-  }
+// One scenario from parsed options; the exit code the program would give.
+// `out` receives this program's own output.
+int RunOne(ProgramOptions& options, std::FILE*& out) {
   if (options.run.pluginPath.empty()) {
     options.run.pluginPath = DefaultPluginPath();
   }
 
   // The plug-in prints its trace lines on standard output; with --trace they
   // go to the file instead, and so this program's own output goes to stderr.
-  std::FILE* out = stdout;
   if (!options.traceFile.empty()) {
     std::string path = options.traceFile == "/dev/null" ? NullDevicePath() : options.traceFile;
-    std::fflush(stdout);
-    if (std::freopen(path.c_str(), "w", stdout) == nullptr) {
+    if (!RedirectStandardOutput(path)) {
       std::fprintf(stderr, "tolvern-host: cannot write trace file %s\n", options.traceFile.c_str());
-      return 2;
+      return kExitBadOptions;
     }
     out = stderr;
   }
@@ -71,7 +61,7 @@ int main(int argc, char** argv) {
   }
   if (result.log.empty() && !result.error.empty()) {
     std::fprintf(stderr, "tolvern-host: %s\n", result.error.c_str());
-    return 3;
+    return kExitNotLoaded;
   }
   for (const std::string& problem : result.protocolErrors) {
     std::fprintf(stderr, "tolvern-host: host rule broken: %s\n", problem.c_str());
@@ -86,10 +76,94 @@ int main(int argc, char** argv) {
                static_cast<unsigned>(result.writtenFiles.size()));
   if (!result.ok) {
     std::fprintf(stderr, "tolvern-host: %s\n", result.error.c_str());
-    return 1;
+    return kExitFaults;
   }
   if (!result.protocolErrors.empty() || result.leakedObjectLists != 0) {
-    return 1;
+    return kExitFaults;
   }
-  return 0;
+  return kExitClean;
+}
+
+// Splits one batch line into arguments at spaces and tabs; double quotes
+// group an argument that holds spaces. False on an unclosed quote.
+bool SplitArguments(const std::string& line, std::vector<std::string>& arguments) {
+  arguments.clear();
+  std::string current;
+  bool inWord = false;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      inWord = true;
+    } else if (!quoted && (c == ' ' || c == '\t' || c == '\r')) {
+      if (inWord) {
+        arguments.push_back(current);
+        current.clear();
+        inWord = false;
+      }
+    } else {
+      current += c;
+      inWord = true;
+    }
+  }
+  if (inWord) {
+    arguments.push_back(current);
+  }
+  return !quoted;
+}
+
+// Runs every scenario of the batch file, in order; the worst exit code.
+int RunBatch(const std::string& path) {
+  std::ifstream file(path);
+  if (!file) {
+    std::fprintf(stderr, "tolvern-host: cannot read batch file %s\n", path.c_str());
+    return kExitBadOptions;
+  }
+  int worst = kExitClean;
+  std::string line;
+  int lineNumber = 0;
+  std::vector<std::string> arguments;
+  while (std::getline(file, line)) {
+    ++lineNumber;
+    if (!SplitArguments(line, arguments)) {
+      std::fprintf(stderr, "tolvern-host: %s:%d: unclosed quote\n", path.c_str(), lineNumber);
+      return kExitBadOptions;
+    }
+    if (arguments.empty() || arguments.front().front() == '#') {
+      continue;
+    }
+    ProgramOptions options;
+    std::string error = ParseCommandLine(arguments, options);
+    if (!error.empty() || options.batchFile.size() != 0 || options.help) {
+      std::fprintf(stderr, "tolvern-host: %s:%d: %s\n", path.c_str(), lineNumber,
+                   error.empty() ? "--batch and --help do not belong in a batch line" : error.c_str());
+      return kExitBadOptions;
+    }
+    std::fprintf(stderr, "tolvern-host: %s:%d\n", path.c_str(), lineNumber);
+    std::FILE* out = stdout;
+    const int code = RunOne(options, out);
+    worst = code > worst ? code : worst;
+  }
+  return worst;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  ProgramOptions options;
+  std::string error = ParseCommandLine(arguments, options);
+  if (!error.empty()) {
+    std::fprintf(stderr, "tolvern-host: %s\n", error.c_str());
+    return kExitBadOptions;
+  }
+  if (options.help) {
+    std::fputs(UsageText(), stdout);
+    return kExitClean;
+  }
+  if (!options.batchFile.empty()) {
+    return RunBatch(options.batchFile);
+  }
+  std::FILE* out = stdout;
+  return RunOne(options, out);
 }

@@ -32,4 +32,12 @@ std::string ExecutableDirectory();
 // The name of the platform's null device ("/dev/null" or "NUL").
 const char* NullDevicePath();
 
+// The plug-in's file name on this platform ("TOLVERN-0.1.1.so" or ".dll").
+const char* PluginFileName();
+
+// Sends the process's standard output to the file at path, written
+// byte for byte (no line-end translation), so the plug-in's trace lines
+// are the same on every platform; false when it cannot be opened.
+bool RedirectStandardOutput(const std::string& path);
+
 }  // namespace tolvern_host

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
 #include <string>
 
 #include "platform.h"
@@ -65,5 +66,12 @@ std::string ExecutableDirectory() {
 }
 
 const char* NullDevicePath() { return "/dev/null"; }
+
+const char* PluginFileName() { return "TOLVERN-0.1.1.so"; }
+
+bool RedirectStandardOutput(const std::string& path) {
+  std::fflush(stdout);
+  return std::freopen(path.c_str(), "wb", stdout) != nullptr;
+}
 
 }  // namespace tolvern_host

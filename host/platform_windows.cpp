@@ -1,6 +1,9 @@
 // The operating-system seam on Windows: LoadLibrary and friends.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform.h"
@@ -78,5 +81,18 @@ std::string ExecutableDirectory() {
 }
 
 const char* NullDevicePath() { return "NUL"; }
+
+const char* PluginFileName() { return "TOLVERN-0.1.1.dll"; }
+
+bool RedirectStandardOutput(const std::string& path) {
+  std::fflush(stdout);
+  if (std::freopen(path.c_str(), "wb", stdout) == nullptr) {
+    return false;
+  }
+  // The C runtime is shared with the plug-in DLL, so its writes to stdout
+  // land here too; binary mode keeps "\n" from becoming "\r\n".
+  _setmode(_fileno(stdout), _O_BINARY);
+  return true;
+}
 
 }  // namespace tolvern_host

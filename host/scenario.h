@@ -34,7 +34,7 @@ struct ClickEvent {
 struct Scenario {
   // One point: the vehicle stands there. Several: flown in order at
   // speedKnots along great circles, staying at the last point at the end.
-  std::vector<GeoDegrees> route{GeoDegrees{47.0, 8.0}};
+  std::vector<GeoDegrees> route = std::vector<GeoDegrees>(1, GeoDegrees{47.0, 8.0});
   double speedKnots = 0.0;
   std::vector<TrafficSpec> traffic;
   std::int32_t frameCount = 1;

@@ -52,6 +52,9 @@ RunResult RunScenario(const RunOptions& options) {
   std::vector<PresentedFrame> kept;
   std::string writeError;
   host.onPresent([&](const PresentedFrame& frame) {
+    if (options.outputEvery > 1 && frame.frameIndex % options.outputEvery != 0) {
+      return;
+    }
     if (!scenario.outputFolder.empty() && options.writePng) {
       std::string path = FrameFile(scenario.outputFolder, frame.frameIndex, "png");
       std::string error = WritePng(path, frame.image);
@@ -153,7 +156,7 @@ RunResult RunScenario(const RunOptions& options) {
         images.push_back(&frame.image);
       }
     }
-    auto delay = static_cast<std::int32_t>(100.0 / scenario.framesPerSecond + 0.5);
+    auto delay = static_cast<std::int32_t>(100.0 * options.outputEvery / scenario.framesPerSecond + 0.5);
     std::string gifError = WriteGif(options.gifFile, images, delay < 2 ? 2 : delay);
     if (gifError.empty()) result.writtenFiles.push_back(options.gifFile); else writeError = gifError;
   }

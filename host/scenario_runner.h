@@ -24,6 +24,9 @@ struct RunOptions {
   bool writePng = true;   // frame-NNNN.png in scenario.outputFolder
   bool writeRaw = false;  // frame-NNNN.rgba beside them
   bool keepFrames = false;  // keep every presented frame in RunResult
+  // Only frames whose scenario index is a multiple of this are written,
+  // animated and kept; every frame is still drawn.
+  std::int32_t outputEvery = 1;
   std::string logFile;    // empty: not written
   std::string gifFile;    // empty: no animation
   std::string contactSheetFile;

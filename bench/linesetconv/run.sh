@@ -12,7 +12,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-converter=${1:-$here/../../build/linux-i386/tools/linesetconv/linesetconv}
+converter=${1:-$here/../../build/linux-i386/linesetconv}
 points=${2:-5000000}
 awk_program=${AWK:-awk}
 [[ -x $converter ]] || { echo "run.sh: no converter at $converter (build the linesetconv target)" >&2; exit 1; }

@@ -226,7 +226,9 @@ bool LineSetConverter::ReadInput(const char* name) {
   }
   inputName_.assign(name, nameLength);
 
-  std::FILE* file = std::fopen(name, "r");
+  // Bytes as they stand, on every platform: a CRLF input reads the same
+  // under Windows as here, so pieces of long lines are cut alike.
+  std::FILE* file = std::fopen(name, "rb");
   if (file == nullptr) {
     ReportFault("cannot open the input file " + inputName_ + ": " + std::strerror(errno));
     return false;

@@ -19,7 +19,9 @@ bool PendingOutput::Open() {
     reason_ = "no memory for the output buffer";
     return false;
   }
-  file_ = std::fopen(temporaryName_.c_str(), "w");
+  // Binary, so a line-set file is the same bytes whichever platform made it
+  // (the plug-in reads LF and CRLF alike).
+  file_ = std::fopen(temporaryName_.c_str(), "wb");
   if (file_ == nullptr) {
     reason_ = std::strerror(errno);
     return false;
