@@ -61,6 +61,7 @@ const char* UsageText() {
          "  --route \"LAT,LON;...\" waypoints flown in order at --speed\n"
          "  --speed KNOTS         ground speed along the route (default 0)\n"
          "  --traffic N           N objects around the own vehicle, every third beyond reach\n"
+         "  --escort N            N objects that keep around the own vehicle as it flies\n"
          "  --frames N            frames to run (default 1)\n"
          "  --fps R               frame rate (default 20); frame time is 1/R seconds\n"
          "  --key FRAME:CODE      key press before that frame's drawing; CODE a number or\n"
@@ -111,7 +112,7 @@ std::string ParseCommandLine(const std::vector<std::string>& arguments, ProgramO
                option == "--fps" || option == "--key" || option == "--click" || option == "--out" ||
                option == "--log" || option == "--trace" || option == "--gif" || option == "--contact-sheet" ||
                option == "--sheet-frames" || option == "--sheet-every" || option == "--reference" ||
-               option == "--every" || option == "--batch") {
+               option == "--every" || option == "--batch" || option == "--escort") {
       if (!value(text)) {
         return option + " needs a value";
       }
@@ -166,6 +167,10 @@ std::string ParseCommandLine(const std::vector<std::string>& arguments, ProgramO
         options.run.logFile = text;
       } else if (option == "--trace") {
         options.traceFile = text;
+      } else if (option == "--escort") {
+        if (!ParseInt(text, options.escortCount) || options.escortCount < 0 || options.escortCount > 10000) {
+          return bad("a count from 0 to 10000");
+        }
       } else if (option == "--batch") {
         options.batchFile = text;
       } else if (option == "--every") {
@@ -193,6 +198,8 @@ std::string ParseCommandLine(const std::vector<std::string>& arguments, ProgramO
     return "--route needs a --speed above 0";
   }
   scenario.traffic = Scenario::SpreadTraffic(options.trafficCount);
+  const std::vector<TrafficSpec> escorts = Scenario::EscortTraffic(options.escortCount);
+  scenario.traffic.insert(scenario.traffic.end(), escorts.begin(), escorts.end());
   return {};
 }
 

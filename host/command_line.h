@@ -15,6 +15,7 @@ struct ProgramOptions {
   std::string traceFile;  // empty: the plug-in's trace lines stay on standard output
   std::string batchFile;  // one scenario per line, run in this process
   std::int32_t trafficCount = 0;
+  std::int32_t escortCount = 0;
   bool positionGiven = false;
   bool routeGiven = false;
 };

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <numbers>
 
 namespace tolvern_host {
 
@@ -67,8 +68,14 @@ std::vector<GeoDegrees> Scenario::TrafficAt(double seconds) const {
   std::vector<GeoDegrees> positions;
   GeoDegrees start = PositionAt(0.0);
   for (const TrafficSpec& object : traffic) {
-    GeoDegrees placed = Destination(start, object.bearingDegrees, object.distanceFeet);
     double moved = object.speedKnots * kFeetPerSecondPerKnot * (seconds > 0.0 ? seconds : 0.0);
+    if (object.escort) {
+      double turned = object.distanceFeet > 0.0 ? moved / object.distanceFeet * 180.0 / std::numbers::pi : 0.0;
+      positions.push_back(Destination(PositionAt(seconds), std::fmod(object.bearingDegrees + turned, 360.0),
+                                      object.distanceFeet));
+      continue;
+    }
+    GeoDegrees placed = Destination(start, object.bearingDegrees, object.distanceFeet);
     positions.push_back(moved > 0.0 ? Destination(placed, object.trackDegrees, moved) : placed);
   }
   return positions;
@@ -89,6 +96,17 @@ std::vector<TrafficSpec> Scenario::SpreadTraffic(std::int32_t count) {
       object.speedKnots = 120.0 + 20.0 * (i % 4);
     }
     traffic.push_back(object);
+  }
+  return traffic;
+}
+
+std::vector<TrafficSpec> Scenario::EscortTraffic(std::int32_t count) {
+  std::vector<TrafficSpec> traffic = SpreadTraffic(count);
+  for (TrafficSpec& object : traffic) {
+    object.escort = true;
+    if (object.speedKnots == 0.0) {
+      object.speedKnots = 60.0;
+    }
   }
   return traffic;
 }

@@ -18,6 +18,10 @@ struct TrafficSpec {
   double distanceFeet = 0.0;     // from the own vehicle's start
   double trackDegrees = 0.0;     // its own direction of travel
   double speedKnots = 0.0;       // 0: stands still
+  // Keeps its bearing and distance from the own vehicle's current position
+  // instead of its start, circling it at speedKnots: traffic that stays in
+  // view however far the own vehicle flies.
+  bool escort = false;
 };
 
 struct KeyEvent {
@@ -52,6 +56,8 @@ struct Scenario {
   // N objects around start: every third one beyond the plug-in's distance
   // limit (151900 ft), the rest within, at spread bearings; some move.
   static std::vector<TrafficSpec> SpreadTraffic(std::int32_t count);
+  // The same spread, every object an escort.
+  static std::vector<TrafficSpec> EscortTraffic(std::int32_t count);
 };
 
 // Parses "LAT,LON" (degrees) into position; false on bad text.

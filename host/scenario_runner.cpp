@@ -156,7 +156,8 @@ RunResult RunScenario(const RunOptions& options) {
         images.push_back(&frame.image);
       }
     }
-    auto delay = static_cast<std::int32_t>(100.0 * options.outputEvery / scenario.framesPerSecond + 0.5);
+    // Played at the frame rate whatever --every leaves out: a time-lapse.
+    auto delay = static_cast<std::int32_t>(100.0 / scenario.framesPerSecond + 0.5);
     std::string gifError = WriteGif(options.gifFile, images, delay < 2 ? 2 : delay);
     if (gifError.empty()) result.writtenFiles.push_back(options.gifFile); else writeError = gifError;
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "scenario.h"
 
 using namespace tolvern_host;
@@ -49,6 +51,29 @@ TEST(Scenario, StandingVehicleAndMovingTraffic) {
   EXPECT_EQ(later[0].latitude, now[0].latitude);
   EXPECT_NEAR(GreatCircleFeet(now[1], later[1]), 100.0 * kFeetPerSecondAtOneKnot * 60.0, 0.01);
   EXPECT_LT(later[1].latitude, now[1].latitude);  // moving south
+}
+
+TEST(Scenario, EscortsKeepTheirDistanceFromTheFlyingVehicleAndCircleIt) {
+  Scenario scenario;
+  scenario.route = {{50.0, -5.0}, {52.0, -3.0}};
+  scenario.speedKnots = 480.0;
+  TrafficSpec escort;
+  escort.bearingDegrees = 45.0;
+  escort.distanceFeet = 60000.0;
+  escort.speedKnots = 60.0;
+  escort.escort = true;
+  scenario.traffic = {escort};
+  for (double seconds : {0.0, 120.0, 600.0}) {
+    GeoDegrees own = scenario.PositionAt(seconds);
+    GeoDegrees object = scenario.TrafficAt(seconds).at(0);
+    EXPECT_NEAR(GreatCircleFeet(own, object), 60000.0, 0.01) << seconds;
+    double turned = 60.0 * kFeetPerSecondAtOneKnot * seconds / 60000.0 * 180.0 / 3.141592653589793;
+    EXPECT_NEAR(InitialBearingDegrees(own, object), std::fmod(45.0 + turned, 360.0), 1e-6) << seconds;
+  }
+  for (const TrafficSpec& spec : Scenario::EscortTraffic(6)) {
+    EXPECT_TRUE(spec.escort);
+    EXPECT_GT(spec.speedKnots, 0.0);
+  }
 }
 
 TEST(Scenario, SpreadTrafficPutsEveryThirdBeyondTheLimit) {
