@@ -267,11 +267,12 @@ std::unique_ptr<FrameCanvas> ConsumeCanvas(FuzzedDataProvider& input) {
       return std::make_unique<FrameCanvas>(width, height, width + input.ConsumeIntegralInRange(0, 9));
     }
     default:
-      // No pixel memory. The stand-in's present service copies the canvas
-      // into a picture of the claimed size, so the sizes stay within what
-      // it can allocate; the pitch may be anything.
-      return std::make_unique<FrameCanvas>(Canvas{nullptr, input.ConsumeIntegralInRange(-8, 1024),
-                                                  input.ConsumeIntegralInRange(-8, 1024),
+      // No pixel memory. The stand-in's present service copies every
+      // canvas into a picture of the claimed size, which would cost more
+      // than the frame, so the sizes stay near the window's; the pitch may
+      // be anything.
+      return std::make_unique<FrameCanvas>(Canvas{nullptr, input.ConsumeIntegralInRange(-8, 300),
+                                                  input.ConsumeIntegralInRange(-8, 300),
                                                   input.ConsumeIntegral<std::int32_t>()});
   }
 }
@@ -403,15 +404,20 @@ void InstallTraffic(FuzzedDataProvider& input, HostStandIn& host) {
   const GeoDegrees own = tolvern_host::DegreesFromHostPosition(host.ownPosition().latitude, host.ownPosition().longitude);
   for (int i = 0; i < count; ++i) {
     HostObject object;
-    if (input.ConsumeBool()) {  // close by, on the map
-      object.position = GeoDegrees{own.latitude + input.ConsumeFloatingPointInRange(-1.5, 1.5),
-                                   own.longitude + input.ConsumeFloatingPointInRange(-1.5, 1.5)};
+    // Two bytes an object for most, so that a list leaves input for the
+    // frames that scan it.
+    if (input.ConsumeIntegralInRange(0, 3) != 0) {  // close by, mostly on the map
+      // Within half a degree: inside the distance limit (151900 feet, about
+      // 25 nautical miles) when the offsets are small enough.
+      object.position = GeoDegrees{own.latitude + static_cast<double>(input.ConsumeIntegral<std::int8_t>()) / 256.0,
+                                   own.longitude + static_cast<double>(input.ConsumeIntegral<std::int8_t>()) / 256.0};
     } else {
       object.position = GeoDegrees{ConsumeReal(input, -90.0, 90.0), ConsumeReal(input, -180.0, 180.0)};
     }
     objects.push_back(object);
   }
   host.setObjects(std::move(objects));
+  if (input.ConsumeBool()) host.setFrameTime(5.5);  // the next frame scans the list
   switch (input.ConsumeIntegralInRange(0, 2)) {
     case 0:
       host.setDistanceFunction(nullptr);  // the stand-in's great circle, in feet
@@ -553,7 +559,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
           ConsumePosition(input, latitude, longitude);
           host.setOwnPositionArcSeconds(latitude, longitude);
         }
-        if (input.ConsumeBool()) host.setFrameTime(ConsumeReal(input, 0.0, 7.0));
+        switch (input.ConsumeIntegralInRange(0, 3)) {
+          case 0:
+            break;  // the frame time stays
+          case 1:
+            host.setFrameTime(5.5);  // past the scan interval at once: the object list is scanned
+            break;
+          case 2:
+            host.setFrameTime(ConsumeReal(input, 0.0, 7.0));
+            break;
+          default:
+            host.setFrameTime(0.05);
+            break;
+        }
         if (input.ConsumeIntegralInRange(0, 7) == 0) host.setPresentResult(input.ConsumeIntegral<std::int32_t>());
         FrameCanvas& canvas = *canvases[input.ConsumeIntegralInRange<std::size_t>(0, canvases.size() - 1)];
         session.Frame(&canvas.record);
