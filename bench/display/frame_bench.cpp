@@ -1,0 +1,340 @@
+// Frames of the map on the world data, in-process against the host
+// stand-in's service table:
+//   BM_SteadyFrame/DATA/TRACE        a frame with the visible sets complete
+//                                    and the vehicle still (no rebuild step);
+//   BM_WorstRebuildFrame/DATA/TRACE  per iteration one complete rebuild at the
+//                                    next of 40 points along the demo route;
+//                                    the time is that of the cycle's slowest
+//                                    frame (counter worst_us: the slowest of all);
+//   BM_StandInServiceCall            one host service call through the
+//                                    stand-in, which logs every call (three
+//                                    such calls are part of every frame).
+// DATA is low or full: folders holding world_coast.dat and rivers.dat, from
+// TOLVERN_BENCH_DATA_LOW (default: the source tree's data/) and
+// TOLVERN_BENCH_DATA_FULL (no default; the cases skip without it). TRACE is
+// where the clipper's trace lines go: devnull, or pipe (a pipe drained by a
+// reader thread, as a host's console would be).
+//
+// The stand-in's text, overlay and present services are left out of the
+// table: they are the host's work, not the plug-in's, and the stand-in's
+// present copies the canvas into an image for its pictures.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/map_display.h"
+#include "display/map_frame.h"
+#include "geodata/clip_trace.h"
+#include "host_canvas.h"
+#include "host_stand_in.h"
+#include "link/host_services.h"
+#include "link/plugin_init.h"
+#include "scenario.h"
+
+namespace {
+
+using tolvern_host::GeoDegrees;
+using tolvern_host::HostStandIn;
+
+// The route scripts/demo flies: off Brittany, Ushant, the Scillies,
+// Cornwall, the Bristol Channel and the Severn, Wales, Anglesey, Man.
+constexpr const char* kDemoRoute =
+    "47.30,-2.60;48.45,-5.10;49.95,-6.30;50.40,-5.00;51.35,-3.40;51.90,-2.40;53.20,-4.30;54.20,-4.55";
+constexpr std::int32_t kRoutePoints = 40;
+// A steady frame stands over Cornwall, on the route, with coast on all sides.
+constexpr GeoDegrees kSteadyPosition{50.40, -5.00};
+constexpr double kFrameSeconds = 0.02;  // 50 frames a second
+constexpr std::int32_t kTrafficObjects = 8;
+
+HostStandIn& Host() {
+  static HostStandIn* host = [] {
+    auto* made = new HostStandIn();
+    LinkHostServices(made->serviceTable(), 7);
+    InitialisePlugin(made->pluginRecord(), made->pluginInfo(), 0, PluginCallbacks{});
+    made->emptySlot(host_abi::ServiceSlot::DrawText);
+    made->emptySlot(host_abi::ServiceSlot::DrawImage);
+    made->emptySlot(host_abi::ServiceSlot::PresentCanvas);
+    LinkHostServices(made->serviceTable(), 7);
+    made->keepFrames(false);
+    made->setFrameTime(kFrameSeconds);
+    return made;
+  }();
+  return *host;
+}
+
+// The own vehicle at `position`, with objects around it at spread bearings,
+// every third beyond the distance at which the map marks them.
+void StandAt(GeoDegrees position) {
+  std::vector<tolvern_host::HostObject> objects;
+  for (std::int32_t i = 0; i < kTrafficObjects; ++i) {
+    const double feet = i % 3 == 2 ? 200000.0 : 30000.0 + 12000.0 * i;
+    objects.push_back(tolvern_host::HostObject{tolvern_host::Destination(position, 45.0 * i + 10.0, feet)});
+  }
+  Host().setObjects(std::move(objects));
+  Host().setOwnPosition(position);
+}
+
+struct DataSet {
+  const char* name;
+  const char* variable;
+  const char* fallback;  // null: none
+};
+
+constexpr DataSet kLow{"low", "TOLVERN_BENCH_DATA_LOW", TOLVERN_DEFAULT_DATA_LOW};
+constexpr DataSet kFull{"full", "TOLVERN_BENCH_DATA_FULL", nullptr};
+
+std::string FolderOf(const DataSet& data) {
+  const char* value = std::getenv(data.variable);
+  if (value != nullptr && *value != '\0') {
+    return value;
+  }
+  return data.fallback != nullptr ? data.fallback : "";
+}
+
+// One MapDisplay at a time (the full set holds a few hundred megabytes),
+// kept while the cases on the same data run.
+MapDisplay* DisplayFor(const DataSet& data, std::string& error) {
+  static std::unique_ptr<MapDisplay> display;
+  static std::string loadedFolder;
+  const std::string folder = FolderOf(data);
+  if (folder.empty()) {
+    error = std::string("set ") + data.variable + " to a folder with world_coast.dat and rivers.dat";
+    return nullptr;
+  }
+  const std::string coast = folder + "/world_coast.dat";
+  const std::string rivers = folder + "/rivers.dat";
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(coast, ignored)) {
+    error = "no " + coast + " (scripts/bench makes it)";
+    return nullptr;
+  }
+  if (!display || loadedFolder != folder) {
+    display.reset();
+    display = std::make_unique<MapDisplay>(coast.c_str(), rivers.c_str());
+    loadedFolder = folder;
+  }
+  if (!display->coastLayer.loaded || display->coastLayer.segmentCount == 0) {
+    error = coast + " did not load";
+    return nullptr;
+  }
+  return display.get();
+}
+
+enum class TraceTarget { DevNull, Pipe };
+
+// Points the clipper's trace at the null device or at a pipe whose other
+// end a thread reads and throws away, until destroyed.
+class TraceSink {
+ public:
+  explicit TraceSink(TraceTarget target) {
+    if (target == TraceTarget::DevNull) {
+      file_ = std::fopen("/dev/null", "w");
+    } else {
+      int ends[2];
+      if (pipe(ends) == 0) {
+        file_ = fdopen(ends[1], "w");
+        reader_ = std::thread([this, in = ends[0]] {
+          char buffer[65536];
+          for (;;) {
+            const ssize_t got = read(in, buffer, sizeof buffer);
+            if (got <= 0) {
+              break;
+            }
+            bytes_ += static_cast<std::uint64_t>(got);
+          }
+          close(in);
+        });
+      }
+    }
+    SetClipTraceOutput(file_);
+  }
+  ~TraceSink() {
+    SetClipTraceOutput(nullptr);
+    if (file_ != nullptr) {
+      std::fclose(file_);  // the reader sees the end of the pipe
+    }
+    if (reader_.joinable()) {
+      reader_.join();
+    }
+  }
+  TraceSink(const TraceSink&) = delete;
+  TraceSink& operator=(const TraceSink&) = delete;
+  bool ok() const { return file_ != nullptr; }
+  // Bytes drained so far, including what the stream still buffers once flushed.
+  std::uint64_t drained() {
+    std::fflush(file_);
+    return bytes_.load();
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::thread reader_;
+  std::atomic<std::uint64_t> bytes_{0};
+};
+
+bool Rebuilding(const MapDisplay& display) {
+  return display.state.coastRebuild != 0 || (display.riverLayer.loaded && display.state.riverRebuild != 0);
+}
+
+// Frames until both layers have finished their rebuild.
+void CompleteRebuild(MapDisplay& display, tolvern_host::HostCanvas& canvas) {
+  DrawMapFrame(display, canvas.canvas());
+  while (Rebuilding(display)) {
+    DrawMapFrame(display, canvas.canvas());
+  }
+  Host().clearLog();
+}
+
+// The stand-in logs each service call; the log is emptied every so many
+// frames, outside the timing.
+void TrimLog(benchmark::State& state, std::uint32_t& frames) {
+  if ((++frames & 1023U) == 0) {
+    state.PauseTiming();
+    Host().clearLog();
+    state.ResumeTiming();
+  }
+}
+
+void SteadyFrame(benchmark::State& state, DataSet data, TraceTarget target) {
+  std::string error;
+  MapDisplay* display = DisplayFor(data, error);
+  if (display == nullptr) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  TraceSink sink(target);
+  if (!sink.ok()) {
+    state.SkipWithError("no trace stream");
+    return;
+  }
+  tolvern_host::HostCanvas canvas;
+  StandAt(kSteadyPosition);
+  CompleteRebuild(*display, canvas);
+  const std::uint64_t traceBefore = target == TraceTarget::Pipe ? sink.drained() : 0;
+  std::uint32_t frames = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(DrawMapFrame(*display, canvas.canvas()));
+    TrimLog(state, frames);
+  }
+  if (Rebuilding(*display)) {
+    state.SkipWithError("a rebuild started while the vehicle stood still");
+    return;
+  }
+  std::int32_t edges = 0;
+  for (const LineLayer* layer : {&display->coastLayer, &display->riverLayer}) {
+    for (std::int32_t k = 0; k < layer->visible.lineCount; ++k) {
+      edges += std::max(layer->visible.lines[k].pointCount - 1, 0);
+    }
+  }
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["edges"] = edges;
+  if (target == TraceTarget::Pipe) {
+    state.counters["traceB/frame"] =
+        static_cast<double>(sink.drained() - traceBefore) / static_cast<double>(state.iterations());
+  }
+}
+
+std::vector<GeoDegrees> DemoRoutePoints() {
+  tolvern_host::Scenario scenario;
+  tolvern_host::ParseRoute(kDemoRoute, scenario.route);
+  scenario.speedKnots = 1.0;
+  const double seconds = scenario.RouteLengthFeet() / (tolvern_host::kFeetPerNauticalMile / 3600.0);
+  std::vector<GeoDegrees> points;
+  for (std::int32_t i = 0; i < kRoutePoints; ++i) {
+    points.push_back(scenario.PositionAt(seconds * i / (kRoutePoints - 1)));
+  }
+  return points;
+}
+
+void WorstRebuildFrame(benchmark::State& state, DataSet data, TraceTarget target) {
+  std::string error;
+  MapDisplay* display = DisplayFor(data, error);
+  if (display == nullptr) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  TraceSink sink(target);
+  if (!sink.ok()) {
+    state.SkipWithError("no trace stream");
+    return;
+  }
+  const std::vector<GeoDegrees> route = DemoRoutePoints();
+  tolvern_host::HostCanvas canvas;
+  StandAt(route.back());
+  CompleteRebuild(*display, canvas);
+
+  using Clock = std::chrono::steady_clock;
+  std::size_t next = 0;
+  double worstOfAll = 0.0;
+  double cycleSeconds = 0.0;
+  std::uint64_t cycleFrames = 0;
+  const std::uint64_t traceBefore = target == TraceTarget::Pipe ? sink.drained() : 0;
+  for (auto _ : state) {
+    // Far enough from the last point to start a rebuild from scratch.
+    StandAt(route[next]);
+    next = (next + 1) % route.size();
+    double worst = 0.0;
+    do {
+      const Clock::time_point start = Clock::now();
+      benchmark::DoNotOptimize(DrawMapFrame(*display, canvas.canvas()));
+      const double took = std::chrono::duration<double>(Clock::now() - start).count();
+      worst = std::max(worst, took);
+      cycleSeconds += took;
+      ++cycleFrames;
+    } while (Rebuilding(*display));
+    state.SetIterationTime(worst);
+    worstOfAll = std::max(worstOfAll, worst);
+    Host().clearLog();
+  }
+  const auto cycles = static_cast<double>(state.iterations());
+  state.counters["worst_us"] = worstOfAll * 1e6;
+  state.counters["frames/cycle"] = static_cast<double>(cycleFrames) / cycles;
+  state.counters["cycle_ms"] = cycleSeconds * 1e3 / cycles;
+  if (target == TraceTarget::Pipe) {
+    state.counters["traceB/cycle"] = static_cast<double>(sink.drained() - traceBefore) / cycles;
+  }
+}
+
+void StandInServiceCall(benchmark::State& state) {
+  Host();
+  std::uint32_t calls = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(HostFrameTime());
+    TrimLog(state, calls);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  for (const DataSet& data : {kLow, kFull}) {
+    for (TraceTarget target : {TraceTarget::DevNull, TraceTarget::Pipe}) {
+      const std::string suffix =
+          std::string("/") + data.name + (target == TraceTarget::DevNull ? "/devnull" : "/pipe");
+      benchmark::RegisterBenchmark(("BM_SteadyFrame" + suffix).c_str(), SteadyFrame, data, target)
+          ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(("BM_WorstRebuildFrame" + suffix).c_str(), WorstRebuildFrame, data, target)
+          ->UseManualTime()
+          ->Unit(benchmark::kMicrosecond);
+    }
+  }
+  benchmark::RegisterBenchmark("BM_StandInServiceCall", StandInServiceCall);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
