@@ -12,7 +12,7 @@ namespace endtoend {
 std::string WorldDataFolder() { return TOLVERN_WORLD_DATA_DIR; }
 
 const char* MakeDataCommand() {
-  return "scripts/make-data --converter build/linux-i386/tools/linesetconv/linesetconv";
+  return "cmake --build --preset linux-i386 --target linesetconv && scripts/make-data";
 }
 
 bool WorldDataPresent() {
