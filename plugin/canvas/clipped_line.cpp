@@ -123,3 +123,11 @@ void DrawLineClipped(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std
                              static_cast<std::int64_t>(major), static_cast<std::int64_t>(minor), entryError, colour);
   }
 }
+
+void DrawRectClipped(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                     Colour colour) {
+  DrawLineClipped(canvas, x0, y0, x1, y0, colour);
+  DrawLineClipped(canvas, x1, y0, x1, y1, colour);
+  DrawLineClipped(canvas, x0, y1, x1, y1, colour);
+  DrawLineClipped(canvas, x0, y0, x0, y1, colour);
+}

@@ -13,3 +13,8 @@
 // not with the length of the line.
 void DrawLineClipped(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                      std::int32_t y1, Colour colour);
+
+// DrawRect's four lines, in DrawRect's order, each through DrawLineClipped:
+// the outline's pixels that fall inside the canvas, for corners anywhere.
+void DrawRectClipped(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                     std::int32_t y1, Colour colour);

@@ -22,14 +22,6 @@ using namespace map_frame;
 // Drawing target when the host hands over no canvas: no pixels, no area.
 constexpr Canvas kNoCanvas{nullptr, 0, 0, 0};
 
-void DrawRectClipped(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
-                     Colour colour) {
-  DrawLineClipped(canvas, x0, y0, x1, y0, colour);
-  DrawLineClipped(canvas, x1, y0, x1, y1, colour);
-  DrawLineClipped(canvas, x0, y1, x1, y1, colour);
-  DrawLineClipped(canvas, x0, y0, x0, y1, colour);
-}
-
 // |T(difference)| beyond the threshold on either axis, in arc-seconds.
 // NaN differences count as movement, so a position the host once got
 // wrong is replaced as soon as it reports a sound one.

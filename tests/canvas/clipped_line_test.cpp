@@ -193,3 +193,36 @@ TEST(DrawLineClipped, FarOutsideEndsWriteExactlyThePixelsInside) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rectangle whose corners lie anywhere: seen through a small canvas, the
+// outline is DrawRect's on a large canvas, cut to the small one.
+TEST(DrawRectClipped, IsDrawRectSeenThroughTheCanvas) {
+  struct Case {
+    const char* what;
+    std::int32_t x0, y0, x1, y1;
+  };
+  const Case cases[] = {
+      {"wholly inside", 1, 1, 4, 3},
+      {"over the right and bottom edges", 3, 2, 9, 8},
+      {"over the left and top edges, corners given backwards", 2, 3, -4, -5},
+      {"larger than the canvas on every side", -3, -2, 12, 11},
+      {"a 3 by 3 ring around the corner pixel", -1, -1, 1, 1},
+  };
+  constexpr std::int32_t kOffset = 20;  // the small canvas's origin on the large one
+  for (const Case& c : cases) {
+    GuardedCanvas small(6, 5, 8);
+    DrawRectClipped(small.canvas(), c.x0, c.y0, c.x1, c.y1, kInk);
+    GuardedCanvas large(60, 60);
+    DrawRect(large.canvas(), c.x0 + kOffset, c.y0 + kOffset, c.x1 + kOffset, c.y1 + kOffset, kInk);
+    for (std::int32_t y = 0; y < 5; ++y) {
+      for (std::int32_t x = 0; x < 6; ++x) {
+        EXPECT_EQ(small.At(x, y), large.At(x + kOffset, y + kOffset)) << c.what << " at " << x << "," << y;
+      }
+    }
+    EXPECT_TRUE(small.OutsideImageUntouched()) << c.what;
+  }
+}
+
+}  // namespace
