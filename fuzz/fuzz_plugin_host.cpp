@@ -69,12 +69,13 @@ std::string g_resources;  // the stand-in's font and a small overlay image
 
 // ---- the fixture data folder
 
-// Coast: nine polylines in three chunks around the fixed position
+// Coast: eleven polylines in three chunks around the fixed position
 // (47 N, 8 E), the origin, the date line and the poles, with the awkward
 // ones among them (no point, one point, a point at (0, 0), vertical and
-// horizontal runs, one across the whole world).
+// horizontal runs, one across the whole world, and two with coordinates
+// far beyond the globe that the projection must still place safely).
 constexpr const char* kCoast =
-    "9 3 30\n"
+    "11 3 30\n"
     "0 7.0 46.5 9.0 47.6 4\n7.0 46.5\n8.0 47.6\n8.5 46.9\n9.0 47.1\n"
     "1 -170.0 -80.0 170.0 80.0 3\n-170.0 -80.0\n0.5 0.5\n170.0 80.0\n"
     "2 7.9 46.9 8.1 47.1 0\n"
@@ -83,7 +84,9 @@ constexpr const char* kCoast =
     "5 179.5 -1.0 180.0 1.0 2\n179.5 -1.0\n180.0 1.0\n"
     "6 8.0 40.0 8.0 50.0 2\n8.0 40.0\n8.0 50.0\n"
     "7 0.0 47.0 20.0 47.0 2\n0.0 47.0\n20.0 47.0\n"
-    "8 -180.0 89.0 180.0 90.0 3\n-180.0 89.0\n0.0 90.0\n180.0 89.5\n";
+    "8 -180.0 89.0 180.0 90.0 3\n-180.0 89.0\n0.0 90.0\n180.0 89.5\n"
+    "9 -1e300 -1e300 1e300 1e300 4\n-1e300 -1e300\n8.0 47.0\n1e300 1e300\n1e-300 -1e-300\n"
+    "10 -1e999 -5e30 1e999 5e30 3\n-1e999 47.0\n8.0 5e30\n1e999 -5e30\n";
 // Rivers: four polylines in two chunks.
 constexpr const char* kRivers =
     "4 2 99\n"
