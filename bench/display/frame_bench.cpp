@@ -1,7 +1,8 @@
 // Frames of the map on the world data, in-process against the host
 // stand-in's service table:
 //   BM_SteadyFrame/DATA/TRACE        a frame with the visible sets complete
-//                                    and the vehicle still (no rebuild step);
+//                                    and the vehicle still (no rebuild step),
+//                                    after the first rebuild since load;
 //   BM_WorstRebuildFrame/DATA/TRACE  per iteration one complete rebuild at the
 //                                    next of 40 points along the demo route;
 //                                    the time is that of the cycle's slowest
@@ -103,8 +104,9 @@ std::string FolderOf(const DataSet& data) {
 }
 
 // One MapDisplay at a time (the full set holds a few hundred megabytes),
-// kept while the cases on the same data run.
-MapDisplay* DisplayFor(const DataSet& data, std::string& error) {
+// kept while the cases on the same data run unless `fresh` asks for the
+// state right after load.
+MapDisplay* DisplayFor(const DataSet& data, std::string& error, bool fresh = false) {
   static std::unique_ptr<MapDisplay> display;
   static std::string loadedFolder;
   const std::string folder = FolderOf(data);
@@ -119,7 +121,7 @@ MapDisplay* DisplayFor(const DataSet& data, std::string& error) {
     error = "no " + coast + " (scripts/bench makes it)";
     return nullptr;
   }
-  if (!display || loadedFolder != folder) {
+  if (!display || loadedFolder != folder || fresh) {
     display.reset();
     display = std::make_unique<MapDisplay>(coast.c_str(), rivers.c_str());
     loadedFolder = folder;
@@ -206,9 +208,13 @@ void TrimLog(benchmark::State& state, std::uint32_t& frames) {
   }
 }
 
+// Steady frames after the first rebuild that follows load, as the host
+// sees them once the map has opened. (Copies made by later rebuilds, after
+// earlier ones were released, can lie better in memory: the figure depends
+// on that history, so each run starts from a fresh load.)
 void SteadyFrame(benchmark::State& state, DataSet data, TraceTarget target) {
   std::string error;
-  MapDisplay* display = DisplayFor(data, error);
+  MapDisplay* display = DisplayFor(data, error, true);
   if (display == nullptr) {
     state.SkipWithError(error.c_str());
     return;
@@ -221,7 +227,6 @@ void SteadyFrame(benchmark::State& state, DataSet data, TraceTarget target) {
   tolvern_host::HostCanvas canvas;
   StandAt(kSteadyPosition);
   CompleteRebuild(*display, canvas);
-  const std::uint64_t traceBefore = target == TraceTarget::Pipe ? sink.drained() : 0;
   std::uint32_t frames = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(DrawMapFrame(*display, canvas.canvas()));
@@ -239,10 +244,6 @@ void SteadyFrame(benchmark::State& state, DataSet data, TraceTarget target) {
   }
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["edges"] = edges;
-  if (target == TraceTarget::Pipe) {
-    state.counters["traceB/frame"] =
-        static_cast<double>(sink.drained() - traceBefore) / static_cast<double>(state.iterations());
-  }
 }
 
 std::vector<GeoDegrees> DemoRoutePoints() {
