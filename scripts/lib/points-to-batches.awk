@@ -15,13 +15,15 @@
 # large data set is converted in batches of at most `batch_lines` lines, each
 # ending on a polyline boundary.
 #
-# Variables (-v): chunk_size (polylines per chunk, >= 1), batch_lines (>= 1),
+# Variables (-v): chunk_size (polylines per chunk, >= 1), chunk_points
+# (points per chunk, about; 0 for no such limit), batch_lines (>= 1),
 # prefix (batch files are <prefix>001.in, <prefix>002.in, ...),
 # stats (file that receives "polylines points chunks batches"; each batch's
 # "lines groups" go to <prefix>NNN.expect).
 
 BEGIN {
     if (chunk_size < 1) chunk_size = 500
+    if (chunk_points < 0) chunk_points = 0
     if (batch_lines < 1) batch_lines = 200000
     pass = 0
     batch = 0
@@ -38,6 +40,7 @@ pass == 1 {
         n = 0
     } else {
         n++
+        input_points++
     }
     next
 }
@@ -45,6 +48,13 @@ pass == 1 {
 pass == 2 && FNR == 1 {
     close_count()
     chunks = int((polylines + chunk_size - 1) / chunk_size)
+    # A chunk's cost in a frame is that of the points it may have to clip,
+    # so a point budget bounds the chunk as well as the polyline count.
+    if (chunk_points > 0) {
+        by_points = int((input_points + chunk_points - 1) / chunk_points)
+        if (by_points > chunks) chunks = by_points
+    }
+    if (chunks > polylines) chunks = polylines
     if (chunks < 1) chunks = 1
     target = chunks * int((polylines + chunks - 1) / chunks)
     to_split = target - polylines

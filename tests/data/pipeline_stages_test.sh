@@ -99,6 +99,18 @@ expected_even=$(printf '# 4\n4.0;2.0\n4.5;2.0\n# 5\n4.5;2.0\n4.5;2.5\n# 6\n5.0;2
 [[ $(grep -c '^# ' "$work/even-001.in") == 9 && $(cat "$work/even-001.expect") == "28 9" ]] ||
     fail "points-to-batches: batch holds 9 groups in 28 lines" "$(cat "$work/even-001.expect")"
 
+# A point budget sets the chunk count when it asks for more chunks than the
+# polyline limit: 17 points in chunks of about 6 points are 3 chunks.
+awk -v chunk_size=100 -v chunk_points=6 -v batch_lines=1000 -v prefix="$work/budget-" -v stats="$work/budget.stats" \
+    -f "$lib/points-to-batches.awk" "$work/seven.points" "$work/seven.points"
+[[ $(cat "$work/budget.stats") == "9 19 3 1" ]] ||
+    fail "points-to-batches: 17 points in chunks of about 6 points give 3 chunks" "$(cat "$work/budget.stats")"
+# ... and never more chunks than polylines.
+awk -v chunk_size=100 -v chunk_points=1 -v batch_lines=1000 -v prefix="$work/tiny-" -v stats="$work/tiny.stats" \
+    -f "$lib/points-to-batches.awk" "$work/seven.points" "$work/seven.points"
+[[ $(cat "$work/tiny.stats") == "7 17 7 1" ]] ||
+    fail "points-to-batches: a point budget below one polyline gives one chunk per polyline" "$(cat "$work/tiny.stats")"
+
 # Only two-point polylines left to cut: a midpoint is inserted.
 printf '# 0\n0.0;0.5\n1.0;1.5\n# 1\n2.0;2.0\n3.0;3.0\n# 2\n4.0;4.0\n5.0;5.0\n' >"$work/short.points"
 awk -v chunk_size=2 -v prefix="$work/short-" -v stats="$work/short.stats" \

@@ -5,6 +5,7 @@
 // frame time starts every 5 seconds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <vector>
@@ -19,7 +20,10 @@ using tolvern_host::HostCanvas;
 
 constexpr GeoDegrees kLandsEnd{50.07, -5.70};
 constexpr GeoDegrees kStartBay{50.35, -3.55};
-constexpr double kFrameSeconds = 0.25;
+// Frame time: 0.25 s, or longer where the rebuild takes so few frames that
+// the flight would end before two scans of the traffic.
+constexpr double kShortestFrameSeconds = 0.25;
+constexpr double kSecondsForTwoScans = 11.0;
 constexpr double kMarkDistanceFeet = 151900.0;
 
 // The route, frame by frame: `rebuild` frames at the start, as many flying
@@ -38,13 +42,13 @@ GeoDegrees OwnAt(std::int32_t frame, std::int32_t rebuild) {
                     kLandsEnd.longitude + f * (kStartBay.longitude - kLandsEnd.longitude)};
 }
 
-// Frames at which the scan timer, gathering 0.25 s a frame in single
+// Frames at which the scan timer, gathering frameSeconds a frame in single
 // precision, passes 5 seconds.
-std::vector<std::int32_t> ScanFrames(std::int32_t frameCount) {
+std::vector<std::int32_t> ScanFrames(std::int32_t frameCount, double frameSeconds) {
   std::vector<std::int32_t> frames;
   float timer = 0.0F;
   for (std::int32_t f = 0; f < frameCount; ++f) {
-    timer = static_cast<float>(static_cast<double>(timer) + kFrameSeconds);
+    timer = static_cast<float>(static_cast<double>(timer) + frameSeconds);
     if (static_cast<double>(timer) > 5.0) {
       timer = 0.0F;
       frames.push_back(f);
@@ -106,7 +110,8 @@ class CoastFlight : public WorldSession {};
 TEST_F(CoastFlight, RebuildsOnTheWayAndFollowsTheCoast) {
   const std::int32_t rebuild = RebuildFrames();
   const std::int32_t lastFrame = 3 * rebuild;  // one frame after the rebuild at the end completes
-  const std::vector<std::int32_t> scans = ScanFrames(lastFrame + 1);
+  const double frameSeconds = std::max(kShortestFrameSeconds, kSecondsForTwoScans / lastFrame);
+  const std::vector<std::int32_t> scans = ScanFrames(lastFrame + 1, frameSeconds);
   ASSERT_GE(scans.size(), 2U);
 
   // One object near the own position at each scan, offset so that no other
@@ -122,7 +127,7 @@ TEST_F(CoastFlight, RebuildsOnTheWayAndFollowsTheCoast) {
     hostObjects.push_back(tolvern_host::HostObject{o});
   }
   host.setObjects(hostObjects);
-  host.setFrameTime(kFrameSeconds);
+  host.setFrameTime(frameSeconds);
   const double scale = MapViewAt(tolvern_host::HostPositionFromDegrees(kLandsEnd)).scale;
 
   HostCanvas canvas;
