@@ -36,14 +36,14 @@ bool TrafficField::Add(GeoDegrees around) {
   return true;
 }
 
-bool TrafficField::Place(GeoDegrees around, const TrafficSpec& spec) {
+bool TrafficField::Place(GeoDegrees around, const TrafficSpec& placement) {
   if (objects_.size() >= kMaximumObjects) {
     return false;
   }
   MovingObject object;
-  object.position = Destination(around, spec.bearingDegrees, spec.distanceFeet);
-  object.trackDegrees = NormaliseHeading(spec.trackDegrees);
-  object.speedKnots = spec.speedKnots;
+  object.position = Destination(around, placement.bearingDegrees, placement.distanceFeet);
+  object.trackDegrees = NormaliseHeading(placement.trackDegrees);
+  object.speedKnots = placement.speedKnots;
   objects_.push_back(object);
   return true;
 }

@@ -25,9 +25,9 @@ class TrafficField {
   // speed that vary from one addition to the next (the same sequence on
   // every run); false when kMaximumObjects are already about.
   bool Add(GeoDegrees around);
-  // Places the object that spec describes relative to around, as the batch
+  // Places the object that `placement` describes relative to `around`, as the batch
   // scenario places its traffic at time 0; false when full.
-  bool Place(GeoDegrees around, const TrafficSpec& spec);
+  bool Place(GeoDegrees around, const TrafficSpec& placement);
   // Removes the object added last; false when there is none.
   bool RemoveLast();
 

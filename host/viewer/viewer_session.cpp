@@ -17,8 +17,8 @@ std::string ViewerSession::Start(const SessionSetup& setup) {
   canvas_ = std::make_unique<HostCanvas>();
   flight_ = std::make_unique<OwnFlight>(setup.start, setup.headingDegrees, setup.speedKnots);
   traffic_ = TrafficField{};
-  for (const TrafficSpec& spec : Scenario::SpreadTraffic(setup.trafficCount)) {
-    traffic_.Place(setup.start, spec);
+  for (const TrafficSpec& placement : Scenario::SpreadTraffic(setup.trafficCount)) {
+    traffic_.Place(setup.start, placement);
   }
   lastPresented_ = RgbImage{};
   lastCaption_.clear();

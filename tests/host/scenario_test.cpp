@@ -70,9 +70,9 @@ TEST(Scenario, EscortsKeepTheirDistanceFromTheFlyingVehicleAndCircleIt) {
     double turned = 60.0 * kFeetPerSecondAtOneKnot * seconds / 60000.0 * 180.0 / 3.141592653589793;
     EXPECT_NEAR(InitialBearingDegrees(own, object), std::fmod(45.0 + turned, 360.0), 1e-6) << seconds;
   }
-  for (const TrafficSpec& spec : Scenario::EscortTraffic(6)) {
-    EXPECT_TRUE(spec.escort);
-    EXPECT_GT(spec.speedKnots, 0.0);
+  for (const TrafficSpec& object : Scenario::EscortTraffic(6)) {
+    EXPECT_TRUE(object.escort);
+    EXPECT_GT(object.speedKnots, 0.0);
   }
 }
 

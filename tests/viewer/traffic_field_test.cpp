@@ -53,7 +53,7 @@ TEST(TrafficField, MovesLikeTheBatchScenario) {
   scenario.route = {GeoDegrees{47.0, 8.0}};
   scenario.traffic = Scenario::SpreadTraffic(6);
   TrafficField field;
-  for (const TrafficSpec& spec : scenario.traffic) field.Place(scenario.route[0], spec);
+  for (const TrafficSpec& placement : scenario.traffic) field.Place(scenario.route[0], placement);
   std::vector<GeoDegrees> atStart = scenario.TrafficAt(0.0);
   for (std::size_t i = 0; i < atStart.size(); ++i) {
     EXPECT_NEAR(GreatCircleFeet(field.objects()[i].position, atStart[i]), 0.0, 1e-6);
