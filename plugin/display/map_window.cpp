@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "display/map_display.h"
+#include "link/host_abi.h"
 #include "link/host_services.h"
 
 namespace {
@@ -57,13 +58,13 @@ std::int32_t HandleKeyPress(MapDisplay& display, std::int32_t keyCode) {
     return 0;
   }
   MapWindowState& window = display.window;
-  if (keyCode == map_window::kKeyOpen && window.open == 0) {
+  if (keyCode == host_abi::kKeyOpen && window.open == 0) {
     window.window = HostCreateWindow(host_abi::kBitmapClassCode, map_window::kCreateLeft, map_window::kCreateTop,
-                                     map_window::kCreateWidth, map_window::kCreateHeight, map_window::kCreateLast);
+                                     host_abi::kMapWindowWidth, host_abi::kMapWindowHeight, map_window::kCreateLast);
     window.open = 1;
     return static_cast<std::int32_t>(window.window);
   }
-  if (keyCode == map_window::kKeyClose && window.open == 1) {
+  if (keyCode == host_abi::kKeyClose && window.open == 1) {
     const std::int32_t destroyed = HostDestroyWindow(window.window);
     window.open = 0;
     return destroyed;

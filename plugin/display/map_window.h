@@ -12,13 +12,10 @@ struct MapWindowState {
 };
 
 namespace map_window {
-constexpr std::int32_t kKeyOpen = 88;   // "X"
-constexpr std::int32_t kKeyClose = 68;  // "D"
-// HostCreateWindow's arguments after the class code, in order.
+// HostCreateWindow's arguments after the class code, in order; the key
+// codes and the window's size are the host boundary's (host_abi.h).
 constexpr std::int32_t kCreateLeft = 20;
 constexpr std::int32_t kCreateTop = 150;
-constexpr std::int32_t kCreateWidth = 200;
-constexpr std::int32_t kCreateHeight = 200;
 constexpr std::int32_t kCreateLast = 25;
 // Exclusive row bounds of the zoom band.
 constexpr std::int32_t kZoomBandTop = 30;
