@@ -48,10 +48,10 @@ namespace {
 using tolvern_host::GeoDegrees;
 using tolvern_host::HostStandIn;
 
-// The route scripts/demo flies: off Brittany, Ushant, the Scillies,
-// Cornwall, the Bristol Channel and the Severn, Wales, Anglesey, Man.
+// The route scripts/demo flies: off Brest, Ushant, the Scilly Isles, Land's
+// End and the Lizard, the north Cornish coast, the Bristol Channel, the Severn.
 constexpr const char* kDemoRoute =
-    "47.30,-2.60;48.45,-5.10;49.95,-6.30;50.40,-5.00;51.35,-3.40;51.90,-2.40;53.20,-4.30;54.20,-4.55";
+    "48.40,-4.80;49.95,-6.30;50.05,-5.20;50.60,-4.70;51.30,-3.60;51.70,-2.60";
 constexpr std::int32_t kRoutePoints = 40;
 // A steady frame stands over Cornwall, on the route, with coast on all sides.
 constexpr GeoDegrees kSteadyPosition{50.40, -5.00};
