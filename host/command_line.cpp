@@ -203,4 +203,31 @@ std::string ParseCommandLine(const std::vector<std::string>& arguments, ProgramO
   return {};
 }
 
+bool SplitBatchLine(const std::string& line, std::vector<std::string>& arguments) {
+  arguments.clear();
+  std::string current;
+  bool inWord = false;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      inWord = true;
+    } else if (!quoted && (c == ' ' || c == '\t' || c == '\r')) {
+      if (inWord) {
+        arguments.push_back(current);
+        current.clear();
+        inWord = false;
+      }
+    } else {
+      current += c;
+      inWord = true;
+    }
+  }
+  if (inWord) {
+    arguments.push_back(current);
+  }
+  return !quoted;
+}
+
+
 }  // namespace tolvern_host

@@ -30,4 +30,9 @@ bool ParseKeyCode(const std::string& text, std::int32_t& code);
 
 const char* UsageText();
 
+// Splits one line of a --batch file into arguments at spaces and tabs (a
+// carriage return ends a word too); double quotes group an argument that
+// holds spaces. False on an unclosed quote.
+bool SplitBatchLine(const std::string& line, std::vector<std::string>& arguments);
+
 }  // namespace tolvern_host

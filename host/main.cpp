@@ -84,34 +84,6 @@ int RunOne(ProgramOptions& options, std::FILE*& out) {
   return kExitClean;
 }
 
-// Splits one batch line into arguments at spaces and tabs; double quotes
-// group an argument that holds spaces. False on an unclosed quote.
-bool SplitArguments(const std::string& line, std::vector<std::string>& arguments) {
-  arguments.clear();
-  std::string current;
-  bool inWord = false;
-  bool quoted = false;
-  for (char c : line) {
-    if (c == '"') {
-      quoted = !quoted;
-      inWord = true;
-    } else if (!quoted && (c == ' ' || c == '\t' || c == '\r')) {
-      if (inWord) {
-        arguments.push_back(current);
-        current.clear();
-        inWord = false;
-      }
-    } else {
-      current += c;
-      inWord = true;
-    }
-  }
-  if (inWord) {
-    arguments.push_back(current);
-  }
-  return !quoted;
-}
-
 // Runs every scenario of the batch file, in order; the worst exit code.
 int RunBatch(const std::string& path) {
   std::ifstream file(path);
@@ -125,7 +97,7 @@ int RunBatch(const std::string& path) {
   std::vector<std::string> arguments;
   while (std::getline(file, line)) {
     ++lineNumber;
-    if (!SplitArguments(line, arguments)) {
+    if (!SplitBatchLine(line, arguments)) {
       std::fprintf(stderr, "tolvern-host: %s:%d: unclosed quote\n", path.c_str(), lineNumber);
       return kExitBadOptions;
     }

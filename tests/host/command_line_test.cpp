@@ -79,4 +79,45 @@ TEST(CommandLine, KeyCodes) {
   EXPECT_FALSE(ParseKeyCode(" ", code));
 }
 
+TEST(CommandLine, TimeLapseEscortsAndBatch) {
+  ProgramOptions options;
+  ASSERT_EQ(ParseCommandLine({"--traffic", "3", "--escort", "2", "--every", "90", "--batch", "b.txt"}, options), "");
+  EXPECT_EQ(options.run.outputEvery, 90);
+  EXPECT_EQ(options.batchFile, "b.txt");
+  const std::vector<TrafficSpec>& traffic = options.run.scenario.traffic;
+  ASSERT_EQ(traffic.size(), 5u);
+  EXPECT_FALSE(traffic[2].escort);
+  EXPECT_TRUE(traffic[3].escort);
+  EXPECT_TRUE(traffic[4].escort);
+  ProgramOptions bad;
+  EXPECT_NE(ParseCommandLine({"--every", "0"}, bad), "");
+  EXPECT_NE(ParseCommandLine({"--escort", "-1"}, bad), "");
+}
+
+TEST(CommandLine, BatchLinesSplitAtBlanksWithQuotedArguments) {
+  struct Case {
+    const char* what;
+    const char* line;
+    bool ok;
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {
+      {"words at spaces and tabs", "--frames 3\t--key  0:X", true, {"--frames", "3", "--key", "0:X"}},
+      {"a quoted route with a space in it", "--route \"1,2; 3,4\" --speed 5", true,
+       {"--route", "1,2; 3,4", "--speed", "5"}},
+      {"quotes inside a word join it", "--out a\"b c\"d", true, {"--out", "ab cd"}},
+      {"an empty quoted argument", "--trace \"\"", true, {"--trace", ""}},
+      {"a CRLF line end", "--frames 1\r", true, {"--frames", "1"}},
+      {"a blank line", "   \t ", true, {}},
+      {"an unclosed quote", "--route \"1,2", false, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments;
+    EXPECT_EQ(SplitBatchLine(c.line, arguments), c.ok) << c.what;
+    if (c.ok) {
+      EXPECT_EQ(arguments, c.arguments) << c.what;
+    }
+  }
+}
+
 }  // namespace
