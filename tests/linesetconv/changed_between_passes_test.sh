@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The input grows between the converter's two passes over it: the program is
+# stopped under gdb at the rewind between the passes while lines are added
+# to the file. The second pass meets more lines than the first counted:
+# "Problem" is printed, the lines counted are converted and written, the
+# added ones are not. Without a change the same input gives no "Problem".
+# Usage: changed_between_passes_test.sh <linesetconv>   (exit 77: no gdb)
+set -uo pipefail
+converter=$1
+command -v gdb >/dev/null || { echo "SKIP: gdb is not installed"; exit 77; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/linesetconv-change.XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+fail() { printf 'FAIL %s\n' "$1"; [[ $# -gt 1 ]] && printf '%s\n' "$2" | sed 's/^/    /'; failures=$((failures + 1)); }
+
+printf '# a\n1;2\n3;4\n' > steady
+"$converter" steady </dev/null > steady.stdout 2>&1
+grep -q Problem steady.stdout && fail "an unchanged input reports Problem" "$(cat steady.stdout)"
+
+printf '# a\n1;2\n3;4\n' > growing
+# A sanitizer build's leak check cannot run under ptrace; the steady run
+# above keeps it.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" gdb -q -batch -ex 'set breakpoint pending on' -ex 'break fseek' -ex run \
+    -ex 'shell printf "5;6\n# b\n7;8\n" >> growing' -ex continue \
+    --args "$converter" growing </dev/null > gdb.log 2>&1
+grep -q 'exited normally' gdb.log || fail "the converter did not run to its end under gdb" "$(tail -n 20 gdb.log)"
+grep -q 'Breakpoint 1, .*fseek' gdb.log || fail "the converter was not stopped between its passes" "$(tail -n 20 gdb.log)"
+grep -q 'Data num_ : 3 1' gdb.log || fail "the first pass did not count the original 3 lines" "$(cat gdb.log)"
+grep -q 'Problem' gdb.log || fail "the change between the passes was not reported" "$(cat gdb.log)"
+expected=$(printf '1\n0 1.000000 2.000000 3.000000 4.000000 2\n1.000000 2.000000\n3.000000 4.000000')
+[[ $(cat growing.txt 2>/dev/null) == "$expected" ]] ||
+    fail "the counted lines are converted and the added ones left out" "$(cat growing.txt 2>/dev/null)"
+[[ $(cat steady.txt) == "$expected" ]] || fail "the unchanged input converts to the same lines" "$(cat steady.txt)"
+
+if [[ $failures -gt 0 ]]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "the change between the passes is reported and nothing beyond the count is written"
