@@ -4,10 +4,13 @@
 # to the file. The second pass meets more lines than the first counted:
 # "Problem" is printed, the lines counted are converted and written, the
 # added ones are not. Without a change the same input gives no "Problem".
-# Usage: changed_between_passes_test.sh <linesetconv>   (exit 77: no gdb)
+# Usage: changed_between_passes_test.sh <linesetconv>   (exit 77: no usable gdb)
 set -uo pipefail
 converter=$1
 command -v gdb >/dev/null || { echo "SKIP: gdb is not installed"; exit 77; }
+# Some sandboxes forbid ptrace; gdb then cannot run anything.
+gdb -q -batch -ex run --args /bin/true </dev/null 2>&1 | grep -q 'exited normally' ||
+    { echo "SKIP: gdb cannot run programs here (ptrace not allowed?)"; exit 77; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/linesetconv-change.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
