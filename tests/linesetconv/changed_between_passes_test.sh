@@ -6,7 +6,7 @@
 # added ones are not. Without a change the same input gives no "Problem".
 # Usage: changed_between_passes_test.sh <linesetconv>   (exit 77: no usable gdb)
 set -uo pipefail
-converter=$1
+converter=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 command -v gdb >/dev/null || { echo "SKIP: gdb is not installed"; exit 77; }
 # Some sandboxes forbid ptrace; gdb then cannot run anything.
 gdb -q -batch -ex run --args /bin/true </dev/null 2>&1 | grep -q 'exited normally' ||
