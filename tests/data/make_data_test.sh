@@ -28,15 +28,9 @@ if [[ ! -x $converter ]]; then
     exit 1
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/make-data-test.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    printf 'FAIL %s\n' "$1"
-    [[ $# -gt 1 ]] && printf '%s\n' "$2" | sed 's/^/    /'
-    failures=$((failures + 1))
-}
+# shellcheck source=../lib/shell_checks.sh
+source "$(dirname "$0")/../lib/shell_checks.sh"
+checks_begin make-data-test
 
 # run <out dir> <make-data options...>: succeeds when make-data does.
 run() {
@@ -116,8 +110,4 @@ else
     grep -q 'gmt not found' "$work/stderr" || fail "without gmt on PATH: says gmt is missing" "$(cat "$work/stderr")"
 fi
 
-if [[ $failures -gt 0 ]]; then
-    printf '%d check(s) failed\n' "$failures"
-    exit 1
-fi
-echo "all make-data checks passed"
+checks_end "all make-data checks passed"

@@ -7,15 +7,9 @@ set -uo pipefail
 export LC_ALL=C
 
 lib=$1/scripts/lib
-work=$(mktemp -d "${TMPDIR:-/tmp}/pipeline-stages.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    printf 'FAIL %s\n' "$1"
-    [[ $# -gt 1 ]] && printf '%s\n' "$2" | sed 's/^/    /'
-    failures=$((failures + 1))
-}
+# shellcheck source=../lib/shell_checks.sh
+source "$(dirname "$0")/../lib/shell_checks.sh"
+checks_begin pipeline-stages
 
 # expect_points <case> <awk -v options> <GMT-style input> <expected output>
 expect_points() {
@@ -178,8 +172,4 @@ for case in "${bad_cases[@]}"; do
         fail "check-lineset: rejects a ${case%%|*}"
 done
 
-if [[ $failures -gt 0 ]]; then
-    printf '%d check(s) failed\n' "$failures"
-    exit 1
-fi
-echo "all pipeline stage checks passed"
+checks_end "all pipeline stage checks passed"

@@ -11,11 +11,10 @@ command -v gdb >/dev/null || { echo "SKIP: gdb is not installed"; exit 77; }
 # Some sandboxes forbid ptrace; gdb then cannot run anything.
 gdb -q -batch -ex run --args /bin/true </dev/null 2>&1 | grep -q 'exited normally' ||
     { echo "SKIP: gdb cannot run programs here (ptrace not allowed?)"; exit 77; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/linesetconv-change.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=../lib/shell_checks.sh
+source "$(dirname "$0")/../lib/shell_checks.sh"
+checks_begin linesetconv-change
 cd "$work" || exit 1
-failures=0
-fail() { printf 'FAIL %s\n' "$1"; [[ $# -gt 1 ]] && printf '%s\n' "$2" | sed 's/^/    /'; failures=$((failures + 1)); }
 
 printf '# a\n1;2\n3;4\n' > steady
 "$converter" steady </dev/null > steady.stdout 2>&1
@@ -36,8 +35,4 @@ expected=$(printf '1\n0 1.000000 2.000000 3.000000 4.000000 2\n1.000000 2.000000
     fail "the counted lines are converted and the added ones left out" "$(cat growing.txt 2>/dev/null)"
 [[ $(cat steady.txt) == "$expected" ]] || fail "the unchanged input converts to the same lines" "$(cat steady.txt)"
 
-if [[ $failures -gt 0 ]]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "the change between the passes is reported and nothing beyond the count is written"
+checks_end "the change between the passes is reported and nothing beyond the count is written"

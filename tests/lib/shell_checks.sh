@@ -1,0 +1,25 @@
+# The harness of the project's shell tests, sourced by each of them:
+#   checks_begin NAME     makes $work, a temporary folder removed on exit
+#   fail WHAT [DETAIL]    reports one failed check (DETAIL indented below it)
+#   checks_end MESSAGE    exits 1 after any failure, else prints MESSAGE
+# Exit code 77 is left to the tests themselves, for a skip.
+
+checks_begin() {
+    work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX") || exit 1
+    trap 'rm -rf "$work"' EXIT
+    failures=0
+}
+
+fail() {
+    printf 'FAIL %s\n' "$1"
+    [[ $# -gt 1 ]] && printf '%s\n' "$2" | sed 's/^/    /'
+    failures=$((failures + 1))
+}
+
+checks_end() {
+    if [[ $failures -gt 0 ]]; then
+        printf '%d check(s) failed\n' "$failures"
+        exit 1
+    fi
+    echo "$1"
+}
