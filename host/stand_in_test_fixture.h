@@ -6,18 +6,27 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "host_stand_in.h"
 
 namespace tolvern_host {
 
 // Fails the running test for every unused slot the plug-in called, every
-// host rule it broke, and every object list it kept.
-inline void ExpectCleanHost(const HostStandIn& host) {
+// host rule it broke, and every object list it kept. A test that breaks
+// rules on purpose names them in `brokenOnPurpose` (the stand-in's words,
+// in order): then exactly those must have been broken.
+inline void ExpectCleanHost(const HostStandIn& host, const std::vector<std::string>& brokenOnPurpose = {}) {
   for (std::uint32_t slot : host.trappedSlots()) {
     ADD_FAILURE() << "the plug-in called unused service slot " << slot;
   }
-  for (const std::string& problem : host.protocolErrors()) {
-    ADD_FAILURE() << "host rule broken: " << problem;
+  if (brokenOnPurpose.empty()) {
+    for (const std::string& problem : host.protocolErrors()) {
+      ADD_FAILURE() << "host rule broken: " << problem;
+    }
+  } else {
+    EXPECT_EQ(host.protocolErrors(), brokenOnPurpose) << "the host rules broken are not those broken on purpose";
   }
   EXPECT_EQ(host.outstandingObjectLists(), 0u) << "object lists never handed back";
 }

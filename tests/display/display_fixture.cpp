@@ -2,73 +2,15 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "canvas/primitives.h"
 #include "display/map_frame.h"
+#include "display/map_window.h"
 #include "link/host_services.h"
-#include "link/map_colours.h"
 #include "link/plugin_init.h"
-
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tolvern-display-XXXXXX").string();
-  if (mkdtemp(pattern.data()) != nullptr) {
-    path_ = pattern;
-  }
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  if (!path_.empty()) {
-    std::filesystem::remove_all(path_, ignored);
-  }
-}
-
-std::string TempFolder::Write(const std::string& name, const std::string& text) const {
-  const std::filesystem::path full = std::filesystem::path(path_) / name;
-  std::filesystem::create_directories(full.parent_path());
-  std::ofstream out(full, std::ios::binary);
-  out << text;
-  return full.string();
-}
-
-namespace {
-
-std::string Exact(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
-
-}  // namespace
-
-std::string LineSetText(const std::vector<std::vector<GeoPoint>>& polylines, std::int32_t chunkCount,
-                        std::int32_t redrawThreshold) {
-  std::ostringstream out;
-  out << polylines.size() << ' ' << chunkCount << ' ' << redrawThreshold << '\n';
-  std::int32_t id = 0;
-  for (const auto& points : polylines) {
-    double minX = points.empty() ? 0.0 : points[0].x;
-    double maxX = minX;
-    double minY = points.empty() ? 0.0 : points[0].y;
-    double maxY = minY;
-    for (const GeoPoint& p : points) {
-      minX = std::min(minX, p.x);
-      maxX = std::max(maxX, p.x);
-      minY = std::min(minY, p.y);
-      maxY = std::max(maxY, p.y);
-    }
-    out << id++ << ' ' << Exact(minX) << ' ' << Exact(minY) << ' ' << Exact(maxX) << ' ' << Exact(maxY) << ' '
-        << points.size() << '\n';
-    for (const GeoPoint& p : points) {
-      out << Exact(p.x) << ' ' << Exact(p.y) << '\n';
-    }
-  }
-  return out.str();
-}
+#include "stand_in_test_fixture.h"
 
 ExpectedPicture::ExpectedPicture(std::int32_t width, std::int32_t height)
     : width_(width),
@@ -140,17 +82,52 @@ ProjectedPoint Project(GeoPoint point, double centreLongitude, double centreLati
 
 double ScaleAt(double rangeFactor) { return 100.0 / (rangeFactor + 0.004999999888241291); }
 
+namespace {
+
+// The display the host's callbacks reach: the running test's.
+MapDisplay* boundDisplay = nullptr;
+
+MapDisplay& BoundDisplay() {
+  if (boundDisplay == nullptr) {
+    throw std::logic_error("the host called the map before the test made its display");
+  }
+  return *boundDisplay;
+}
+
+// The plug-in's callbacks, as the library registers them, but for the
+// test's own MapDisplay rather than the library's one.
+void TOLVERN_CALL TestWindowDataRelease(std::uint32_t* dataWord) { ReleaseWindowData(dataWord); }
+void TOLVERN_CALL TestWindowDataCreate(std::uint32_t kindCode, std::uint32_t classCode, std::uint32_t* dataWord) {
+  CreateWindowData(kindCode, classCode, dataWord);
+}
+std::int32_t TOLVERN_CALL TestDrawFrame(void*, Canvas* canvas) { return DrawMapFrame(BoundDisplay(), canvas); }
+std::int32_t TOLVERN_CALL TestMouseClick(std::uint32_t window, std::int32_t, std::int32_t x, std::int32_t y) {
+  return HandleMouseClick(BoundDisplay(), window, x, y);
+}
+std::int32_t TOLVERN_CALL TestNullCallback() { return 0; }
+std::int32_t TOLVERN_CALL TestKeyPress(std::int32_t keyCode) { return HandleKeyPress(BoundDisplay(), keyCode); }
+
+constexpr PluginCallbacks kTestCallbacks{TestWindowDataRelease, TestWindowDataCreate, TestDrawFrame,
+                                         TestMouseClick,        TestNullCallback,     TestKeyPress};
+
+}  // namespace
+
 void DisplayTest::SetUp() {
   LinkHostServices(host.serviceTable(), 7);
-  // Names, colours, font and overlay as DLLInit leaves them.
-  InitialisePlugin(host.pluginRecord(), host.pluginInfo(), 0, PluginCallbacks{});
+  // Names, colours, font and overlay as DLLInit leaves them, and the
+  // callbacks, so that windows the map opens get their data blocks.
+  InitialisePlugin(host.pluginRecord(), host.pluginInfo(), 0, kTestCallbacks);
   host.clearLog();
 }
 
 void DisplayTest::TearDown() {
+  tolvern_host::ExpectCleanHost(host, brokenOnPurpose_);
+  boundDisplay = nullptr;
   display.reset();
   LinkHostServices(nullptr, 0);
 }
+
+void DisplayTest::BreaksHostRulesOnPurpose(std::vector<std::string> rules) { brokenOnPurpose_ = std::move(rules); }
 
 MapDisplay& DisplayTest::MakeDisplay(const std::optional<std::string>& coastText,
                                      const std::optional<std::string>& riverText) {
@@ -159,20 +136,11 @@ MapDisplay& DisplayTest::MakeDisplay(const std::optional<std::string>& coastText
   const std::string river = riverText ? folder.Write("data/rivers.dat", *riverText)
                                       : folder.path() + "/data/missing_rivers.dat";
   display = std::make_unique<MapDisplay>(coast.c_str(), river.c_str());
+  boundDisplay = display.get();
   return *display;
 }
 
 std::int32_t DisplayTest::Frame(tolvern_host::HostCanvas& target) { return DrawMapFrame(*display, target.canvas()); }
-
-std::vector<std::string> DisplayTest::ServiceNames() const {
-  std::vector<std::string> names;
-  for (const auto& record : host.log()) {
-    if (record.kind == tolvern_host::CallKind::Service || record.kind == tolvern_host::CallKind::Trap) {
-      names.push_back(record.name);
-    }
-  }
-  return names;
-}
 
 void DisplayTest::WithoutHostDrawing() {
   host.emptySlot(host_abi::ServiceSlot::DrawText);

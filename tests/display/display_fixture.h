@@ -1,6 +1,8 @@
-// Shared set-up of the display tests: a host stand-in linked in-process,
-// line-set files written for the test, a MapDisplay on them, and expected
-// pictures drawn with the canvas primitives on a padded canvas.
+// Shared set-up of the display tests: a host stand-in linked in-process
+// with the map's callbacks registered, line-set files written for the test,
+// a MapDisplay on them, expected pictures drawn with the canvas primitives
+// on a padded canvas, and at the end the check that the host saw nothing a
+// real host would object to.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,26 +18,13 @@
 #include "geodata/geo_types.h"
 #include "host_canvas.h"
 #include "host_stand_in.h"
+#include "line_set_text.h"
+#include "service_names.h"
+#include "temp_folder.h"
 
-// A folder of its own under the system's temporary folder, removed at the end.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-  // Writes `text` to path()/name (folders in `name` are made) and returns the full path.
-  std::string Write(const std::string& name, const std::string& text) const;
-
- private:
-  std::string path_;
-};
-
-// A line-set file: header, then each polyline with the bounding box of its
-// points. Coordinates are written so that they read back exactly.
-std::string LineSetText(const std::vector<std::vector<GeoPoint>>& polylines, std::int32_t chunkCount,
-                        std::int32_t redrawThreshold);
+using tolvern_test::LineSetText;
+using tolvern_test::PolylinesThrough;
+using tolvern_test::TempFolder;
 
 // The pixel sequence a correct frame writes, drawn with the canvas
 // primitives on a canvas with kPad spare pixels on every side, so lines
@@ -88,13 +77,19 @@ class DisplayTest : public ::testing::Test {
   std::int32_t Frame(tolvern_host::HostCanvas& canvas);
   std::int32_t Frame() { return Frame(canvas); }
   // Host services called since the log was last cleared, by name.
-  std::vector<std::string> ServiceNames() const;
+  std::vector<std::string> ServiceNames() const { return tolvern_test::ServiceNames(host); }
   // Leaves the text and overlay services empty, so the canvas shows only
   // what the plug-in drew itself.
   void WithoutHostDrawing();
+  // The host rules, by the stand-in's words and in order, that the test
+  // breaks on purpose: the check at the end expects exactly these broken.
+  void BreaksHostRulesOnPurpose(std::vector<std::string> rules);
 
   tolvern_host::HostStandIn host;
   tolvern_host::HostCanvas canvas;
   TempFolder folder;
   std::unique_ptr<MapDisplay> display;
+
+ private:
+  std::vector<std::string> brokenOnPurpose_;
 };

@@ -418,6 +418,11 @@ TEST_F(MapFrame, CanvasWithoutPixelsOrWithoutRecordIsNotWritten) {
   EXPECT_TRUE(noPixels.guardsIntact());
   EXPECT_EQ(map.traffic.count, 1);
   host.clearLog();
+  // Without a canvas record the frame still asks the host to draw its text
+  // and overlay on it and to present it, null as it came: three host rules
+  // broken on purpose, which the check at the end expects.
+  BreaksHostRulesOnPurpose({"HostDrawText with a null canvas, font name or text",
+                            "HostDrawImage with a null canvas or image name", "HostPresentCanvas with a null canvas"});
   EXPECT_EQ(DrawMapFrame(map, nullptr), 9);
   const auto present = host.callsTo(ServiceSlot::PresentCanvas);
   ASSERT_EQ(present.size(), 1U);
@@ -427,7 +432,7 @@ TEST_F(MapFrame, CanvasWithoutPixelsOrWithoutRecordIsNotWritten) {
 TEST_F(MapFrame, PositionsThatAreNotNumbersOrHugeDrawOnlyTheFixedSymbols) {
   WithoutHostDrawing();
   // A coast line near the vehicle's usual place.
-  MakeDisplay(LineSetText({{{19.0, 10.0}, {21.0, 10.5}}}, 1, 30));
+  MakeDisplay(LineSetText(1, 30, PolylinesThrough({{{19.0, 10.0}, {21.0, 10.5}}})));
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   ExpectedPicture fixed;

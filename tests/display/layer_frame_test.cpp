@@ -68,7 +68,7 @@ TEST_F(LayerFrame, ProjectionTruncatesTheOffsetFromTheCentre) {
   // are 100 minus the truncated offset, north up.
   const std::vector<GeoPoint> upper{AtPixelOffset(-0.5, 20.5), AtPixelOffset(10.5, 20.5)};
   const std::vector<GeoPoint> lower{AtPixelOffset(-1.5, -20.5), AtPixelOffset(-10.5, -20.5)};
-  MakeDisplay(LineSetText({upper, lower}, 1, 30));
+  MakeDisplay(LineSetText(1, 30, PolylinesThrough({upper, lower})));
   Frame();
   EXPECT_EQ(canvas.pixel(100, 80), kCoast);
   EXPECT_EQ(canvas.pixel(99, 80), 0U);
@@ -90,7 +90,7 @@ TEST_F(LayerFrame, EdgesAtTheGapMarkerAreSkippedAndTheRestOfTheLineDrawn) {
   // Centred on (0, 0), a data point there is in view and reads as a gap.
   host.setOwnPositionArcSeconds(0.0, 0.0);
   const std::vector<GeoPoint> line{{1.0, 1.0}, {0.0, 0.0}, {1.0, -1.0}, {2.0, -1.0}, {2.5, -2.0}};
-  MakeDisplay(LineSetText({line}, 1, 30));
+  MakeDisplay(LineSetText(1, 30, PolylinesThrough({line})));
   Frame();
   ExpectedPicture picture;
   AddLine(picture, line, kCoast, 5.0, 0.0, 0.0);
@@ -107,7 +107,7 @@ TEST_F(LayerFrame, CoastAndRiverInTheirColoursAndDrawingOrder) {
   // the coast lies under the cross.
   const std::vector<GeoPoint> coast{AtPixelOffset(-30.5, 0.5), AtPixelOffset(30.5, 0.5)};
   const std::vector<GeoPoint> river{AtPixelOffset(0.5, -40.5), AtPixelOffset(0.5, 40.5)};
-  MakeDisplay(LineSetText({coast}, 1, 30), LineSetText({river}, 1, 30));
+  MakeDisplay(LineSetText(1, 30, PolylinesThrough({coast})), LineSetText(1, 30, PolylinesThrough({river})));
   Frame();
   ExpectedPicture picture;
   AddLine(picture, coast, kCoast);
@@ -126,7 +126,7 @@ TEST_F(LayerFrame, RebuildOverThreeChunksTakesThreeFrames) {
   for (int i = 0; i < 3; ++i) {
     lines.push_back({AtPixelOffset(-60.5, -30.5 + 30 * i), AtPixelOffset(-40.5, -30.5 + 30 * i)});
   }
-  MapDisplay& map = MakeDisplay(LineSetText(lines, 3, 30));
+  MapDisplay& map = MakeDisplay(LineSetText(3, 30, PolylinesThrough(lines)));
   ASSERT_EQ(map.coastLayer.chunkCount, 3U);
   const struct {
     std::int32_t lineCount;
@@ -163,7 +163,7 @@ TEST_F(LayerFrame, ZoomDuringARebuildGoesOnAndKeepsTheOldChunks) {
                                    {kCentreLongitude + 3.9, kCentreLatitude + 1.5}};
   const std::vector<GeoPoint> small{{kCentreLongitude - 0.2, kCentreLatitude - 1.0},
                                     {kCentreLongitude + 0.2, kCentreLatitude - 1.1}};
-  MapDisplay& map = MakeDisplay(LineSetText({wide, small}, 2, 30));
+  MapDisplay& map = MakeDisplay(LineSetText(2, 30, PolylinesThrough({wide, small})));
   Frame();
   EXPECT_EQ(map.coastLayer.visible.lineCount, 1);
   EXPECT_EQ(map.state.coastProgress, 1.0);
@@ -208,7 +208,7 @@ TEST_F(LayerFrame, LinesLeftBehindByMovementAreCutAtTheCanvasEdge) {
   // without a rebuild (a threshold larger than the move).
   const std::vector<GeoPoint> line{{kCentreLongitude - 3.0, kCentreLatitude}, {kCentreLongitude + 3.0,
                                                                                  kCentreLatitude - 0.4}};
-  MapDisplay& map = MakeDisplay(LineSetText({line}, 1, 100000));
+  MapDisplay& map = MakeDisplay(LineSetText(1, 100000, PolylinesThrough({line})));
   Frame();
   host.setOwnPositionArcSeconds(kCentreLatitude * 3600.0, (kCentreLongitude - 3.5) * 3600.0);
   Frame();
@@ -224,7 +224,7 @@ TEST_F(LayerFrame, LinesLeftBehindByMovementAreCutAtTheCanvasEdge) {
 
 TEST_F(LayerFrame, MissingRiverFileMeansNoRiverStepAndNoRiverPixels) {
   const std::vector<GeoPoint> coast{AtPixelOffset(-30.5, 10.5), AtPixelOffset(30.5, 10.5)};
-  MapDisplay& map = MakeDisplay(LineSetText({coast}, 1, 30));
+  MapDisplay& map = MakeDisplay(LineSetText(1, 30, PolylinesThrough({coast})));
   ASSERT_FALSE(map.riverLayer.loaded);
   for (int i = 0; i < 3; ++i) {
     Frame();
@@ -239,7 +239,7 @@ TEST_F(LayerFrame, MissingRiverFileMeansNoRiverStepAndNoRiverPixels) {
 
 TEST_F(LayerFrame, MissingCoastFileStillCompletesItsRebuildAtOnce) {
   const std::vector<GeoPoint> river{AtPixelOffset(-30.5, 10.5), AtPixelOffset(30.5, 10.5)};
-  MapDisplay& map = MakeDisplay(std::nullopt, LineSetText({river}, 1, 99));
+  MapDisplay& map = MakeDisplay(std::nullopt, LineSetText(1, 99, PolylinesThrough({river})));
   EXPECT_EQ(map.state.redrawThreshold, 30);
   EXPECT_FALSE(map.coastLayer.loaded);
   Frame();

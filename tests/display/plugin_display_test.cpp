@@ -5,20 +5,23 @@
 
 #include <string>
 
-#include "display_fixture.h"
+#include "line_set_text.h"
 #include "plugin_library.h"
+#include "temp_folder.h"
 
 namespace {
 
 using tolvern_host::HostCanvas;
+using tolvern_test::LineSetText;
+using tolvern_test::PolylinesThrough;
 
 constexpr std::uint32_t kCoast = 0x00996600;
 constexpr std::uint32_t kRiver = 0x00006699;
 
-class PluginDisplay : public PluginLibraryTest {
+class PluginDisplay : public tolvern_test::PluginLibraryTest {
  protected:
   void SetUp() override {}  // each test loads with its own data folder
-  TempFolder folder;
+  tolvern_test::TempFolder folder;
 };
 
 std::int32_t CountColour(const HostCanvas& canvas, std::uint32_t colour) {
@@ -33,8 +36,8 @@ std::int32_t CountColour(const HostCanvas& canvas, std::uint32_t colour) {
 
 TEST_F(PluginDisplay, LoadsBothFilesAndDrawsThemAroundTheOwnVehicle) {
   // Around 47 N, 8 E.
-  folder.Write("data/world_coast.dat", LineSetText({{{7.0, 46.5}, {9.0, 47.5}}}, 1, 30));
-  folder.Write("data/rivers.dat", LineSetText({{{8.5, 46.0}, {7.5, 48.0}}}, 1, 30));
+  folder.Write("data/world_coast.dat", LineSetText(1, 30, PolylinesThrough({{{7.0, 46.5}, {9.0, 47.5}}})));
+  folder.Write("data/rivers.dat", LineSetText(1, 30, PolylinesThrough({{{8.5, 46.0}, {7.5, 48.0}}})));
   LoadPlugin(folder.path());
   Link();
   Init();

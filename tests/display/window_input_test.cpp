@@ -20,7 +20,9 @@ using WindowInput = DisplayTest;
 TEST_F(WindowInput, XOpensOnceWithTheFixedArgumentsAndReturnsTheWindow) {
   MapDisplay& map = MakeDisplay();
   const std::int32_t opened = HandleKeyPress(map, 88);
-  EXPECT_EQ(ServiceNames(), (std::vector<std::string>{"HostIsActive", "HostCreateWindow"}));
+  // Making the window, the host hands the plug-in its data block, which
+  // asks for the host's data word.
+  EXPECT_EQ(ServiceNames(), (std::vector<std::string>{"HostIsActive", "HostCreateWindow", "HostGetWindowData"}));
   const auto create = host.callsTo(ServiceSlot::CreateWindow);
   ASSERT_EQ(create.size(), 1U);
   std::vector<std::uint32_t> arguments;

@@ -16,13 +16,17 @@ using tolvern_host::HostCanvas;
 
 struct Place {
   const char* name;
+  const char* region;  // the world data around it
   GeoDegrees position;
   std::size_t leastPoints;  // data points sure to show there, at least
 };
 
 void PrintTo(const Place& value, std::ostream* out) { *out << value.name; }
 
-class CoastOverPlace : public WorldSession, public ::testing::WithParamInterface<Place> {};
+class CoastOverPlace : public WorldSession, public ::testing::WithParamInterface<Place> {
+ protected:
+  CoastOverPlace() : WorldSession(GetParam().region) {}
+};
 
 TEST_P(CoastOverPlace, CoastPixelsStandWhereTheDataPutsThem) {
   const Place& place = GetParam();
@@ -47,13 +51,13 @@ INSTANTIATE_TEST_SUITE_P(
     World, CoastOverPlace,
     ::testing::Values(
         // West of Greenwich (host longitudes from 648000 on), north.
-        Place{"Cornwall", GeoDegrees{50.1, -5.4}, 200},
+        Place{"Cornwall", kCornwall, GeoDegrees{50.1, -5.4}, 200},
         // East, south: the Cape and the coast either side of it.
-        Place{"CapeOfGoodHope", GeoDegrees{-34.2, 18.6}, 40},
+        Place{"CapeOfGoodHope", kCape, GeoDegrees{-34.2, 18.6}, 40},
         // Many small islands.
-        Place{"Aegean", GeoDegrees{37.5, 25.0}, 500},
+        Place{"Aegean", kAegean, GeoDegrees{37.5, 25.0}, 500},
         // The view box reaches past 180 degrees east, where the data stops.
-        Place{"Fiji", GeoDegrees{-17.8, 178.5}, 100}),
+        Place{"Fiji", kFiji, GeoDegrees{-17.8, 178.5}, 100}),
     [](const ::testing::TestParamInfo<Place>& param) { return std::string(param.param.name); });
 
 // Until the last chunk is scanned the frame shows part of the set: the

@@ -3,11 +3,10 @@
 // it, so every presented canvas and the whole call log come out the same.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "call_log.h"
 #include "plugin_library.h"
 #include "scenario_runner.h"
+#include "trace_capture.h"
 #include "world_session.h"
 
 namespace endtoend {
@@ -19,8 +18,8 @@ using tolvern_host::RunResult;
 
 RunResult RunFlight(std::int32_t frameCount) {
   RunOptions options;
-  options.pluginPath = PluginLibraryPath();
-  options.workingDirectory = std::filesystem::path(WorldDataFolder()).parent_path().string();
+  options.pluginPath = tolvern_test::PluginLibraryPath();
+  options.workingDirectory = RegionFolder(kCornwall);
   options.writePng = false;
   options.keepFrames = true;
   tolvern_host::Scenario& scenario = options.scenario;
@@ -33,21 +32,24 @@ RunResult RunFlight(std::int32_t frameCount) {
   scenario.traffic = tolvern_host::Scenario::SpreadTraffic(6);
   scenario.keys = {tolvern_host::KeyEvent{0, kKeyX}};
   scenario.clicks = {tolvern_host::ClickEvent{frameCount / 2, 190, 45}};
-  QuietStdout quiet;
+  tolvern_test::TraceCapture trace;
   return tolvern_host::RunScenario(options);
 }
 
 TEST(Repeatability, SameScenarioGivesTheSameFramesAndCalls) {
-  if (!WorldDataPresent()) {
-    GTEST_SKIP() << "no world data in " << WorldDataFolder() << "; make it from the source folder with: "
-                 << MakeDataCommand();
+  if (!WorldDataPresent(kCornwall)) {
+    GTEST_SKIP() << MissingDataMessage(kCornwall);
   }
-  const std::int32_t frames = 2 * static_cast<std::int32_t>(WorldCoast().chunkCount) + 20;
+  const std::int32_t frames = 2 * static_cast<std::int32_t>(WorldCoast(kCornwall).chunkCount) + 20;
   const RunResult first = RunFlight(frames);
   const RunResult second = RunFlight(frames);
   ASSERT_TRUE(first.ok) << first.error;
   ASSERT_TRUE(second.ok) << second.error;
   EXPECT_TRUE(first.guardsIntact);
+  // The host saw nothing a real host would object to.
+  EXPECT_TRUE(first.trappedSlots.empty());
+  EXPECT_TRUE(first.protocolErrors.empty()) << first.protocolErrors.front();
+  EXPECT_EQ(first.leakedObjectLists, 0U);
   ASSERT_EQ(first.framesDrawn, frames);
   ASSERT_EQ(first.frames.size(), second.frames.size());
   for (std::size_t k = 0; k < first.frames.size(); ++k) {

@@ -1,24 +1,19 @@
 #include "world_session.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <sstream>
+
+#include "trace_capture.h"
 
 namespace endtoend {
 
-std::string WorldDataFolder() { return TOLVERN_WORLD_DATA_DIR; }
+std::string RegionFolder(const std::string& region) { return std::string(TOLVERN_ENDTOEND_DATA_DIR) + "/" + region; }
 
-const char* MakeDataCommand() {
-  return "cmake --build --preset linux-i386 --target linesetconv && scripts/make-data";
-}
-
-bool WorldDataPresent() {
+bool WorldDataPresent(const std::string& region) {
   std::error_code error;
   for (const char* name : {"world_coast.dat", "rivers.dat"}) {
-    const auto path = std::filesystem::path(WorldDataFolder()) / name;
+    const auto path = std::filesystem::path(RegionFolder(region)) / "data" / name;
     if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) == 0) {
       return false;
     }
@@ -26,29 +21,20 @@ bool WorldDataPresent() {
   return true;
 }
 
-const LineSetFile& WorldCoast() {
-  static LineSetFile coast;
-  static const std::string error = ReadLineSetFile(WorldDataFolder() + "/world_coast.dat", coast);
-  EXPECT_EQ(error, "");
+std::string MissingDataMessage(const std::string& region) {
+  return "no world data in " + RegionFolder(region) + "/data: the set-up test endtoend_data_" + region +
+         " makes it (scripts/make-data, which needs GMT), and ctest runs it first, e.g. with -R endtoend";
+}
+
+const LineSetFile& WorldCoast(const std::string& region) {
+  static std::map<std::string, LineSetFile> coasts;
+  const auto known = coasts.find(region);
+  if (known != coasts.end()) {
+    return known->second;
+  }
+  LineSetFile& coast = coasts[region];
+  EXPECT_EQ(ReadLineSetFile(RegionFolder(region) + "/data/world_coast.dat", coast), "");
   return coast;
-}
-
-QuietStdout::QuietStdout() {
-  std::fflush(stdout);
-  saved_ = dup(STDOUT_FILENO);
-  const int null = open("/dev/null", O_WRONLY);
-  if (null >= 0) {
-    dup2(null, STDOUT_FILENO);
-    close(null);
-  }
-}
-
-QuietStdout::~QuietStdout() {
-  std::fflush(stdout);
-  if (saved_ >= 0) {
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
-  }
 }
 
 namespace {
@@ -107,12 +93,11 @@ CoastCheck CheckCoastAgainstData(const tolvern_host::HostCanvas& canvas, const L
 }
 
 void WorldSession::SetUp() {
-  if (!WorldDataPresent()) {
-    GTEST_SKIP() << "no world data in " << WorldDataFolder() << "; make it from the source folder with: "
-                 << MakeDataCommand();
+  if (!WorldDataPresent(region_)) {
+    GTEST_SKIP() << MissingDataMessage(region_);
   }
   WorldCoast();
-  LoadPlugin(std::filesystem::path(WorldDataFolder()).parent_path().string());
+  LoadPlugin(RegionFolder(region_));
   Link();
   Init();
   ASSERT_TRUE(host.callKeyPress(kKeyX).has_value());
@@ -134,7 +119,7 @@ void WorldSession::TearDown() {
 std::int32_t WorldSession::Frame(tolvern_host::HostCanvas& canvas) {
   std::optional<std::int32_t> result;
   {
-    QuietStdout quiet;
+    tolvern_test::TraceCapture trace;
     result = host.callDrawFrame(canvas);
   }
   EXPECT_TRUE(result.has_value());

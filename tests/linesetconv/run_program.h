@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 struct ProgramResult {
   int exitCode = -1;  // -1 when the program did not exit normally or was stopped
   std::string standardOutput;
@@ -46,17 +48,9 @@ ProgramResult RunProgramOnTerminal(const std::string& program, const std::vector
 
 // A fresh directory under the system's temporary folder, removed with
 // everything in it when the object goes.
-class ScratchDirectory {
+class ScratchDirectory : public tolvern_test::TempFolder {
  public:
-  ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  ~ScratchDirectory();
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
+  const std::string& Path() const { return path(); }
 };
 
 std::string ReadWholeFile(const std::string& path);

@@ -9,24 +9,15 @@
 #include <vector>
 
 #include "plugin_library.h"
+#include "service_names.h"
 
 namespace {
 
 using host_abi::ServiceSlot;
-using tolvern_host::CallKind;
 using tolvern_host::HostStandIn;
+using tolvern_test::ServiceNames;
 
-std::vector<std::string> ServiceNames(const HostStandIn& host) {
-  std::vector<std::string> names;
-  for (const auto& record : host.log()) {
-    if (record.kind == CallKind::Service || record.kind == CallKind::Trap) {
-      names.push_back(record.name);
-    }
-  }
-  return names;
-}
-
-using EntryPoints = PluginLibraryTest;
+using EntryPoints = tolvern_test::PluginLibraryTest;
 
 TEST_F(EntryPoints, SdkVersionIs200BeforeAndAfterLinking) {
   EXPECT_EQ(module.GetSdkVersion(), 200);

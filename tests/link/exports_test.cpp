@@ -36,7 +36,7 @@ std::vector<std::string> DefinedDynamicSymbols(const std::string& path) {
 TEST(Exports, ExactlyTheFiveEntryPoints) {
   const std::vector<std::string> expected{"DLLGetReferenceNumber", "DLLGetSDKVersion", "DLLInit", "DLLInitPrivate",
                                           "DLLKill"};
-  EXPECT_EQ(DefinedDynamicSymbols(PluginLibraryPath()), expected);
+  EXPECT_EQ(DefinedDynamicSymbols(tolvern_test::PluginLibraryPath()), expected);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "host_stand_in.h"
+#include "service_names.h"
+#include "stand_in_test_fixture.h"
 #include "link/host_services.h"
 #include "link/map_colours.h"
 #include "link/map_resources.h"
@@ -17,8 +19,8 @@
 namespace {
 
 using host_abi::ServiceSlot;
-using tolvern_host::CallKind;
 using tolvern_host::HostStandIn;
+using tolvern_test::ServiceNames;
 
 void TOLVERN_CALL FakeRelease(std::uint32_t*) {}
 void TOLVERN_CALL FakeCreate(std::uint32_t, std::uint32_t, std::uint32_t*) {}
@@ -47,20 +49,13 @@ std::array<std::uint32_t, 18> ExpectedCallbackWords() {
   return words;
 }
 
-std::vector<std::string> ServiceNames(const HostStandIn& host) {
-  std::vector<std::string> names;
-  for (const auto& record : host.log()) {
-    if (record.kind == CallKind::Service || record.kind == CallKind::Trap) {
-      names.push_back(record.name);
-    }
-  }
-  return names;
-}
-
 class PluginInit : public ::testing::Test {
  protected:
   void SetUp() override { LinkHostServices(host.serviceTable(), 7); }
-  void TearDown() override { LinkHostServices(nullptr, 0); }
+  void TearDown() override {
+    tolvern_host::ExpectCleanHost(host);
+    LinkHostServices(nullptr, 0);
+  }
   HostStandIn host;
 };
 

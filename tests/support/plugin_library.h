@@ -4,30 +4,27 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <string>
 
 #include "host_stand_in.h"
 #include "plugin_module.h"
 
+namespace tolvern_test {
+
 // The library next to the build's other outputs: from TOLVERN_BINARY_DIR
 // when the test runner sets it, else the path the build compiled in.
-inline std::string PluginLibraryPath() {
-  if (const char* dir = std::getenv("TOLVERN_BINARY_DIR"); dir != nullptr && *dir != '\0') {
-    return std::string(dir) + "/TOLVERN-0.1.1.so";
-  }
-  return TOLVERN_PLUGIN_PATH;
-}
+std::string PluginLibraryPath();
 
 // Each test gets a freshly loaded library (its static state as at load) and
-// a fresh stand-in. `workingDirectory` is where the library looks for data/.
+// a fresh stand-in, and ends with the check that the host saw nothing a
+// real host would object to.
 class PluginLibraryTest : public ::testing::Test {
  protected:
-  void LoadPlugin(const std::string& workingDirectory = {}) {
-    ASSERT_EQ(module.Load(PluginLibraryPath(), workingDirectory), "");
-  }
+  // `workingDirectory` is where the library looks for data/.
+  void LoadPlugin(const std::string& workingDirectory = {});
   void SetUp() override { LoadPlugin(); }
-  void TearDown() override { module.Unload(); }
+  void TearDown() override;
 
   const tolvern_host::EntryPoints& entry() const { return module.entryPoints(); }
   void Link(std::int32_t referenceNumber = 7) { host.callInitPrivate(entry().initPrivate, referenceNumber); }
@@ -36,3 +33,5 @@ class PluginLibraryTest : public ::testing::Test {
   tolvern_host::HostStandIn host;
   tolvern_host::PluginModule module;
 };
+
+}  // namespace tolvern_test

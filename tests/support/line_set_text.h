@@ -1,0 +1,33 @@
+// The text of a line-set file as the plug-in reads it: a header line with
+// the polyline count, the chunk count and the redraw threshold, then per
+// polyline its number, bounding box and point count, and its points.
+// Numbers are written with enough digits to read back exactly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "geodata/geo_types.h"
+
+namespace tolvern_test {
+
+// A polyline of a line-set file with the box its header states, which a
+// test may make disagree with the points.
+struct LineSetPolyline {
+  std::int32_t id;
+  double minX, minY, maxX, maxY;
+  std::vector<GeoPoint> points;
+};
+
+std::string LineSetText(std::int32_t chunkCount, std::int32_t redrawThreshold,
+                        const std::vector<LineSetPolyline>& polylines);
+
+// A polyline whose box is the bounding box of its points (all zero when it
+// has none).
+LineSetPolyline PolylineThrough(std::int32_t id, const std::vector<GeoPoint>& points);
+
+// PolylineThrough for each point list, numbered from 0 in order.
+std::vector<LineSetPolyline> PolylinesThrough(const std::vector<std::vector<GeoPoint>>& pointLists);
+
+}  // namespace tolvern_test
