@@ -10,6 +10,7 @@
 #include "display/map_window.h"
 #include "link/host_services.h"
 #include "link/plugin_init.h"
+#include "open_windows.h"
 #include "stand_in_test_fixture.h"
 
 ExpectedPicture::ExpectedPicture(std::int32_t width, std::int32_t height)
@@ -121,6 +122,8 @@ void DisplayTest::SetUp() {
 }
 
 void DisplayTest::TearDown() {
+  // As a host shutting down: the windows' data blocks go back to the map.
+  tolvern_test::CloseOpenWindows(host);
   tolvern_host::ExpectCleanHost(host, brokenOnPurpose_);
   boundDisplay = nullptr;
   display.reset();

@@ -9,10 +9,12 @@
 #include "display/map_window.h"
 #include "display_fixture.h"
 #include "link/host_services.h"
+#include "pixel_count.h"
 
 namespace {
 
 using tolvern_host::HostCanvas;
+using tolvern_test::CountPixels;
 
 constexpr std::uint32_t kCoast = 0x00996600;
 constexpr std::uint32_t kRiver = 0x00006699;
@@ -50,16 +52,6 @@ class LayerFrame : public DisplayTest {
       const ProjectedPoint b = Project(q, centreLongitude, centreLatitude, ScaleAt(rangeFactor));
       picture.Line(a.x, a.y, b.x, b.y, colour);
     }
-  }
-
-  std::int32_t CountColour(const HostCanvas& target, std::uint32_t colour) const {
-    std::int32_t count = 0;
-    for (std::int32_t y = 0; y < target.height(); ++y) {
-      for (std::int32_t x = 0; x < target.width(); ++x) {
-        count += target.pixel(x, y) == colour ? 1 : 0;
-      }
-    }
-    return count;
   }
 };
 
@@ -219,7 +211,7 @@ TEST_F(LayerFrame, LinesLeftBehindByMovementAreCutAtTheCanvasEdge) {
   picture.CrossAndRings();
   picture.CloseBoxAndTitleRule();
   EXPECT_EQ(CompareWithPicture(canvas, picture), "");
-  EXPECT_GT(CountColour(canvas, kCoast), 50);
+  EXPECT_GT(CountPixels(canvas, kCoast), 50);
 }
 
 TEST_F(LayerFrame, MissingRiverFileMeansNoRiverStepAndNoRiverPixels) {
@@ -232,8 +224,8 @@ TEST_F(LayerFrame, MissingRiverFileMeansNoRiverStepAndNoRiverPixels) {
     EXPECT_EQ(map.state.riverProgress, 0.0);
   }
   EXPECT_EQ(map.riverLayer.visible.lineCount, 0);
-  EXPECT_EQ(CountColour(canvas, kRiver), 0);
-  EXPECT_GT(CountColour(canvas, kCoast), 0);
+  EXPECT_EQ(CountPixels(canvas, kRiver), 0);
+  EXPECT_GT(CountPixels(canvas, kCoast), 0);
   EXPECT_EQ(map.state.coastRebuild, 0);
 }
 
@@ -245,8 +237,8 @@ TEST_F(LayerFrame, MissingCoastFileStillCompletesItsRebuildAtOnce) {
   Frame();
   EXPECT_EQ(map.state.coastRebuild, 0);
   EXPECT_EQ(map.state.coastProgress, 0.0);
-  EXPECT_EQ(CountColour(canvas, kCoast), 0);
-  EXPECT_GT(CountColour(canvas, kRiver), 0);
+  EXPECT_EQ(CountPixels(canvas, kCoast), 0);
+  EXPECT_GT(CountPixels(canvas, kRiver), 0);
 }
 
 }  // namespace

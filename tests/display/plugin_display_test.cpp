@@ -6,12 +6,14 @@
 #include <string>
 
 #include "line_set_text.h"
+#include "pixel_count.h"
 #include "plugin_library.h"
 #include "temp_folder.h"
 
 namespace {
 
 using tolvern_host::HostCanvas;
+using tolvern_test::CountPixels;
 using tolvern_test::LineSetText;
 using tolvern_test::PolylinesThrough;
 
@@ -23,16 +25,6 @@ class PluginDisplay : public tolvern_test::PluginLibraryTest {
   void SetUp() override {}  // each test loads with its own data folder
   tolvern_test::TempFolder folder;
 };
-
-std::int32_t CountColour(const HostCanvas& canvas, std::uint32_t colour) {
-  std::int32_t count = 0;
-  for (std::int32_t y = 0; y < canvas.height(); ++y) {
-    for (std::int32_t x = 0; x < canvas.width(); ++x) {
-      count += canvas.pixel(x, y) == colour ? 1 : 0;
-    }
-  }
-  return count;
-}
 
 TEST_F(PluginDisplay, LoadsBothFilesAndDrawsThemAroundTheOwnVehicle) {
   // Around 47 N, 8 E.
@@ -50,8 +42,8 @@ TEST_F(PluginDisplay, LoadsBothFilesAndDrawsThemAroundTheOwnVehicle) {
   host.setPresentResult(12);
   EXPECT_EQ(host.callDrawFrame(canvas), 12);
   EXPECT_TRUE(canvas.guardsIntact());
-  EXPECT_GT(CountColour(canvas, kCoast), 30);
-  EXPECT_GT(CountColour(canvas, kRiver), 30);
+  EXPECT_GT(CountPixels(canvas, kCoast), 30);
+  EXPECT_GT(CountPixels(canvas, kRiver), 30);
   EXPECT_EQ(canvas.pixel(95, 100), 0x00FF0000U);
   EXPECT_EQ(canvas.pixel(100, 50), 0x00719780U);
 
@@ -74,8 +66,8 @@ TEST_F(PluginDisplay, WithoutDataTheMapShowsOnlyItsSymbols) {
   HostCanvas canvas;
   host.callDrawFrame(canvas);
   EXPECT_TRUE(canvas.guardsIntact());
-  EXPECT_EQ(CountColour(canvas, kCoast), 0);
-  EXPECT_EQ(CountColour(canvas, kRiver), 0);
+  EXPECT_EQ(CountPixels(canvas, kCoast), 0);
+  EXPECT_EQ(CountPixels(canvas, kRiver), 0);
 }
 
 }  // namespace

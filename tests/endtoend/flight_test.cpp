@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "pixel_count.h"
 #include "world_session.h"
 
 namespace endtoend {
@@ -95,16 +96,6 @@ bool ShowsBox(const HostCanvas& canvas, Box box) {
   return true;
 }
 
-std::size_t CoastPixels(const HostCanvas& canvas) {
-  std::size_t count = 0;
-  for (std::int32_t y = 0; y < canvas.height(); ++y) {
-    for (std::int32_t x = 0; x < canvas.width(); ++x) {
-      count += canvas.pixel(x, y) == kCoast ? 1U : 0U;
-    }
-  }
-  return count;
-}
-
 class CoastFlight : public WorldSession {};
 
 TEST_F(CoastFlight, RebuildsOnTheWayAndFollowsTheCoast) {
@@ -169,7 +160,7 @@ TEST_F(CoastFlight, RebuildsOnTheWayAndFollowsTheCoast) {
     }
 
     if (frame == 2 * rebuild) {
-      coastAtArrival = CoastPixels(canvas);  // the rebuild at the end has scanned one chunk
+      coastAtArrival = static_cast<std::size_t>(tolvern_test::CountPixels(canvas, kCoast));  // the rebuild at the end has scanned one chunk
     }
   }
   EXPECT_GE(framesWithBoxes, lastFrame / 2);

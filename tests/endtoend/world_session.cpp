@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 
+#include "open_windows.h"
 #include "trace_capture.h"
 
 namespace endtoend {
@@ -106,11 +107,7 @@ void WorldSession::SetUp() {
 
 void WorldSession::TearDown() {
   if (module.loaded()) {
-    for (const tolvern_host::HostWindow& window : host.windows()) {
-      if (window.open) {
-        host.destroyWindow(window.reference);
-      }
-    }
+    tolvern_test::CloseOpenWindows(host);
     host.callKill(entry().kill);
   }
   PluginLibraryTest::TearDown();
