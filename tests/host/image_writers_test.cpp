@@ -6,10 +6,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 
 #include "image_writers.h"
+#include "temp_folder.h"
 
 using namespace tolvern_host;
 
@@ -199,7 +199,8 @@ TEST(GifWriter, RefusesFramesOfDifferentSizes) {
 
 TEST(PngWriter, ReadsBackTheSamePixels) {
   RgbImage image = Pattern(7, 5, 9, 300);
-  std::string path = (std::filesystem::temp_directory_path() / "tolvern-host-png-test.png").string();
+  const tolvern_test::TempFolder folder;
+  const std::string path = folder / "frame.png";
   ASSERT_EQ(WritePng(path, image), "");
   int w = 0, h = 0, n = 0;
   unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
@@ -211,7 +212,6 @@ TEST(PngWriter, ReadsBackTheSamePixels) {
     EXPECT_EQ(got, image.pixels[i]) << i;
   }
   stbi_image_free(data);
-  std::remove(path.c_str());
   EXPECT_NE(WritePng("/nonexistent-folder/x.png", image), "");
 }
 
@@ -219,14 +219,14 @@ TEST(RgbaWriter, BytesInChannelOrder) {
   RgbImage image(2, 1);
   image.set(0, 0, 0x00112233);
   image.set(1, 0, 0x00AABBCC);
-  std::string path = (std::filesystem::temp_directory_path() / "tolvern-host-raw-test.rgba").string();
+  const tolvern_test::TempFolder folder;
+  const std::string path = folder / "frame.rgba";
   ASSERT_EQ(WriteRgba(path, image), "");
   std::FILE* file = std::fopen(path.c_str(), "rb");
   ASSERT_NE(file, nullptr);
   unsigned char bytes[9] = {};
   std::size_t got = std::fread(bytes, 1, sizeof bytes, file);
   std::fclose(file);
-  std::remove(path.c_str());
   ASSERT_EQ(got, 8u);
   const unsigned char expected[8] = {0x11, 0x22, 0x33, 0xFF, 0xAA, 0xBB, 0xCC, 0xFF};
   EXPECT_EQ(std::memcmp(bytes, expected, 8), 0);
