@@ -21,6 +21,7 @@
 #include "line_set_text.h"
 #include "service_names.h"
 #include "temp_folder.h"
+#include "trace_capture.h"
 
 using tolvern_test::LineSetText;
 using tolvern_test::PolylinesThrough;
@@ -85,6 +86,8 @@ class DisplayTest : public ::testing::Test {
   // breaks on purpose: the check at the end expects exactly these broken.
   void BreaksHostRulesOnPurpose(std::vector<std::string> rules);
 
+  // The clipper's trace lines of the whole test, kept out of the test log.
+  tolvern_test::TraceCapture trace;
   tolvern_host::HostStandIn host;
   tolvern_host::HostCanvas canvas;
   TempFolder folder;

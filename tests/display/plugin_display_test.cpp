@@ -9,6 +9,7 @@
 #include "pixel_count.h"
 #include "plugin_library.h"
 #include "temp_folder.h"
+#include "trace_capture.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ class PluginDisplay : public tolvern_test::PluginLibraryTest {
  protected:
   void SetUp() override {}  // each test loads with its own data folder
   tolvern_test::TempFolder folder;
+  tolvern_test::TraceCapture trace;  // the library's trace lines, kept out of the test log
 };
 
 TEST_F(PluginDisplay, LoadsBothFilesAndDrawsThemAroundTheOwnVehicle) {
