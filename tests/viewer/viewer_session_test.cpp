@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "stand_in_test_fixture.h"
+
 namespace tolvern_host::viewer {
 namespace {
 
@@ -56,6 +58,7 @@ TEST(ViewerSession, KeysAndClicksDriveTheMapWindow) {
   session.KeyPress(68);  // "D"
   EXPECT_FALSE(session.mapOpen());
   EXPECT_TRUE(session.TakeFaults().empty());
+  ExpectCleanHost(session.host());
 }
 
 TEST(ViewerSession, TheHostReportsTheFlightAndTheTraffic) {
@@ -79,6 +82,7 @@ TEST(ViewerSession, TheHostReportsTheFlightAndTheTraffic) {
   session.KeyPress(88);
   session.Frame(0.0);  // a frame with no time passed reports 0 seconds
   EXPECT_TRUE(session.TakeFaults().empty());
+  ExpectCleanHost(session.host());
 }
 
 TEST(ViewerSession, StopReleasesTheOpenWindowAndAllowsANewSession) {
