@@ -125,6 +125,7 @@ void DisplayTest::TearDown() {
   // As a host shutting down: the windows' data blocks go back to the map.
   tolvern_test::CloseOpenWindows(host);
   tolvern_host::ExpectCleanHost(host, brokenOnPurpose_);
+  EXPECT_TRUE(canvas.guardsIntact()) << "a frame wrote outside the fixture's canvas";
   boundDisplay = nullptr;
   display.reset();
   LinkHostServices(nullptr, 0);

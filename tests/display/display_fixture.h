@@ -1,8 +1,9 @@
 // Shared set-up of the display tests: a host stand-in linked in-process
 // with the map's callbacks registered, line-set files written for the test,
 // a MapDisplay on them, expected pictures drawn with the canvas primitives
-// on a padded canvas, and at the end the check that the host saw nothing a
-// real host would object to.
+// on a padded canvas, and at the end the checks that the host saw nothing a
+// real host would object to and that nothing was written outside the
+// fixture's canvas.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -160,7 +160,8 @@ TEST_F(CoastFlight, RebuildsOnTheWayAndFollowsTheCoast) {
     }
 
     if (frame == 2 * rebuild) {
-      coastAtArrival = static_cast<std::size_t>(tolvern_test::CountPixels(canvas, kCoast));  // the rebuild at the end has scanned one chunk
+      // The rebuild at the end has scanned one chunk.
+      coastAtArrival = static_cast<std::size_t>(tolvern_test::CountPixels(canvas, kCoast));
     }
   }
   EXPECT_GE(framesWithBoxes, lastFrame / 2);
