@@ -131,6 +131,11 @@ class Checker {
     FieldCursor cursor(begin, end);
     Field field{nullptr, nullptr};
     while (cursor.Next(field.begin, field.end)) {
+      // The line end after trailing spaces comes out as a field of its own
+      // that holds no text; it reads as 0 like any missing field.
+      if (ShowField(field.begin, field.end).empty()) {
+        break;
+      }
       fields.push_back(field);
     }
     return fields;

@@ -81,6 +81,22 @@ std::uint32_t ChunkPolylines(std::uint32_t chunk, const LineSetFigures& figures)
   return figures.segmentCount - figures.chunkSize * (figures.chunkCount - 1);
 }
 
+std::uint64_t EdgesInView(const std::vector<PolylineRecord>& polylines, const LineSetFigures& figures,
+                          std::uint32_t chunk, double centreLongitude, double centreLatitude) {
+  const double xmin = centreLongitude - kViewReachDegrees;
+  const double xmax = centreLongitude + kViewReachDegrees;
+  const double ymin = centreLatitude - kViewReachDegrees;
+  const double ymax = centreLatitude + kViewReachDegrees;
+  std::uint64_t edges = 0;
+  for (std::uint32_t i = 0; i < polylines.size(); ++i) {
+    const PolylineRecord& p = polylines[i];
+    if (ChunkOf(i, figures) == chunk && xmin < p.maxX && xmax > p.minX && ymin < p.maxY && ymax > p.minY) {
+      edges += Edges(p);
+    }
+  }
+  return edges;
+}
+
 double StepCostNs(const RebuildCostModel& model, std::uint64_t boxTests, std::uint64_t clippedEdges) {
   return model.boxTestNs * static_cast<double>(boxTests) + model.clippedEdgeNs * static_cast<double>(clippedEdges);
 }

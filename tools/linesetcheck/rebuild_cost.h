@@ -47,6 +47,12 @@ struct RebuildStep {
   double gridStepDegrees = 0.0;
 };
 
+// Clipped edges of the step of `chunk` with the view centred at the given
+// degrees: the edges of every polyline of the chunk whose box passes the
+// rebuild's strict box test.
+std::uint64_t EdgesInView(const std::vector<PolylineRecord>& polylines, const LineSetFigures& figures,
+                          std::uint32_t chunk, double centreLongitude, double centreLatitude);
+
 // Cost of a step in nanoseconds under `model`.
 double StepCostNs(const RebuildCostModel& model, std::uint64_t boxTests, std::uint64_t clippedEdges);
 
