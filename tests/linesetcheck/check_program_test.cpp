@@ -67,7 +67,7 @@ TEST(CheckProgramTest, ListsAtMostMaxReportsProblemsButCountsThemAll) {
   EXPECT_EQ(RunCheck({"--max-reports", "2", file.path()}, output), kExitClean);
   EXPECT_NE(output.standardOutput.find(file.path() + ":6: warning: point at exactly (0, 0)"), std::string::npos);
   EXPECT_EQ(output.standardOutput.find(file.path() + ":9: warning"), std::string::npos) << output.standardOutput;
-  EXPECT_NE(output.standardOutput.find(file.path() + ": 1 more problems not listed\n"), std::string::npos);
+  EXPECT_NE(output.standardOutput.find(file.path() + ": 1 more problem not listed\n"), std::string::npos);
   EXPECT_NE(output.standardOutput.find(": 0 errors, 3 warnings\n"), std::string::npos);
   output = {};
   EXPECT_EQ(RunCheck({"--max-reports", "0", file.path()}, output), kExitClean);

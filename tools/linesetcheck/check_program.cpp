@@ -112,7 +112,8 @@ std::string FormatReport(const std::string& name, const LineSetCheck& check, std
   std::size_t listed = 0;
   for (const Problem& problem : check.problems) {
     if (maxReports != 0 && listed == maxReports) {
-      report += name + ": " + std::to_string(check.problems.size() - listed) + " more problems not listed\n";
+      report += name + ": " +
+                Plural(check.problems.size() - listed, "more problem not listed", "more problems not listed") + "\n";
       break;
     }
     report += name + ":" + std::to_string(problem.line) + ": " +

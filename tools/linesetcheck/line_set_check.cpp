@@ -30,6 +30,38 @@ struct Field {
   const char* end;
 };
 
+bool IsLineEndOnly(const char* begin, const char* end) {
+  for (const char* p = begin; p != end; ++p) {
+    if (*p != '\r' && *p != '\n') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The fields of one line: all of them counted, the first kKept kept, which
+// is more than any kind of line uses.
+class LineFields {
+ public:
+  static constexpr std::size_t kKept = 7;
+
+  void Add(const Field& field) {
+    if (count_ < kKept) {
+      kept_[count_] = field;
+    }
+    ++count_;
+  }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const Field& operator[](std::size_t i) const { return kept_[i]; }
+  const Field* begin() const { return kept_; }
+  const Field* end() const { return kept_ + (count_ < kKept ? count_ : kKept); }
+
+ private:
+  Field kept_[kKept] = {};
+  std::size_t count_ = 0;
+};
+
 // The pieces of the file, each with the line of the file it comes from. A
 // line longer than a piece arrives as several pieces of the same line.
 class NumberedPieces {
@@ -126,17 +158,17 @@ class Checker {
     return true;
   }
 
-  static std::vector<Field> Fields(const char* begin, const char* end) {
-    std::vector<Field> fields;
+  static LineFields Fields(const char* begin, const char* end) {
+    LineFields fields;
     FieldCursor cursor(begin, end);
     Field field{nullptr, nullptr};
     while (cursor.Next(field.begin, field.end)) {
       // The line end after trailing spaces comes out as a field of its own
       // that holds no text; it reads as 0 like any missing field.
-      if (ShowField(field.begin, field.end).empty()) {
+      if (IsLineEndOnly(field.begin, field.end)) {
         break;
       }
-      fields.push_back(field);
+      fields.Add(field);
     }
     return fields;
   }
@@ -168,7 +200,7 @@ class Checker {
   }
 
   void ReadSetHeader(const char* begin, const char* end, std::size_t line) {
-    const std::vector<Field> fields = Fields(begin, end);
+    const LineFields fields = Fields(begin, end);
     if (fields.size() < 3) {
       Report(line, Severity::kError,
              "the set header has " + std::to_string(fields.size()) +
@@ -212,7 +244,7 @@ class Checker {
     figures.redrawThreshold = ClampToInt32(values[2]);
   }
 
-  static bool AllNumbers(const std::vector<Field>& fields) {
+  static bool AllNumbers(const LineFields& fields) {
     for (const Field& field : fields) {
       if (JudgeDecimalField(field.begin, field.end) != FieldVerdict::kNumber) {
         return false;
@@ -224,7 +256,7 @@ class Checker {
   // One polyline header and its point lines; false when the file ended
   // among the point lines.
   bool ReadPolyline(const char* begin, const char* end, std::size_t headerLine) {
-    const std::vector<Field> fields = Fields(begin, end);
+    const LineFields fields = Fields(begin, end);
     const std::size_t number = check_.polylines.size() + 1;
     if (fields.size() < 6) {
       std::string message = "the polyline header has " + std::to_string(fields.size()) +
@@ -307,7 +339,7 @@ class Checker {
 
   void ReadPoint(const char* begin, const char* end, std::size_t line, std::size_t headerLine,
                  std::uint32_t pointCount, Extent& points) {
-    const std::vector<Field> fields = Fields(begin, end);
+    const LineFields fields = Fields(begin, end);
     ++check_.figures.points;
     if (fields.size() == 6 && AllNumbers(fields) &&
         JudgeIntegerField(fields[0].begin, fields[0].end) == FieldVerdict::kNumber) {
