@@ -197,4 +197,19 @@ refused "a source of points only" "has no line geometry" --no-gshhg --lines-from
 refused "a layer the source does not have" "has no layer 'roads'" --no-gshhg \
     --lines-from "$work/lake.geojson" --source-layer roads --into coast
 
+# make-data runs the linesetcheck beside its converter on what it writes,
+# and a file that fails the check is not written: a planted checker that
+# reports an error stops the run.
+mkdir -p "$work/tools"
+ln -s "$(cd "$(dirname "$converter")" && pwd)/$(basename "$converter")" "$work/tools/linesetconv"
+printf '#!/bin/sh\necho "$2:1: error: planted by the test"\nexit 1\n' >"$work/tools/linesetcheck"
+chmod +x "$work/tools/linesetcheck"
+if "$make_data" --converter "$work/tools/linesetconv" --out "$work/kept" --no-gshhg \
+        --lines-from "$work/lake.geojson" --into coast >/dev/null 2>"$work/stderr"; then
+    fail "a file failing linesetcheck stops make-data"
+elif ! grep -q 'coast: the generated file failed its check' "$work/stderr" || ! grep -q 'planted by the test' "$work/stderr"; then
+    fail "a file failing linesetcheck: message with the checker's report" "$(cat "$work/stderr")"
+fi
+[[ $(cat "$work/kept/world_coast.dat") == "old coast" ]] || fail "a file failing linesetcheck is not written"
+
 checks_end "own lines end to end: all checks passed"
