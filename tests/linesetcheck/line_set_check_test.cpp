@@ -202,6 +202,19 @@ TEST(SoundFileTest, DrawNoReport) {
   }
 }
 
+// Counts and boxes are judged only once the lines after them are read;
+// the report still goes by line.
+TEST(ProblemOrderTest, ProblemsComeInTheOrderOfTheirLines) {
+  const LineSetCheck check = Check(WithSecondPolyline("0 10.0 53.5 10.6 53.5 2\n10.0 53.5\n10.5 53.5N\n")
+                                       .replace(0, 6, "3 1 30")
+                                       .replace(std::string(kTwoPolylines).find("-5.0 50.4"), 9, "-5.0 50.4 7"));
+  ASSERT_EQ(check.problems.size(), 4U) << ListProblems(check);
+  EXPECT_EQ(check.problems[0].line, 1U);  // 3 polylines announced, judged at the end
+  EXPECT_EQ(check.problems[1].line, 4U);  // the third field
+  EXPECT_EQ(check.problems[2].line, 6U);  // the box, judged after its points
+  EXPECT_EQ(check.problems[3].line, 8U);  // the letter after the latitude
+}
+
 TEST(LineSetFiguresTest, CountsExtentAndChunkLayoutAsTheLoaderHasThem) {
   const LineSetCheck check = Check(WithLine(1, "2 1 45"));
   const LineSetFigures& figures = check.figures;

@@ -1,5 +1,6 @@
 #include "line_set_check.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -131,6 +132,10 @@ class Checker {
              "text after the last of the " + std::to_string(check_.figures.segmentCount) +
                  " polylines the set header announces: the loader does not read it");
     }
+    // A count or a box is judged once what follows it has been read; the
+    // report goes by the lines of the file.
+    std::stable_sort(check_.problems.begin(), check_.problems.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
     return std::move(check_);
   }
 

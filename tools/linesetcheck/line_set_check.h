@@ -38,7 +38,7 @@ struct LineSetFigures {
 };
 
 struct LineSetCheck {
-  std::vector<Problem> problems;  // in the order of the file
+  std::vector<Problem> problems;  // by line of the file
   LineSetFigures figures;
   std::vector<PolylineRecord> polylines;  // the records the file holds, in file order
 
