@@ -52,7 +52,8 @@ expect_output() {
     [[ $(cat "$work/out") == "$2" ]] || fail "$1: output" "$(diff <(printf '%s\n' "$2") "$work/out")"
 }
 
-# refused <case> <message pattern> <ogr-lines arguments...>
+# refused <case> <message pattern> <ogr-lines arguments...>: fails with the
+# message and writes nothing, not even the lines of the layers before.
 refused() {
     local what=$1 pattern=$2
     shift 2
@@ -61,6 +62,7 @@ refused() {
     elif ! grep -q -- "$pattern" "$work/err"; then
         fail "$what: message /$pattern/" "$(cat "$work/err")"
     fi
+    [[ ! -s $work/out ]] || fail "$what: nothing written" "$(head -n 5 "$work/out")"
 }
 
 # A line, the same from GeoJSON, Shapefile and GeoPackage; attributes with
@@ -152,6 +154,24 @@ ogr2ogr -f GPKG -update "$work/two.gpkg" "$work/towns.geojson" -nln towns 2>/dev
 lines "one layer of a GeoPackage" "$work/two.gpkg" --source-layer lakes
 [[ $(grep -c '^#' "$work/out") == 2 ]] || fail "one layer of a GeoPackage: its two rings only" "$(cat "$work/out")"
 refused "all layers of a GeoPackage, one of points" "layer 'towns' has no line geometry" "$work/two.gpkg"
+grep -q "choose one with lines by --source-layer: 'roads' 'lakes'" "$work/err" ||
+    fail "all layers of a GeoPackage: the layers with lines named" "$(cat "$work/err")"
+
+# A GPS track: GPX holds waypoints and track points as layers of points
+# beside the track itself, which is asked for by name.
+cat >"$work/flight.gpx" <<'GPX'
+<?xml version="1.0"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+ <wpt lat="50.1" lon="-5.1"><name>A</name></wpt>
+ <trk><name>T</name><trkseg>
+  <trkpt lat="50.0" lon="-5.0"><ele>10</ele></trkpt><trkpt lat="50.25" lon="-5.5"><ele>12</ele></trkpt>
+  <trkpt lat="50.5" lon="-5.75"><ele>12</ele></trkpt>
+ </trkseg></trk>
+</gpx>
+GPX
+refused "a GPX file's point layers" "choose one with lines by --source-layer: 'tracks'" "$work/flight.gpx"
+lines "a GPX track" "$work/flight.gpx" --source-layer tracks
+expect_output "a GPX track" $'# 1\n-5.000000;50.000000\n-5.500000;50.250000\n-5.750000;50.500000'
 refused "unknown layer" "has no layer 'rivers'; its layers:" "$work/two.gpkg" --source-layer rivers
 
 # What OGR cannot read.
