@@ -83,6 +83,8 @@ std::vector<BrokenFile> BrokenFiles() {
        {{2, E, "point count '3.0' is not a whole number"}}, true},
       {"negative point count", WithLine(2, "1 -5.2 50.1 -4.9 50.4 -3"), {{2, E, "point count -3 is negative"}},
        false},
+      {"polyline count just beyond 64 bits", WithLine(1, "9223372036854775808 1 30"),
+       {{1, E, "polyline count '9223372036854775808' is beyond the 64-bit range"}}, false},
       {"point count of 64 bits and more", WithLine(2, "1 -5.2 50.1 -4.9 50.4 99999999999999999999"),
        {{2, E, "is beyond the 64-bit range"}}, false},
       {"file ends among the points", WithSecondPolyline("0 10.0 53.5 10.5 53.5 2\n10.0 53.5\n"),
@@ -116,6 +118,9 @@ std::vector<BrokenFile> BrokenFiles() {
        {{8, E, "latitude 'inf' is not a number"}}, true},
       {"latitude beyond the range of double", WithSecondPolyline("0 10.0 0.0 10.5 53.5 2\n10.0 53.5\n10.5 1e999\n"),
        {{8, E, "latitude '1e999' is not finite"}}, true},
+      {"latitude just beyond the range of double",
+       WithSecondPolyline("0 10.0 0.0 10.5 53.5 2\n10.0 53.5\n10.5 1.8e308\n"),
+       {{8, E, "latitude '1.8e308' is not finite"}}, true},
       {"hexadecimal longitude", WithSecondPolyline("0 0.0 53.5 10.5 53.5 2\n0xA 53.5\n10.5 53.5\n"),
        {{7, E, "longitude '0xA' is hexadecimal"}}, true},
       {"tab between the two numbers", WithLine(7, "10.0\t53.5"),
@@ -193,6 +198,7 @@ TEST(SoundFileTest, DrawNoReport) {
                                       "0 10.0 53.5 10.5 53.5 2\n10.0 53.5\n10.5 53.5\n"},
       {"signs and exponents", "1 1 30\n1 -5.2 50.1 -4.9 50.4 2\n-52e-1 +50.1\n-4.9 5.04E1\n"},
       {"no polylines", "0 1 30\n"},
+      {"the largest 64-bit id", "1 1 30\n9223372036854775807 -5.2 50.1 -4.9 50.4 2\n-5.2 50.1\n-4.9 50.4\n"},
       {"a line of exactly one piece", "1 1 30\n1 -5.2 50.1 -4.9 50.4 2\n-5.2 50.1" + std::string(501, ' ') +
                                           "\n-4.9 50.4\n"},
   };

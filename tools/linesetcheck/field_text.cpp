@@ -1,6 +1,10 @@
 #include "field_text.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -52,9 +56,10 @@ FieldVerdict JudgeDecimalField(const char* begin, const char* end) {
   if (p == end || !(IsDigit(*p) || (*p == '.' && p + 1 != end && IsDigit(p[1])))) {
     return FieldVerdict::kNotANumber;
   }
+  const char* number = p;
   // The decimal exponent of the leading significant digit, to tell a value
   // beyond the range of double (which the loader reads as 0.0) from one
-  // that merely rounds.
+  // too small for it (which reads as 0.0 too, and is near enough).
   long leadingExponent = 0;
   bool significant = false;
   bool pastPoint = false;
@@ -91,10 +96,12 @@ FieldVerdict JudgeDecimalField(const char* begin, const char* end) {
       p = q;
     }
   }
-  // The largest double is about 1.8e308: a leading digit at 10^308 or
-  // beyond may not fit; 309 digits before the point never do.
-  if (significant && leadingExponent > 309) {
-    return FieldVerdict::kNotFinite;
+  if (significant && leadingExponent > 300) {
+    double value = 0.0;
+    const std::from_chars_result result = std::from_chars(number, p, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range || !std::isfinite(value)) {
+      return FieldVerdict::kNotFinite;
+    }
   }
   if (hexadecimal) {
     return FieldVerdict::kHexadecimal;
@@ -107,7 +114,12 @@ FieldVerdict JudgeIntegerField(const char* begin, const char* end) {
   if (HoldsTab(begin, end)) {
     return FieldVerdict::kTab;
   }
-  const char* p = SkipLeadingSpaceAndSign(begin, end);
+  const char* p = begin;
+  while (p != end && IsLeadingSpace(*p)) {
+    ++p;
+  }
+  const bool negative = p != end && *p == '-';
+  p = SkipLeadingSpaceAndSign(p, end);
   if (p == end || !IsDigit(*p)) {
     return FieldVerdict::kNotANumber;
   }
@@ -119,7 +131,10 @@ FieldVerdict JudgeIntegerField(const char* begin, const char* end) {
   while (p != end && IsDigit(*p)) {
     ++p;
   }
-  if (p - significant > 18) {
+  // Beyond 9223372036854775807 (or 808 below zero) the loader saturates.
+  const std::string_view magnitude(significant, static_cast<std::size_t>(p - significant));
+  const std::string_view limit = negative ? "9223372036854775808" : "9223372036854775807";
+  if (magnitude.size() > limit.size() || (magnitude.size() == limit.size() && magnitude > limit)) {
     return FieldVerdict::kOutOfRange;
   }
   if (hexadecimal) {
