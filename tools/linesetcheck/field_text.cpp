@@ -63,7 +63,7 @@ FieldVerdict JudgeDecimalField(const char* begin, const char* end) {
   long leadingExponent = 0;
   bool significant = false;
   bool pastPoint = false;
-  bool hexadecimal = *p == '0' && p + 1 != end && (p[1] == 'x' || p[1] == 'X');
+  const bool hexadecimal = *p == '0' && p + 1 != end && (p[1] == 'x' || p[1] == 'X');
   for (; p != end && (IsDigit(*p) || (*p == '.' && !pastPoint)); ++p) {
     if (*p == '.') {
       pastPoint = true;
