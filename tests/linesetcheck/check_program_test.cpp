@@ -1,0 +1,134 @@
+// The command as a user runs it: its report lines, its exit status with and
+// without --strict, its options, and the world data passing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "check_fixtures.h"
+#include "check_program.h"
+
+namespace {
+
+int RunCheck(const std::vector<std::string>& arguments, CheckOutput& output) {
+  return RunLineSetCheck(arguments, output);
+}
+
+const char kCostModel[] = "BOX_TEST_NS=1000\nCLIPPED_EDGE_NS=100000\nFRAME_BUDGET_MS=0.1\n";
+
+TEST(CheckProgramTest, ReportsFiguresAndTheSlowestStepOfASoundFile) {
+  const TextFile file(kTwoPolylines);
+  const TextFile model(kCostModel, "cost.txt");
+  CheckOutput output;
+  ASSERT_EQ(RunCheck({"--cost-model", model.path(), file.path()}, output), kExitClean) << output.standardError;
+  const std::string& name = file.path();
+  // The view can hold only one of the two polylines, 15 degrees apart: the
+  // three-point one, with 2 edges, is the most work.
+  EXPECT_EQ(output.standardOutput,
+            name + ": 2 polylines, 5 points, redraw threshold 30\n" + name +
+                ": extent longitude -5.200000 to 10.500000, latitude 50.100000 to 53.500000\n" + name +
+                ": 1 chunk: a rebuild takes one frame\n" + name +
+                ": slowest rebuild step: chunk 1 with the view centred at longitude -9.00, latitude 46.25: "
+                "2 box tests, 2 clipped edges, about 0.202 ms, over the frame budget of 0.100 ms (cost model " +
+                model.path() + ")\n" + name + ": 0 errors, 0 warnings\n");
+  EXPECT_EQ(output.standardError, "");
+}
+
+TEST(CheckProgramTest, ErrorsFailWarningsFailOnlyWhenStrict) {
+  const TextFile warned(std::string(kTwoPolylines).replace(std::string(kTwoPolylines).find("-4.9 50.4 3"), 11,
+                                                           "-4.0 50.4 3"));
+  const TextFile broken(std::string(kTwoPolylines).replace(0, 6, "3 1 30"));
+  CheckOutput output;
+  EXPECT_EQ(RunCheck({warned.path()}, output), kExitClean);
+  EXPECT_NE(output.standardOutput.find(warned.path() + ":2: warning: the box"), std::string::npos)
+      << output.standardOutput;
+  EXPECT_NE(output.standardOutput.find(": 0 errors, 1 warning\n"), std::string::npos);
+  output = {};
+  EXPECT_EQ(RunCheck({"--strict", warned.path()}, output), kExitProblems);
+  output = {};
+  EXPECT_EQ(RunCheck({broken.path()}, output), kExitProblems);
+  EXPECT_NE(output.standardOutput.find(broken.path() + ":1: error: the set header announces 3 polylines"),
+            std::string::npos)
+      << output.standardOutput;
+  // Every file is checked, and one error fails the run.
+  output = {};
+  EXPECT_EQ(RunCheck({broken.path(), warned.path()}, output), kExitProblems);
+  EXPECT_NE(output.standardOutput.find(warned.path() + ": 0 errors, 1 warning"), std::string::npos);
+}
+
+TEST(CheckProgramTest, ListsAtMostMaxReportsProblemsButCountsThemAll) {
+  std::string text = "3 1 30\n";
+  for (int i = 0; i < 3; ++i) {
+    text += "0 0.0 0.0 1.0 1.0 2\n0.0 0.0\n1.0 1.0\n";  // each a point at (0, 0)
+  }
+  const TextFile file(text);
+  CheckOutput output;
+  EXPECT_EQ(RunCheck({"--max-reports", "2", file.path()}, output), kExitClean);
+  EXPECT_NE(output.standardOutput.find(file.path() + ":6: warning: point at exactly (0, 0)"), std::string::npos);
+  EXPECT_EQ(output.standardOutput.find(file.path() + ":9: warning"), std::string::npos) << output.standardOutput;
+  EXPECT_NE(output.standardOutput.find(file.path() + ": 1 more problem not listed\n"), std::string::npos);
+  EXPECT_NE(output.standardOutput.find(": 0 errors, 3 warnings\n"), std::string::npos);
+  output = {};
+  EXPECT_EQ(RunCheck({"--max-reports", "0", file.path()}, output), kExitClean);
+  EXPECT_NE(output.standardOutput.find(file.path() + ":9: warning"), std::string::npos);
+}
+
+TEST(CheckProgramTest, BadUsageAndUnreadableFiles) {
+  const TextFile file(kTwoPolylines);
+  const TextFile badModel("BOX_TEST_NS=1\n", "cost.txt");
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{}, kExitUsage, "no file to check"},
+      {{"--frobnicate", file.path()}, kExitUsage, "unknown option '--frobnicate'"},
+      {{"--max-reports"}, kExitUsage, "option --max-reports needs a value"},
+      {{"--max-reports", "many", file.path()}, kExitUsage, "--max-reports needs a whole number"},
+      {{"--cost-model", badModel.path(), file.path()}, kExitUsage, "needs BOX_TEST_NS and CLIPPED_EDGE_NS"},
+      {{"--cost-model", file.path() + ".none", file.path()}, kExitUsage, "cannot open it"},
+      {{file.path() + ".none"}, kExitProblems, "cannot read the file"},
+  };
+  for (const auto& c : cases) {
+    CheckOutput output;
+    EXPECT_EQ(RunCheck(c.arguments, output), c.status) << c.message;
+    EXPECT_NE(output.standardError.find(c.message), std::string::npos) << output.standardError;
+  }
+  CheckOutput help;
+  EXPECT_EQ(RunCheck({"--help"}, help), kExitClean);
+  EXPECT_NE(help.standardOutput.find("Warnings:"), std::string::npos);
+  EXPECT_NE(help.standardOutput.find("--strict"), std::string::npos);
+}
+
+TEST(CheckProgramTest, WithoutACostModelTheStepIsWorkNotTime) {
+  const TextFile file(kTwoPolylines);
+  const TextFile model(kCostModel, "cost.txt");
+  CheckOutput output;
+  // Only the default path is tried, and it may not exist; the explicit
+  // file always gives a time, so compare the two forms of the same step.
+  ASSERT_EQ(RunCheck({"--cost-model", model.path(), file.path()}, output), kExitClean);
+  const LineSetCheck check = Check(kTwoPolylines);
+  const std::string withoutModel = FormatReport("f", check, 0, nullptr, "/nowhere/rebuild-cost.txt");
+  EXPECT_NE(withoutModel.find("2 box tests, 2 clipped edges (no cost model at /nowhere/rebuild-cost.txt, so no "
+                              "time)"),
+            std::string::npos)
+      << withoutModel;
+}
+
+// The world data that scripts/make-data wrote into data/ passes, warnings
+// counted as errors.
+TEST(CheckProgramTest, WorldDataPasses) {
+  const std::string folder = TOLVERN_WORLD_DATA_DIR;
+  for (const char* name : {"world_coast.dat", "rivers.dat"}) {
+    const std::string path = folder + "/" + name;
+    if (!std::filesystem::exists(path)) {
+      GTEST_SKIP() << path << " is missing; make it with scripts/make-data";
+    }
+    CheckOutput output;
+    EXPECT_EQ(RunCheck({"--strict", path}, output), kExitClean) << output.standardOutput << output.standardError;
+    EXPECT_NE(output.standardOutput.find(path + ": 0 errors, 0 warnings\n"), std::string::npos);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// The checker on files with one fault each: the fault is reported at the
+// line that holds it, with the right severity, and a file the loader reads
+// as written draws no report at all.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "check_fixtures.h"
+#include "line_set_check.h"
+
+namespace {
+
+// kTwoPolylines with its 1-based line `number` replaced by `text`.
+std::string WithLine(int number, const std::string& text) {
+  std::string result;
+  std::string source = kTwoPolylines;
+  int line = 1;
+  std::size_t start = 0;
+  while (start < source.size()) {
+    const std::size_t end = source.find('\n', start);
+    const std::string current = source.substr(start, end - start);
+    result += (line == number ? text : current) + "\n";
+    start = end + 1;
+    ++line;
+  }
+  return result;
+}
+
+// kTwoPolylines with its second polyline (lines 6 to 8) replaced.
+std::string WithSecondPolyline(const std::string& lines) {
+  const std::string source = kTwoPolylines;
+  const std::size_t second = source.find("0 10.0");
+  return source.substr(0, second) + lines;
+}
+
+struct Expected {
+  std::size_t line;
+  Severity severity;
+  std::string fragment;
+};
+
+struct BrokenFile {
+  const char* what;
+  std::string text;
+  std::vector<Expected> expected;
+  // The expected problems are all there is; otherwise the fault sends the
+  // loader astray and later lines draw reports of their own.
+  bool alone;
+};
+
+constexpr Severity E = Severity::kError;
+constexpr Severity W = Severity::kWarning;
+
+std::vector<BrokenFile> BrokenFiles() {
+  return {
+      // The set header.
+      {"empty file", "", {{1, E, "the file is empty"}}, true},
+      {"set header of two fields", WithLine(1, "2 1"), {{1, E, "the set header has 2 field(s)"}}, true},
+      {"polyline count of letters", WithLine(1, "two 1 30"),
+       {{1, E, "polyline count 'two' is not a number"}, {2, E, "text after the last of the 0 polylines"}}, true},
+      {"more polylines announced than held", WithLine(1, "3 1 30"),
+       {{1, E, "announces 3 polylines; the file holds 2"}}, true},
+      {"fewer polylines announced than held", WithLine(1, "1 1 30"),
+       {{6, E, "text after the last of the 1 polylines"}}, true},
+      {"negative polyline count", WithLine(1, "-2 1 30"),
+       {{1, E, "polyline count -2 is negative"}, {2, E, "text after the last"}}, true},
+      {"chunk count 0", WithLine(1, "2 0 30"), {{1, E, "chunk count 0: a rebuild needs at least one chunk"}}, true},
+      {"negative chunk count", WithLine(1, "2 -1 30"), {{1, E, "chunk count -1"}}, true},
+      {"more chunks than polylines", WithLine(1, "2 3 30"),
+       {{1, W, "chunk count 3 is more than the 2 polylines"}}, true},
+      {"threshold with a fraction", WithLine(1, "2 1 30.5"),
+       {{1, E, "redraw threshold '30.5' is not a whole number"}}, true},
+      {"fourth field on the set header", WithLine(1, "2 1 30 7"),
+       {{1, W, "the set header has 4 fields; the loader ignores those after the third"}}, true},
+
+      // Polyline headers and their counts.
+      {"point count too high", WithLine(2, "1 -5.2 50.1 -4.9 50.4 4"),
+       {{6, E, "a point line with six fields, like a polyline header: the polyline header at line 2"}}, false},
+      {"point count too low", WithLine(2, "1 -5.2 50.1 -4.9 50.4 2"),
+       {{5, E, "it looks like a point line, so the polyline header at line 2 may announce too few points"}}, false},
+      {"point count with a fraction", WithLine(2, "1 -5.2 50.1 -4.9 50.4 3.0"),
+       {{2, E, "point count '3.0' is not a whole number"}}, true},
+      {"negative point count", WithLine(2, "1 -5.2 50.1 -4.9 50.4 -3"), {{2, E, "point count -3 is negative"}},
+       false},
+      {"polyline count just beyond 64 bits", WithLine(1, "9223372036854775808 1 30"),
+       {{1, E, "polyline count '9223372036854775808' is beyond the 64-bit range"}}, false},
+      {"point count of 64 bits and more", WithLine(2, "1 -5.2 50.1 -4.9 50.4 99999999999999999999"),
+       {{2, E, "is beyond the 64-bit range"}}, false},
+      {"file ends among the points", WithSecondPolyline("0 10.0 53.5 10.5 53.5 2\n10.0 53.5\n"),
+       {{6, E, "polyline 2 announces 2 points; the file ends after 1"}}, true},
+      {"header missing its point count", WithLine(2, "1 -5.2 50.1 -4.9 50.4"),
+       {{2, E, "the polyline header has 5 field(s); it needs six"}}, false},
+      {"id of letters", WithLine(2, "a -5.2 50.1 -4.9 50.4 3"), {{2, W, "polyline id 'a' is not a number"}}, true},
+      {"seventh field on a polyline header", WithLine(2, "1 -5.2 50.1 -4.9 50.4 3 x"),
+       {{2, W, "the loader ignores those after the sixth"}}, true},
+      {"polyline of one point", WithSecondPolyline("0 10.0 53.5 10.0 53.5 1\n10.0 53.5\n"),
+       {{6, W, "polyline 2 has 1 point, no edge"}}, true},
+      {"polyline of no point", WithSecondPolyline("0 10.0 53.5 10.0 53.5 0\n"),
+       {{6, W, "polyline 2 has 0 points, no edge"}}, true},
+
+      // Boxes.
+      {"box that misses a point", WithLine(2, "1 -5.1 50.1 -4.9 50.4 3"),
+       {{2, E, "does not contain its points (longitude -5.2..-4.9, latitude 50.1..50.4)"}}, true},
+      {"box larger than its points", WithLine(2, "1 -5.2 50.1 -4.0 50.4 3"),
+       {{2, W, "is larger than its points' extent"}}, true},
+      {"box with min and max exchanged", WithLine(2, "1 -4.9 50.1 -5.2 50.4 3"), {{2, E, "does not contain"}},
+       true},
+      {"box bound of letters", WithLine(2, "1 -5.2 west -4.9 50.4 3"),
+       {{2, E, "minY 'west' is not a number"}}, false},
+
+      // Values of points.
+      {"point at (0, 0)", WithSecondPolyline("0 0.0 0.0 1.0 1.0 2\n0.0 0.0\n1.0 1.0\n"),
+       {{7, W, "point at exactly (0, 0)"}}, true},
+      {"longitude nan", WithSecondPolyline("0 0.0 53.5 10.5 53.5 2\nnan 53.5\n10.5 53.5\n"),
+       {{7, E, "longitude 'nan' is not a number"}}, true},
+      {"latitude inf", WithSecondPolyline("0 10.0 0.0 10.5 53.5 2\n10.0 53.5\n10.5 inf\n"),
+       {{8, E, "latitude 'inf' is not a number"}}, true},
+      {"latitude beyond the range of double", WithSecondPolyline("0 10.0 0.0 10.5 53.5 2\n10.0 53.5\n10.5 1e999\n"),
+       {{8, E, "latitude '1e999' is not finite"}}, true},
+      {"latitude just beyond the range of double",
+       WithSecondPolyline("0 10.0 0.0 10.5 53.5 2\n10.0 53.5\n10.5 1.8e308\n"),
+       {{8, E, "latitude '1.8e308' is not finite"}}, true},
+      {"hexadecimal longitude", WithSecondPolyline("0 0.0 53.5 10.5 53.5 2\n0xA 53.5\n10.5 53.5\n"),
+       {{7, E, "longitude '0xA' is hexadecimal"}}, true},
+      {"tab between the two numbers", WithLine(7, "10.0\t53.5"),
+       {{7, E, "holds a tab"}, {7, E, "the point line has 1 field(s)"}, {6, E, "does not contain"}}, true},
+      {"letter after a latitude", WithLine(7, "10.0 53.5N"), {{7, W, "latitude '53.5N' has text after its number"}},
+       true},
+      {"third field on a point line", WithLine(7, "10.0 53.5 12"),
+       {{7, W, "the point line has 3 fields; the loader ignores those after the second"}}, true},
+      {"longitude beyond 180", WithSecondPolyline("0 10.0 53.5 190.0 53.5 2\n10.0 53.5\n190.0 53.5\n"),
+       {{8, E, "longitude 190 is outside -180..180"}}, true},
+      {"longitude below -180", WithSecondPolyline("0 -181.5 53.5 -179.0 53.5 2\n-181.5 53.5\n-179.0 53.5\n"),
+       {{7, E, "longitude -181.5 is outside -180..180"}}, true},
+      {"latitude beyond 90", WithSecondPolyline("0 10.0 53.5 10.5 95.0 2\n10.0 53.5\n10.5 95.0\n"),
+       {{8, E, "latitude 95 is outside -90..90"}}, true},
+      {"edge the long way round", WithSecondPolyline("0 -179.5 53.5 179.5 53.5 2\n179.5 53.5\n-179.5 53.5\n"),
+       {{8, W, "spans 359 degrees of longitude"}}, true},
+
+      // Lines as the loader reads them.
+      {"line longer than a piece", WithLine(7, "10.0 53.5" + std::string(600, ' ')),
+       {{7, E, "the line is 610 characters long with its line feed; the loader reads 511 at a time"},
+        {7, E, "the point line has 0 field(s)"},
+        {6, E, "does not contain its points"},
+        {8, E, "text after the last of the 2 polylines"}},
+       true},
+      {"NUL byte in a point line", WithLine(7, std::string("10.0\0 53.5", 10)),
+       {{7, E, "the line holds a NUL byte"}}, false},
+      {"blank line between polylines",
+       std::string(kTwoPolylines).insert(std::string(kTwoPolylines).find("0 10.0"), "\n"),
+       {{6, E, "the polyline header has 0 field(s)"}}, false},
+  };
+}
+
+class BrokenFileTest : public ::testing::TestWithParam<BrokenFile> {};
+
+TEST_P(BrokenFileTest, ReportsTheFaultAtItsLine) {
+  const BrokenFile& file = GetParam();
+  const LineSetCheck check = Check(file.text);
+  for (const Expected& expected : file.expected) {
+    bool found = false;
+    for (const Problem& problem : check.problems) {
+      found = found || (problem.line == expected.line && problem.severity == expected.severity &&
+                        problem.message.find(expected.fragment) != std::string::npos);
+    }
+    EXPECT_TRUE(found) << "expected at line " << expected.line << ": " << expected.fragment << "\ngot:\n"
+                       << ListProblems(check);
+  }
+  if (file.alone) {
+    EXPECT_EQ(check.problems.size(), file.expected.size()) << ListProblems(check);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OneFaultEach, BrokenFileTest, ::testing::ValuesIn(BrokenFiles()),
+                         [](const ::testing::TestParamInfo<BrokenFile>& param) {
+                           std::string name;
+                           for (const char* c = param.param.what; *c != '\0'; ++c) {
+                             const bool alphanumeric = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') ||
+                                                       (*c >= '0' && *c <= '9');
+                             name += alphanumeric ? *c : '_';
+                           }
+                           return name;
+                         });
+
+// Files that the loader reads exactly as written, in the forms its field
+// rules allow.
+TEST(SoundFileTest, DrawNoReport) {
+  const struct {
+    const char* what;
+    std::string text;
+  } files[] = {
+      {"the two polylines", kTwoPolylines},
+      {"lines ending in CR LF", "2 1 30\r\n1 -5.2 50.1 -4.9 50.4 3\r\n-5.2 50.1\r\n-5.0 50.4\r\n-4.9 50.2\r\n"
+                                "0 10.0 53.5 10.5 53.5 2\r\n10.0 53.5\r\n10.5 53.5\r\n"},
+      {"no line feed at the end", std::string(kTwoPolylines).substr(0, std::string(kTwoPolylines).size() - 1)},
+      {"leading and repeated spaces", "  2  1   30\n1 -5.2   50.1 -4.9 50.4 3\n   -5.2 50.1\n-5.0  50.4\n-4.9 50.2\n"
+                                      "0 10.0 53.5 10.5 53.5 2\n10.0 53.5\n10.5 53.5\n"},
+      {"signs and exponents", "1 1 30\n1 -5.2 50.1 -4.9 50.4 2\n-52e-1 +50.1\n-4.9 5.04E1\n"},
+      {"no polylines", "0 1 30\n"},
+      {"the largest 64-bit id", "1 1 30\n9223372036854775807 -5.2 50.1 -4.9 50.4 2\n-5.2 50.1\n-4.9 50.4\n"},
+      {"a line of exactly one piece", "1 1 30\n1 -5.2 50.1 -4.9 50.4 2\n-5.2 50.1" + std::string(501, ' ') +
+                                          "\n-4.9 50.4\n"},
+  };
+  for (const auto& file : files) {
+    const LineSetCheck check = Check(file.text);
+    EXPECT_TRUE(check.problems.empty()) << file.what << ":\n" << ListProblems(check);
+  }
+}
+
+// Counts and boxes are judged only once the lines after them are read;
+// the report still goes by line.
+TEST(ProblemOrderTest, ProblemsComeInTheOrderOfTheirLines) {
+  const LineSetCheck check = Check(WithSecondPolyline("0 10.0 53.5 10.6 53.5 2\n10.0 53.5\n10.5 53.5N\n")
+                                       .replace(0, 6, "3 1 30")
+                                       .replace(std::string(kTwoPolylines).find("-5.0 50.4"), 9, "-5.0 50.4 7"));
+  ASSERT_EQ(check.problems.size(), 4U) << ListProblems(check);
+  EXPECT_EQ(check.problems[0].line, 1U);  // 3 polylines announced, judged at the end
+  EXPECT_EQ(check.problems[1].line, 4U);  // the third field
+  EXPECT_EQ(check.problems[2].line, 6U);  // the box, judged after its points
+  EXPECT_EQ(check.problems[3].line, 8U);  // the letter after the latitude
+}
+
+TEST(LineSetFiguresTest, CountsExtentAndChunkLayoutAsTheLoaderHasThem) {
+  const LineSetCheck check = Check(WithLine(1, "2 1 45"));
+  const LineSetFigures& figures = check.figures;
+  EXPECT_EQ(figures.segmentCount, 2U);
+  EXPECT_EQ(figures.chunkCount, 1U);
+  EXPECT_EQ(figures.chunkSize, 2U);
+  EXPECT_EQ(figures.redrawThreshold, 45);
+  EXPECT_EQ(figures.points, 5U);
+  ASSERT_TRUE(figures.hasExtent);
+  EXPECT_EQ(figures.minX, -5.2);
+  EXPECT_EQ(figures.maxX, 10.5);
+  EXPECT_EQ(figures.minY, 50.1);
+  EXPECT_EQ(figures.maxY, 53.5);
+  ASSERT_EQ(check.polylines.size(), 2U);
+  EXPECT_EQ(check.polylines[0].pointCount, 3U);
+  EXPECT_EQ(check.polylines[0].maxX, -4.9);
+  EXPECT_EQ(check.polylines[1].minX, 10.0);
+  EXPECT_EQ(check.polylines[1].pointCount, 2U);
+
+  // Seven polylines in two chunks: chunks of three, as the loader divides.
+  std::string seven = "7 2 30\n";
+  for (int i = 0; i < 7; ++i) {
+    seven += "0 1.0 1.0 2.0 2.0 2\n1.0 1.0\n2.0 2.0\n";
+  }
+  const LineSetCheck split = Check(seven);
+  EXPECT_TRUE(split.problems.empty()) << ListProblems(split);
+  EXPECT_EQ(split.figures.chunkCount, 2U);
+  EXPECT_EQ(split.figures.chunkSize, 3U);
+
+  // A chunk count of 0 is taken as 1, as the loader takes it.
+  EXPECT_EQ(Check(WithLine(1, "2 0 30")).figures.chunkCount, 1U);
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+#include "check_program.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "cost_model.h"
+#include "geodata/whole_file.h"
+
+namespace {
+
+constexpr std::size_t kDefaultMaxReports = 100;
+
+const char kUsage[] =
+    "usage: linesetcheck [--strict] [--cost-model FILE] [--max-reports N] FILE...\n"
+    "Reads each line-set file as the plug-in's loader does and reports every place\n"
+    "where it is not what the loader expects, as FILE:LINE: error|warning: ...;\n"
+    "then prints the file's figures: polylines, points, extent, chunk layout and\n"
+    "the estimated slowest rebuild step at the widest range.\n"
+    "\n"
+    "Errors: the loader reads something other than what is written, or lines go\n"
+    "missing or land in the wrong place:\n"
+    "  an empty file; counts the file does not hold (polylines, points); text after\n"
+    "  the last polyline; missing fields; a value that is not a number, not finite,\n"
+    "  hexadecimal, a count with a fraction, a tab inside a field; a negative or\n"
+    "  oversized count; a chunk count of 0; a box that does not contain its points;\n"
+    "  a longitude outside -180..180 or latitude outside -90..90; a line longer than\n"
+    "  the loader's 511-character pieces; a NUL byte.\n"
+    "Warnings: the loader reads what is written, but the map gains nothing or loses\n"
+    "a little:\n"
+    "  a point at exactly (0, 0), which the map draws as a gap; a box larger than\n"
+    "  its points' extent; a polyline of fewer than two points; a chunk count above\n"
+    "  the polyline count; an edge spanning more than 180 degrees of longitude;\n"
+    "  fields beyond those the line's kind uses; text after a number.\n"
+    "\n"
+    "Options:\n"
+    "  --strict           warnings count as errors\n"
+    "  --cost-model FILE  NAME=value constants of the rebuild cost (BOX_TEST_NS,\n"
+    "                     CLIPPED_EDGE_NS, optional FRAME_BUDGET_MS); default\n"
+    "                     scripts/lib/rebuild-cost.txt of the source tree, and\n"
+    "                     without it the slowest step is given as work, not time\n"
+    "  --max-reports N    problems listed per file (default 100, 0 for all); the\n"
+    "                     counts always cover every problem\n"
+    "  --help             this text\n"
+    "\n"
+    "The slowest step: the chunk and view centre, over a grid of centres at the\n"
+    "widest range (the view reaches 4 degrees from the centre on both axes), with\n"
+    "the most box tests and clipped edges.\n"
+    "Exit status: 0 without errors, 1 with errors (or warnings under --strict) or a\n"
+    "file that cannot be read, 2 on bad options or a bad cost model.\n";
+
+std::string Show(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string Plural(std::uint64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string ChunkLayout(const LineSetFigures& figures) {
+  const std::uint32_t chunks = figures.chunkCount;
+  if (chunks == 1) {
+    return "1 chunk: a rebuild takes one frame";
+  }
+  std::string text = Plural(chunks, "chunk", "chunks") + " (a rebuild takes " + std::to_string(chunks) + " frames)";
+  const std::uint32_t last = ChunkPolylines(chunks - 1, figures);
+  if (figures.chunkSize == 0) {
+    return text + ": all empty but the last, which holds all " + std::to_string(last);
+  }
+  text += " of " + Plural(figures.chunkSize, "polyline", "polylines");
+  if (last != figures.chunkSize) {
+    text += ", the last of " + std::to_string(last);
+  }
+  return text;
+}
+
+std::string SlowestStep(const LineSetCheck& check, const RebuildCostModel* model, const std::string& modelName) {
+  const RebuildStep step = FindSlowestRebuildStep(check.polylines, check.figures, model);
+  if (!step.found) {
+    return "no polyline to scan";
+  }
+  std::string text = "chunk " + std::to_string(step.chunk + 1) + " with the view centred at longitude " +
+                     Show(step.centreLongitude, 2) + ", latitude " + Show(step.centreLatitude, 2) + ": " +
+                     Plural(step.boxTests, "box test", "box tests") + ", " +
+                     Plural(step.clippedEdges, "clipped edge", "clipped edges");
+  if (model == nullptr) {
+    return text + " (no cost model at " + modelName + ", so no time)";
+  }
+  const double milliseconds = StepCostNs(*model, step.boxTests, step.clippedEdges) / 1.0e6;
+  text += ", about " + Show(milliseconds, 3) + " ms";
+  if (model->frameBudgetMs > 0.0) {
+    text += milliseconds > model->frameBudgetMs ? ", over" : ", within";
+    text += " the frame budget of " + Show(model->frameBudgetMs, 3) + " ms";
+  }
+  return text + " (cost model " + modelName + ")";
+}
+
+bool ParseCount(const std::string& text, std::size_t& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9) {
+    return false;
+  }
+  value = static_cast<std::size_t>(std::strtoul(text.c_str(), nullptr, 10));
+  return true;
+}
+
+}  // namespace
+
+std::string FormatReport(const std::string& name, const LineSetCheck& check, std::size_t maxReports,
+                         const RebuildCostModel* model, const std::string& modelName) {
+  std::string report;
+  std::size_t listed = 0;
+  for (const Problem& problem : check.problems) {
+    if (maxReports != 0 && listed == maxReports) {
+      report += name + ": " +
+                Plural(check.problems.size() - listed, "more problem not listed", "more problems not listed") + "\n";
+      break;
+    }
+    report += name + ":" + std::to_string(problem.line) + ": " +
+              (problem.severity == Severity::kError ? "error: " : "warning: ") + problem.message + "\n";
+    ++listed;
+  }
+  const LineSetFigures& figures = check.figures;
+  report += name + ": " + Plural(check.polylines.size(), "polyline", "polylines") + ", " +
+            Plural(figures.points, "point", "points") + ", redraw threshold " +
+            std::to_string(figures.redrawThreshold) + "\n";
+  if (figures.hasExtent) {
+    report += name + ": extent longitude " + Show(figures.minX, 6) + " to " + Show(figures.maxX, 6) +
+              ", latitude " + Show(figures.minY, 6) + " to " + Show(figures.maxY, 6) + "\n";
+  }
+  report += name + ": " + ChunkLayout(figures) + "\n";
+  report += name + ": slowest rebuild step: " + SlowestStep(check, model, modelName) + "\n";
+  report += name + ": " + Plural(check.Count(Severity::kError), "error", "errors") + ", " +
+            Plural(check.Count(Severity::kWarning), "warning", "warnings") + "\n";
+  return report;
+}
+
+int RunLineSetCheck(const std::vector<std::string>& arguments, CheckOutput& output) {
+  bool strict = false;
+  bool modelGiven = false;
+  std::string modelPath = DefaultCostModelPath();
+  std::size_t maxReports = kDefaultMaxReports;
+  std::vector<std::string> files;
+  const auto usageError = [&output](const std::string& why) {
+    output.standardError += "linesetcheck: " + why + " (see --help)\n";
+    return kExitUsage;
+  };
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--help" || argument == "-h") {
+      output.standardOutput += kUsage;
+      return kExitClean;
+    }
+    if (argument == "--strict") {
+      strict = true;
+    } else if (argument == "--cost-model" || argument == "--max-reports") {
+      if (i + 1 == arguments.size()) {
+        return usageError("option " + argument + " needs a value");
+      }
+      const std::string& value = arguments[++i];
+      if (argument == "--cost-model") {
+        modelPath = value;
+        modelGiven = true;
+      } else if (!ParseCount(value, maxReports)) {
+        return usageError("--max-reports needs a whole number, not '" + value + "'");
+      }
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      return usageError("unknown option '" + argument + "'");
+    } else {
+      files.push_back(argument);
+    }
+  }
+  if (files.empty()) {
+    return usageError("no file to check");
+  }
+
+  RebuildCostModel model;
+  std::string modelError;
+  const bool haveModel = ReadCostModel(modelPath, model, modelError);
+  if (!haveModel && modelGiven) {
+    output.standardError += "linesetcheck: cost model " + modelPath + ": " + modelError + "\n";
+    return kExitUsage;
+  }
+
+  int status = kExitClean;
+  for (const std::string& name : files) {
+    WholeFile file;
+    if (file.Read(name.c_str()) != WholeFile::Result::kRead) {
+      output.standardError += "linesetcheck: " + name + ": cannot read the file\n";
+      status = kExitProblems;
+      continue;
+    }
+    const LineSetCheck check = CheckLineSet(file.begin(), file.end());
+    output.standardOutput += FormatReport(name, check, maxReports, haveModel ? &model : nullptr, modelPath);
+    if (check.Count(Severity::kError) > 0 || (strict && check.Count(Severity::kWarning) > 0)) {
+      status = kExitProblems;
+    }
+  }
+  return status;
+}

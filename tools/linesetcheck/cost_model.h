@@ -1,0 +1,20 @@
+// The rebuild cost model as a file of named constants, one "NAME=value" a
+// line ("#" starts a comment), kept beside the data scripts that choose
+// the chunk layout with the same figures.
+#pragma once
+
+#include <string>
+
+#include "rebuild_cost.h"
+
+// Where the model is looked for when no --cost-model is given: the data
+// scripts' folder of the source tree this program was built from.
+std::string DefaultCostModelPath();
+
+// Reads the model from `path`; on failure `error` says why. Names other
+// than the model's are ignored: the file may hold more of the scripts'
+// constants.
+bool ReadCostModel(const std::string& path, RebuildCostModel& model, std::string& error);
+
+// The text of such a file, already read.
+bool ParseCostModel(const std::string& text, RebuildCostModel& model, std::string& error);

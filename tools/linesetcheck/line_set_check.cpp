@@ -1,0 +1,432 @@
+#include "line_set_check.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "field_text.h"
+#include "geodata/field_reader.h"
+#include "geodata/line_pieces.h"
+
+namespace {
+
+constexpr double kLongitudeLimit = 180.0;
+constexpr double kLatitudeLimit = 90.0;
+
+// Shortest text that reads back as the same double.
+std::string Show(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+std::string ShowBox(double minX, double minY, double maxX, double maxY) {
+  return "longitude " + Show(minX) + ".." + Show(maxX) + ", latitude " + Show(minY) + ".." + Show(maxY);
+}
+
+struct Field {
+  const char* begin;
+  const char* end;
+};
+
+bool IsLineEndOnly(const char* begin, const char* end) {
+  for (const char* p = begin; p != end; ++p) {
+    if (*p != '\r' && *p != '\n') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The fields of one line: all of them counted, the first kKept kept, which
+// is more than any kind of line uses.
+class LineFields {
+ public:
+  static constexpr std::size_t kKept = 7;
+
+  void Add(const Field& field) {
+    if (count_ < kKept) {
+      kept_[count_] = field;
+    }
+    ++count_;
+  }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const Field& operator[](std::size_t i) const { return kept_[i]; }
+  const Field* begin() const { return kept_; }
+  const Field* end() const { return kept_ + (count_ < kKept ? count_ : kKept); }
+
+ private:
+  Field kept_[kKept] = {};
+  std::size_t count_ = 0;
+};
+
+// The pieces of the file, each with the line of the file it comes from. A
+// line longer than a piece arrives as several pieces of the same line.
+class NumberedPieces {
+ public:
+  NumberedPieces(const char* begin, const char* end) : reader_(begin, end), fileEnd_(end) {}
+
+  // The next piece; `longLine` is set on the first piece of a line that
+  // does not fit one piece.
+  bool Next(const char*& begin, const char*& end, std::size_t& line, bool& longLine) {
+    if (!reader_.Next(begin, end)) {
+      return false;
+    }
+    line = nextLine_;
+    const bool endsLine = end[-1] == '\n' || end == fileEnd_;
+    longLine = !endsLine && !insideLongLine_;
+    insideLongLine_ = !endsLine;
+    if (endsLine) {
+      ++nextLine_;
+    }
+    return true;
+  }
+
+  // Characters of the line that starts at `begin`, line feed included.
+  std::size_t LineLength(const char* begin) const {
+    const void* lineFeed = std::memchr(begin, '\n', static_cast<std::size_t>(fileEnd_ - begin));
+    const char* end = lineFeed != nullptr ? static_cast<const char*>(lineFeed) + 1 : fileEnd_;
+    return static_cast<std::size_t>(end - begin);
+  }
+
+ private:
+  LinePieceReader reader_;
+  const char* fileEnd_;
+  std::size_t nextLine_ = 1;
+  bool insideLongLine_ = false;
+};
+
+class Checker {
+ public:
+  Checker(const char* begin, const char* end) : pieces_(begin, end) {}
+
+  LineSetCheck Run() {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    std::size_t line = 0;
+    if (!NextLine(begin, end, line)) {
+      Report(1, Severity::kError, "the file is empty: without a set header the layer holds no lines");
+      return std::move(check_);
+    }
+    ReadSetHeader(begin, end, line);
+    std::uint32_t records = 0;
+    bool fileEnded = false;
+    while (records < check_.figures.segmentCount && !fileEnded) {
+      if (!NextLine(begin, end, line)) {
+        break;
+      }
+      fileEnded = !ReadPolyline(begin, end, line);
+      ++records;
+    }
+    if (records < check_.figures.segmentCount) {
+      Report(1, Severity::kError,
+             "the set header announces " + std::to_string(check_.figures.segmentCount) +
+                 " polylines; the file holds " + std::to_string(records) +
+                 " (the loader leaves the others empty)");
+    }
+    if (!fileEnded && NextLine(begin, end, line)) {
+      Report(line, Severity::kError,
+             "text after the last of the " + std::to_string(check_.figures.segmentCount) +
+                 " polylines the set header announces: the loader does not read it");
+    }
+    // A count or a box is judged once what follows it has been read; the
+    // report goes by the lines of the file.
+    std::stable_sort(check_.problems.begin(), check_.problems.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    return std::move(check_);
+  }
+
+ private:
+  void Report(std::size_t line, Severity severity, std::string message) {
+    check_.problems.push_back(Problem{line, severity, std::move(message)});
+  }
+
+  // The next piece, reported when it is the start of an overlong line or
+  // holds a NUL byte.
+  bool NextLine(const char*& begin, const char*& end, std::size_t& line) {
+    bool longLine = false;
+    if (!pieces_.Next(begin, end, line, longLine)) {
+      return false;
+    }
+    if (longLine) {
+      Report(line, Severity::kError,
+             "the line is " + std::to_string(pieces_.LineLength(begin)) +
+                 " characters long with its line feed; the loader reads " + std::to_string(kLinePieceChars) +
+                 " at a time and takes the rest as lines of their own");
+    }
+    if (std::memchr(begin, '\0', static_cast<std::size_t>(end - begin)) != nullptr) {
+      Report(line, Severity::kError, "the line holds a NUL byte; the loader reads nothing after it");
+    }
+    return true;
+  }
+
+  static LineFields Fields(const char* begin, const char* end) {
+    LineFields fields;
+    FieldCursor cursor(begin, end);
+    Field field{nullptr, nullptr};
+    while (cursor.Next(field.begin, field.end)) {
+      // The line end after trailing spaces comes out as a field of its own
+      // that holds no text; it reads as 0 like any missing field.
+      if (IsLineEndOnly(field.begin, field.end)) {
+        break;
+      }
+      fields.Add(field);
+    }
+    return fields;
+  }
+
+  // Reports a field whose value the loader reads otherwise than written;
+  // true when it reads as written.
+  bool JudgeDecimal(std::size_t line, const Field& field, const char* what, Severity wrongValue) {
+    return Judge(line, field, what, JudgeDecimalField(field.begin, field.end), wrongValue);
+  }
+  bool JudgeInteger(std::size_t line, const Field& field, const char* what, Severity wrongValue) {
+    return Judge(line, field, what, JudgeIntegerField(field.begin, field.end), wrongValue);
+  }
+  bool Judge(std::size_t line, const Field& field, const char* what, FieldVerdict verdict, Severity wrongValue) {
+    if (verdict == FieldVerdict::kNumber) {
+      return true;
+    }
+    const Severity severity = verdict == FieldVerdict::kTrailingText ? Severity::kWarning : wrongValue;
+    Report(line, severity,
+           std::string(what) + " '" + ShowField(field.begin, field.end) + "' " + DescribeVerdict(verdict));
+    return verdict == FieldVerdict::kTrailingText;
+  }
+
+  void ReportExtraFields(std::size_t line, std::size_t count, std::size_t used, const char* kind) {
+    if (count > used) {
+      Report(line, Severity::kWarning,
+             "the " + std::string(kind) + " has " + std::to_string(count) + " fields; the loader ignores those after the " +
+                 (used == 2 ? "second" : used == 3 ? "third" : "sixth"));
+    }
+  }
+
+  void ReadSetHeader(const char* begin, const char* end, std::size_t line) {
+    const LineFields fields = Fields(begin, end);
+    if (fields.size() < 3) {
+      Report(line, Severity::kError,
+             "the set header has " + std::to_string(fields.size()) +
+                 " field(s); it needs three: polyline count, chunk count, redraw threshold");
+    }
+    ReportExtraFields(line, fields.size(), 3, "set header");
+    static const char* const kNames[] = {"polyline count", "chunk count", "redraw threshold"};
+    std::int64_t values[3] = {0, 0, 0};
+    for (std::size_t f = 0; f < 3 && f < fields.size(); ++f) {
+      JudgeInteger(line, fields[f], kNames[f], Severity::kError);
+      values[f] = ReadIntegerField(fields[f].begin, fields[f].end);
+    }
+    LineSetFigures& figures = check_.figures;
+    const std::int64_t polylines = values[0];
+    if (polylines < 0) {
+      Report(line, Severity::kError,
+             "polyline count " + std::to_string(polylines) + " is negative; the loader reads no polylines");
+    } else if (polylines > INT64_C(0xFFFFFFFF)) {
+      Report(line, Severity::kError, "polyline count " + std::to_string(polylines) + " does not fit 32 bits");
+    }
+    figures.segmentCount = ClampToCount(polylines);
+
+    const std::int64_t chunks = values[1];
+    if (chunks <= 0 && fields.size() >= 2) {
+      Report(line, Severity::kError,
+             "chunk count " + std::to_string(chunks) + ": a rebuild needs at least one chunk (the loader takes 1)");
+    } else if (chunks > INT64_C(0xFFFFFFFF)) {
+      Report(line, Severity::kError, "chunk count " + std::to_string(chunks) + " does not fit 32 bits");
+    } else if (chunks > 1 && chunks > polylines) {
+      Report(line, Severity::kWarning,
+             "chunk count " + std::to_string(chunks) + " is more than the " + std::to_string(polylines) +
+                 " polylines: every chunk but the last is empty, and the last rebuild step scans them all");
+    }
+    const std::uint32_t loaderChunks = ClampToCount(chunks);
+    figures.chunkCount = loaderChunks == 0 ? 1 : loaderChunks;
+    figures.chunkSize = figures.segmentCount / figures.chunkCount;
+
+    if (values[2] < INT32_MIN || values[2] > INT32_MAX) {
+      Report(line, Severity::kError, "redraw threshold " + std::to_string(values[2]) + " does not fit 32 bits");
+    }
+    figures.redrawThreshold = ClampToInt32(values[2]);
+  }
+
+  static bool AllNumbers(const LineFields& fields) {
+    for (const Field& field : fields) {
+      if (JudgeDecimalField(field.begin, field.end) != FieldVerdict::kNumber) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // One polyline header and its point lines; false when the file ended
+  // among the point lines.
+  bool ReadPolyline(const char* begin, const char* end, std::size_t headerLine) {
+    const LineFields fields = Fields(begin, end);
+    const std::size_t number = check_.polylines.size() + 1;
+    if (fields.size() < 6) {
+      std::string message = "the polyline header has " + std::to_string(fields.size()) +
+                            " field(s); it needs six: id, minX, minY, maxX, maxY, point count";
+      if (fields.size() == 2 && AllNumbers(fields) && lastHeaderLine_ != 0) {
+        message += "; it looks like a point line, so the polyline header at line " +
+                   std::to_string(lastHeaderLine_) + " may announce too few points";
+      }
+      Report(headerLine, Severity::kError, message);
+    }
+    ReportExtraFields(headerLine, fields.size(), 6, "polyline header");
+    static const char* const kBoxNames[] = {"minX", "minY", "maxX", "maxY"};
+    double box[4] = {0.0, 0.0, 0.0, 0.0};
+    if (!fields.empty()) {
+      JudgeInteger(headerLine, fields[0], "polyline id", Severity::kWarning);
+    }
+    for (std::size_t f = 1; f < 5 && f < fields.size(); ++f) {
+      JudgeDecimal(headerLine, fields[f], kBoxNames[f - 1], Severity::kError);
+      box[f - 1] = ReadDecimalField(fields[f].begin, fields[f].end);
+    }
+    std::int64_t announced = 0;
+    if (fields.size() >= 6) {
+      JudgeInteger(headerLine, fields[5], "point count", Severity::kError);
+      announced = ReadIntegerField(fields[5].begin, fields[5].end);
+    }
+    if (announced < 0) {
+      Report(headerLine, Severity::kError,
+             "point count " + std::to_string(announced) + " is negative; the loader reads no points");
+    } else if (announced > INT64_C(0xFFFFFFFF)) {
+      Report(headerLine, Severity::kError, "point count " + std::to_string(announced) + " does not fit 32 bits");
+    }
+    const std::uint32_t pointCount = ClampToCount(announced);
+    check_.polylines.push_back(PolylineRecord{box[0], box[1], box[2], box[3], pointCount});
+    lastHeaderLine_ = headerLine;
+
+    Extent points;
+    for (std::uint32_t p = 0; p < pointCount; ++p) {
+      const char* pointBegin = nullptr;
+      const char* pointEnd = nullptr;
+      std::size_t line = 0;
+      if (!NextLine(pointBegin, pointEnd, line)) {
+        Report(headerLine, Severity::kError,
+               "polyline " + std::to_string(number) + " announces " + std::to_string(pointCount) +
+                   " points; the file ends after " + std::to_string(p) +
+                   " of them (the loader makes the rest (0, 0), which the map takes for gaps)");
+        return false;
+      }
+      ReadPoint(pointBegin, pointEnd, line, headerLine, pointCount, points);
+    }
+    if (pointCount < 2) {
+      Report(headerLine, Severity::kWarning,
+             "polyline " + std::to_string(number) + " has " + std::to_string(pointCount) +
+                 (pointCount == 1 ? " point" : " points") + ", no edge: it draws nothing");
+    }
+    if (points.any) {
+      CheckBox(headerLine, box, points);
+    }
+    return true;
+  }
+
+  struct Extent {
+    bool any = false;
+    double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
+    double lastX = 0.0;
+
+    void Add(double x, double y) {
+      if (!any) {
+        minX = maxX = x;
+        minY = maxY = y;
+        any = true;
+      } else {
+        minX = x < minX ? x : minX;
+        maxX = x > maxX ? x : maxX;
+        minY = y < minY ? y : minY;
+        maxY = y > maxY ? y : maxY;
+      }
+      lastX = x;
+    }
+  };
+
+  void ReadPoint(const char* begin, const char* end, std::size_t line, std::size_t headerLine,
+                 std::uint32_t pointCount, Extent& points) {
+    const LineFields fields = Fields(begin, end);
+    ++check_.figures.points;
+    if (fields.size() == 6 && AllNumbers(fields) &&
+        JudgeIntegerField(fields[0].begin, fields[0].end) == FieldVerdict::kNumber) {
+      Report(line, Severity::kError,
+             "a point line with six fields, like a polyline header: the polyline header at line " +
+                 std::to_string(headerLine) + " may announce too many points (" + std::to_string(pointCount) + ")");
+      return;
+    }
+    if (fields.size() < 2) {
+      Report(line, Severity::kError,
+             "the point line has " + std::to_string(fields.size()) +
+                 " field(s); it needs two: longitude, latitude (the loader reads a missing one as 0)");
+    }
+    ReportExtraFields(line, fields.size(), 2, "point line");
+    bool asWritten = fields.size() >= 2;
+    if (fields.size() >= 1) {
+      asWritten = JudgeDecimal(line, fields[0], "longitude", Severity::kError) && asWritten;
+    }
+    if (fields.size() >= 2) {
+      asWritten = JudgeDecimal(line, fields[1], "latitude", Severity::kError) && asWritten;
+    }
+    double x = 0.0;
+    double y = 0.0;
+    ReadTwoDecimals(begin, end, x, y);
+    if (x < -kLongitudeLimit || x > kLongitudeLimit) {
+      Report(line, Severity::kError, "longitude " + Show(x) + " is outside -180..180, where the map never looks");
+    }
+    if (y < -kLatitudeLimit || y > kLatitudeLimit) {
+      Report(line, Severity::kError, "latitude " + Show(y) + " is outside -90..90");
+    }
+    if (x == 0.0 && y == 0.0 && asWritten) {
+      Report(line, Severity::kWarning,
+             "point at exactly (0, 0): the map takes it for a gap and draws no edge that ends there");
+    }
+    if (points.any && std::fabs(x - points.lastX) > kLongitudeLimit) {
+      Report(line, Severity::kWarning,
+             "the edge from the previous point spans " + Show(std::fabs(x - points.lastX)) +
+                 " degrees of longitude: it is drawn the long way round, not across the antimeridian");
+    }
+    points.Add(x, y);
+    LineSetFigures& figures = check_.figures;
+    if (!figures.hasExtent) {
+      figures.minX = figures.maxX = x;
+      figures.minY = figures.maxY = y;
+      figures.hasExtent = true;
+    } else {
+      figures.minX = x < figures.minX ? x : figures.minX;
+      figures.maxX = x > figures.maxX ? x : figures.maxX;
+      figures.minY = y < figures.minY ? y : figures.minY;
+      figures.maxY = y > figures.maxY ? y : figures.maxY;
+    }
+  }
+
+  void CheckBox(std::size_t headerLine, const double (&box)[4], const Extent& points) {
+    const bool contains =
+        box[0] <= points.minX && box[1] <= points.minY && box[2] >= points.maxX && box[3] >= points.maxY;
+    const std::string boxText = ShowBox(box[0], box[1], box[2], box[3]);
+    const std::string extentText = ShowBox(points.minX, points.minY, points.maxX, points.maxY);
+    if (!contains) {
+      Report(headerLine, Severity::kError,
+             "the box (" + boxText + ") does not contain its points (" + extentText +
+                 "): the map leaves the polyline out of views that meet only the points outside it");
+    } else if (box[0] != points.minX || box[1] != points.minY || box[2] != points.maxX || box[3] != points.maxY) {
+      Report(headerLine, Severity::kWarning,
+             "the box (" + boxText + ") is larger than its points' extent (" + extentText +
+                 "): rebuilds clip the polyline in views where it has nothing to draw");
+    }
+  }
+
+  NumberedPieces pieces_;
+  LineSetCheck check_;
+  std::size_t lastHeaderLine_ = 0;
+};
+
+}  // namespace
+
+std::size_t LineSetCheck::Count(Severity severity) const {
+  std::size_t count = 0;
+  for (const Problem& problem : problems) {
+    count += problem.severity == severity ? 1U : 0U;
+  }
+  return count;
+}
+
+LineSetCheck CheckLineSet(const char* begin, const char* end) { return Checker(begin, end).Run(); }
