@@ -1,0 +1,43 @@
+// The converter's input, read through one buffer of fixed size, so that
+// memory does not grow with the file. Every piece (see line_pieces.h) that
+// starts before SafeEnd() lies wholly in the buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+
+#include "line_pieces.h"
+
+namespace linesetconv {
+
+class InputBlocks {
+ public:
+  explicit InputBlocks(std::FILE* file) : file_(file) {}
+
+  // False when there is no memory for the buffer.
+  bool Allocate();
+
+  // Moves the unread bytes to the front and reads more, until more than
+  // kPieceMaxBytes bytes are unread or the file has ended. False on a read
+  // error (errno says which).
+  bool Fill();
+
+  const char* Position() const { return position_; }
+  const char* End() const { return end_; }
+  bool AtFileEnd() const { return atFileEnd_; }
+  // Pieces that start before this point end within the buffer.
+  const char* SafeEnd() const { return atFileEnd_ ? end_ : end_ - kPieceMaxBytes; }
+  void Consume(const char* to) { position_ = to; }
+
+ private:
+  static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+
+  std::FILE* file_;
+  std::unique_ptr<char[]> buffer_;
+  const char* position_ = nullptr;
+  const char* end_ = nullptr;
+  bool atFileEnd_ = false;
+};
+
+}  // namespace linesetconv
