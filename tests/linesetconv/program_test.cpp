@@ -1,5 +1,6 @@
 // The linesetconv program end to end: input file in, output file, standard
 // output, standard error and exit code out.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -623,5 +624,78 @@ TEST(ConverterProgram, LargeInputMatchesAnIndependentRewrite) {
   EXPECT_EQ(result.standardOutput, Report(lines, groups));
   EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), std::to_string(groups) + "\n" + expectedBody);
 }
+
+}  // namespace
+
+namespace {
+
+// Past 4 GiB: the file's first lines, a hole of NUL bytes (blank pieces of
+// 1023 bytes, held sparsely), and a last point beyond the hole. A 32-bit
+// build without 64-bit file offsets cannot even open such a file.
+TEST(ConverterProgram, ConvertsAnInputLargerThan4GiB) {
+  const ScratchDirectory dir;
+  const std::string head = "# g\n1;2\n";
+  const std::string tail = "3;4\n";
+  const off_t hole = off_t{1023} * 4300000;
+  ASSERT_GT(hole, off_t{4} << 30);
+  const int file = open((dir / "in.dat").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(file, 0);
+  const off_t tailAt = static_cast<off_t>(head.size()) + hole;
+  const bool written = write(file, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
+                       pwrite(file, tail.data(), tail.size(), tailAt) == static_cast<ssize_t>(tail.size());
+  close(file);
+  ASSERT_TRUE(written) << "cannot make a sparse file here";
+  RunOptions options;
+  options.timeoutSeconds = 600;
+  const ProgramResult result = RunProgram(ConverterPath(), {"in.dat"}, dir.Path(), options);
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(result.standardOutput, Report(3, 1));
+  EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"),
+            "1\n0 1.000000 2.000000 3.000000 4.000000 2\n1.000000 2.000000\n3.000000 4.000000\n");
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Memory runs out while a polyline is held (the address space is limited
+// to 40 MB and the polyline takes about 54 MB): the message says what was
+// being done, nothing is written and no temporary file stays.
+TEST(ConverterProgram, SaysWhatWasBeingDoneWhenMemoryRunsOut) {
+  const ScratchDirectory dir;
+  std::string input = "# a polyline of 3 million points\n";
+  input.reserve(input.size() + 3000000 * 4);
+  for (int i = 0; i < 3000000; ++i) {
+    input += "1;2\n";
+  }
+  WriteWholeFile(dir / "in.dat", input);
+  const ProgramResult result =
+      RunProgram("/bin/sh", {"-c", "ulimit -v 40000 && exec \"$0\" in.dat", ConverterPath()}, dir.Path());
+  EXPECT_EQ(result.exitCode, 1);
+  const std::string expected =
+      "linesetconv: not enough memory to hold the polyline of in.dat line 1 while converting it (";
+  EXPECT_EQ(result.standardError.substr(0, expected.size()), expected) << result.standardError;
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat"}));
+}
+
+// Memory grows with the largest polyline, not with the input: 52 MB of
+// short polylines convert within 40 MB of address space.
+TEST(ConverterProgram, ConvertsAnInputLargerThanItsAddressSpace) {
+  const ScratchDirectory dir;
+  std::string input;
+  std::string expected = "100000\n";
+  for (int g = 0; g < 100000; ++g) {
+    input += "# g\n";
+    for (int p = 0; p < 128; ++p) {
+      input += "1;2\n";
+    }
+  }
+  ASSERT_GT(input.size(), 50000000u);
+  WriteWholeFile(dir / "in.dat", input);
+  input.clear();
+  const ProgramResult result =
+      RunProgram("/bin/sh", {"-c", "ulimit -v 40000 && exec \"$0\" in.dat", ConverterPath()}, dir.Path());
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(result.standardOutput, Report(100000 * 129, 100000));
+  EXPECT_EQ(result.standardError, "");
+}
+#endif
 
 }  // namespace
