@@ -37,10 +37,18 @@ PlainBounds WalkedBackwards(const std::vector<Point>& points) {
       first = false;
       continue;
     }
-    if (p->x < box.xmin) box.xmin = p->x;
-    if (p->y < box.ymin) box.ymin = p->y;
-    if (p->x > box.xmax) box.xmax = p->x;
-    if (p->y > box.ymax) box.ymax = p->y;
+    if (p->x < box.xmin) {
+      box.xmin = p->x;
+    }
+    if (p->y < box.ymin) {
+      box.ymin = p->y;
+    }
+    if (p->x > box.xmax) {
+      box.xmax = p->x;
+    }
+    if (p->y > box.ymax) {
+      box.ymax = p->y;
+    }
   }
   return box;
 }
@@ -52,9 +60,13 @@ TEST(ConverterGroupBounds, EqualsTheBackwardWalk) {
   std::mt19937 random(5);
   for (int trial = 0; trial < 20000; ++trial) {
     std::vector<Point> points(1 + random() % 7);
-    for (Point& p : points) p = {pool[random() % 9], pool[random() % 9]};
+    for (Point& p : points) {
+      p = {pool[random() % 9], pool[random() % 9]};
+    }
     GroupBounds bounds;
-    for (const Point& p : points) bounds.Add(Number(p.x), Number(p.y));
+    for (const Point& p : points) {
+      bounds.Add(Number(p.x), Number(p.y));
+    }
     const PlainBounds got = Plain(bounds.Box());
     const PlainBounds want = WalkedBackwards(points);
     ASSERT_TRUE(SameBits(got.xmin, want.xmin) && SameBits(got.ymin, want.ymin) && SameBits(got.xmax, want.xmax) &&

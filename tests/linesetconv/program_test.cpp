@@ -22,7 +22,9 @@ namespace {
 // the input "in.dat" and released its store.
 std::string Report(int lines, int groups) {
   std::string text = "in.dat\n\n\nData num_ : " + std::to_string(lines) + " " + std::to_string(groups) + "\n\n";
-  if (lines > 0) text += "Free Memory ...\n";
+  if (lines > 0) {
+    text += "Free Memory ...\n";
+  }
   return text;
 }
 
@@ -63,7 +65,9 @@ template <class Case>
 std::string CaseName(const ::testing::TestParamInfo<Case>& testInfo) {
   std::string name = testInfo.param.what;
   for (char& c : name) {
-    if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
+    if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+      c = '_';
+    }
   }
   return name;
 }
@@ -358,7 +362,9 @@ TEST(ConverterProgram, DoesNotWaitWithoutATerminal) {
 // On a terminal the program waits for a line before it ends; its prompt
 // goes to standard error, so standard output keeps its exact report.
 TEST(ConverterProgram, WaitsForALineOnATerminal) {
-  if (!TerminalsAvailable()) GTEST_SKIP() << "no pseudo-terminals here";
+  if (!TerminalsAvailable()) {
+    GTEST_SKIP() << "no pseudo-terminals here";
+  }
   const ScratchDirectory dir;
   WriteWholeFile(dir / "in.dat", "# g\n1;2\n");
   bool stillWaiting = false;
@@ -441,7 +447,9 @@ TEST(ConverterProgram, RefusesAnInputNameWithoutRoomForTheSuffix) {
   const ScratchDirectory dir;
   // 300 characters of path to a real, valid input in nested folders.
   std::string name;
-  while (name.size() + 61 < 290) name += std::string(60, 'd') + "/";
+  while (name.size() + 61 < 290) {
+    name += std::string(60, 'd') + "/";
+  }
   std::filesystem::create_directories(dir / name);
   name += std::string(300 - name.size(), 'f');
   ASSERT_EQ(name.size(), 300u);
@@ -571,7 +579,9 @@ TEST(ConverterProgram, UnwritableOutputFolderFails) {
   std::filesystem::copy_file(ConverterPath(), dir / "linesetconv");
   ASSERT_EQ(chmod((dir / "linesetconv").c_str(), 0755), 0);
   const ProgramResult result = RunProgram(dir / "linesetconv", {"locked/in.dat"}, dir.Path(), true);
-  if (result.exitCode == 126) GTEST_SKIP() << "cannot switch to an unprivileged user here";
+  if (result.exitCode == 126) {
+    GTEST_SKIP() << "cannot switch to an unprivileged user here";
+  }
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.standardOutput, "locked/in.dat\n\n");
   EXPECT_EQ(result.standardError,
@@ -610,10 +620,18 @@ TEST(ConverterProgram, LargeInputMatchesAnIndependentRewrite) {
       input += Fixed(x) + ";" + Fixed(y) + "\n";
       ++lines;
       body += Fixed(x) + " " + Fixed(y) + "\n";
-      if (p == 0 || x < xmin) xmin = x;
-      if (p == 0 || x > xmax) xmax = x;
-      if (p == 0 || y < ymin) ymin = y;
-      if (p == 0 || y > ymax) ymax = y;
+      if (p == 0 || x < xmin) {
+        xmin = x;
+      }
+      if (p == 0 || x > xmax) {
+        xmax = x;
+      }
+      if (p == 0 || y < ymin) {
+        ymin = y;
+      }
+      if (p == 0 || y > ymax) {
+        ymax = y;
+      }
     }
     expectedBody += std::to_string(g) + " " + Fixed(xmin) + " " + Fixed(ymin) + " " + Fixed(xmax) + " " +
                     Fixed(ymax) + " " + std::to_string(points) + "\n" + body;

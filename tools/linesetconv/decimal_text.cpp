@@ -30,8 +30,12 @@ double OutOfRangeValue(const char* p, const char* end, bool hexadecimal) {
   std::int64_t magnitude = 0;
   bool seenNonZero = false;
   while (p < end && isDigit(*p)) {
-    if (*p != '0') seenNonZero = true;
-    if (seenNonZero) magnitude += digitWeight;
+    if (*p != '0') {
+      seenNonZero = true;
+    }
+    if (seenNonZero) {
+      magnitude += digitWeight;
+    }
     ++p;
   }
   if (p < end && *p == '.') {
@@ -39,7 +43,9 @@ double OutOfRangeValue(const char* p, const char* end, bool hexadecimal) {
     while (p < end && isDigit(*p)) {
       if (!seenNonZero) {
         magnitude -= digitWeight;
-        if (*p != '0') seenNonZero = true;
+        if (*p != '0') {
+          seenNonZero = true;
+        }
       }
       ++p;
     }
@@ -55,7 +61,9 @@ double OutOfRangeValue(const char* p, const char* end, bool hexadecimal) {
     }
     std::int64_t exponent = 0;
     while (p < end && IsDecimalDigit(*p)) {
-      if (exponent < 1000000000) exponent = exponent * 10 + (*p - '0');
+      if (exponent < 1000000000) {
+        exponent = exponent * 10 + (*p - '0');
+      }
       ++p;
     }
     magnitude += negativeExponent ? -exponent : exponent;

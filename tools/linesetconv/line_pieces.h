@@ -37,13 +37,17 @@ class PieceCursor {
 
   // The next piece; false at the end of the text.
   bool Next(Piece& piece) {
-    if (position_ == text_.size()) return false;
+    if (position_ == text_.size()) {
+      return false;
+    }
     const std::size_t length = PieceLength(text_.substr(position_));
     const std::string_view bytes = text_.substr(position_, length);
     piece.text = holdsNul_ ? LineText(bytes) : bytes;
     piece.lineNumber = lineNumber_;
     position_ += length;
-    if (bytes.back() == '\n') ++lineNumber_;
+    if (bytes.back() == '\n') {
+      ++lineNumber_;
+    }
     return true;
   }
 

@@ -23,6 +23,10 @@ bool PendingOutput::Open(const ExistingOutput& existing) {
 }
 
 bool PendingOutput::Write(const char* bytes, std::size_t size) {
+  // An empty group's text may have no storage at all.
+  if (size == 0) {
+    return file_ != nullptr;
+  }
   if (kBufferBytes - used_ < size) {
     if (!Flush()) {
       return false;
