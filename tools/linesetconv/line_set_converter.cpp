@@ -32,7 +32,21 @@ constexpr char kFormat[] =
     "The input holds one point per line as longitude;latitude (e.g. -5.2;50.1), in polylines that each start "
     "with a group line: '#' followed by a space.";
 
-bool StartsPointLine(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
+// The characters a number in the short form starts with.
+constexpr auto kStartsPointLine = [] {
+  struct Table {
+    bool entries[256] = {};
+  } table;
+  for (char c = '0'; c <= '9'; ++c) {
+    table.entries[static_cast<unsigned char>(c)] = true;
+  }
+  table.entries[static_cast<unsigned char>('-')] = true;
+  table.entries[static_cast<unsigned char>('+')] = true;
+  table.entries[static_cast<unsigned char>('.')] = true;
+  return table;
+}();
+
+bool StartsPointLine(char c) { return kStartsPointLine.entries[static_cast<unsigned char>(c)]; }
 
 // The end of the piece that starts at `p`; `limit` is at most
 // kPieceMaxBytes beyond `p`.
