@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "line_kind.h"
+#include "line_pieces.h"
 #include "line_set_converter.h"
 
 namespace {
@@ -242,17 +244,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int saved = dup(2);
   dup2(g_nullDevice, 2);
   bool converted = false;
+  bool readInput = false;
   std::int32_t groups = 0;
   {
     // Strict for inputs whose first byte is odd, so both modes are fuzzed.
     linesetconv::LineSetConverter converter(size > 0 && (data[0] & 1) != 0);
-    converted = converter.ReadInput(g_input.c_str()) && converter.Convert() && converter.WriteOutput();
+    readInput = converter.ReadInput(g_input.c_str());
+    converted = readInput && converter.Convert() && converter.WriteOutput();
     groups = converter.GroupCount();
   }
   std::fflush(stderr);
   dup2(saved, 2);
   close(saved);
 
+  // The scan's group count equals the group lines that the conversion
+  // meets, counted here piece by piece, whether or not the run succeeded.
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    text.remove_prefix(3);
+  }
+  linesetconv::PieceCursor cursor(text);
+  linesetconv::Piece piece{};
+  std::int32_t groupLines = 0;
+  while (cursor.Next(piece)) {
+    if (linesetconv::ClassifyLine(piece.text) == linesetconv::LineKind::group) {
+      ++groupLines;
+    }
+  }
+  if (readInput && groups != groupLines) {
+    Fail("the scan counted another number of group lines than the input holds", 0, "");
+  }
   if (converted) {
     CheckOutput(ReadWhole(g_output), groups);
   }

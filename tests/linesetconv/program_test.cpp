@@ -193,6 +193,18 @@ INSTANTIATE_TEST_SUITE_P(
         // The text of a line ends at a NUL byte.
         ConversionCase{"NUL byte", std::string("# g\n1;2\0;9\n", 11), "1\n" + kGroupOfOne + "1.000000 2.000000\n",
                        Report(2, 1)},
+        // Group lines that start a later piece of a long line, found by the
+        // scan that counts them as by the conversion: after a piece of
+        // 1023 letters, and indented after a piece that ends in a space.
+        ConversionCase{"group lines in long lines",
+                       "# a\n1;2\n" + std::string(1023, 'x') + "# b\n3;4\n" + std::string(1022, 'y') + "  # c\n5;6\n",
+                       "3\n" + kGroupOfOne + "1.000000 2.000000\n1 3.000000 4.000000 3.000000 4.000000 1\n"
+                       "3.000000 4.000000\n2 5.000000 6.000000 5.000000 6.000000 1\n5.000000 6.000000\n",
+                       Report(6, 3), "in.dat:3: " + kNoSeparator + "\nin.dat:5: " + kNoSeparator + "\n" + LeftOut(2)},
+        // A '#' after the first word opens nothing.
+        ConversionCase{"hash inside a line", "# a\n1;2\n3;4 # b\n", "1\n" + kGroupOfOne + "1.000000 2.000000\n",
+                       Report(2, 1),
+                       "in.dat:3: the latitude \"4 # b\" has text after its number" + kLeftOutLine + "\n" + LeftOut(1)},
         // Blanks around a number and before the line end are allowed.
         ConversionCase{"blanks around numbers", "# g\n 1 ;\t2 \t\r\n", "1\n" + kGroupOfOne + "1.000000 2.000000\n",
                        Report(2, 1)},

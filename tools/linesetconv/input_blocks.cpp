@@ -18,9 +18,18 @@ bool InputBlocks::Fill() {
   position_ = start;
   end_ = start + unread;
   while (!atFileEnd_ && static_cast<std::size_t>(end_ - position_) <= kPieceMaxBytes) {
-    const std::size_t room = kBufferBytes - static_cast<std::size_t>(end_ - start);
+    std::size_t room = kBufferBytes - static_cast<std::size_t>(end_ - start);
+    if (limited_ && limit_ - bytesRead_ < room) {
+      room = static_cast<std::size_t>(limit_ - bytesRead_);
+      if (room == 0) {
+        grewBeyondLimit_ = std::fgetc(file_) != EOF;
+        atFileEnd_ = true;
+        break;
+      }
+    }
     const std::size_t got = std::fread(start + (end_ - start), 1, room, file_);
     end_ += got;
+    bytesRead_ += got;
     if (got == 0) {
       if (std::ferror(file_) != 0) {
         return false;

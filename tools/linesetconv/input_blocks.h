@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -17,6 +18,15 @@ class InputBlocks {
 
   // False when there is no memory for the buffer.
   bool Allocate();
+
+  // Reads no more than `bytes` bytes of the file; GrewBeyondLimit then
+  // tells whether the file holds more.
+  void LimitTo(std::uint64_t bytes) {
+    limit_ = bytes;
+    limited_ = true;
+  }
+  bool GrewBeyondLimit() const { return grewBeyondLimit_; }
+  std::uint64_t BytesRead() const { return bytesRead_; }
 
   // Moves the unread bytes to the front and reads more, until more than
   // kPieceMaxBytes bytes are unread or the file has ended. False on a read
@@ -38,6 +48,10 @@ class InputBlocks {
   const char* position_ = nullptr;
   const char* end_ = nullptr;
   bool atFileEnd_ = false;
+  std::uint64_t bytesRead_ = 0;
+  std::uint64_t limit_ = 0;
+  bool limited_ = false;
+  bool grewBeyondLimit_ = false;
 };
 
 }  // namespace linesetconv

@@ -98,6 +98,66 @@ bool LooksLikeUtf16(InputBlocks& blocks) {
   return std::memchr(text, '\0', static_cast<std::size_t>(firstLineEnd - text)) != nullptr;
 }
 
+// A piece start at or after `safeEnd`, or before it but after `from`,
+// such that [from, it) holds whole pieces: the last line start within a
+// piece's length before `safeEnd`, or, in a long line, the end of the
+// pieces walked from `from`. `from` is a piece start before `safeEnd`.
+const char* WholePiecesEnd(const char* from, const char* safeEnd, const char* end) {
+  const char* const reach = safeEnd - from > static_cast<std::ptrdiff_t>(kPieceMaxBytes) ? safeEnd - kPieceMaxBytes : from;
+  for (const char* q = safeEnd; q > reach; --q) {
+    if (q[-1] == '\n') {
+      return q;
+    }
+  }
+  const char* q = from;
+  while (q < safeEnd) {
+    q = PieceEnd(q, PieceLimit(q, end));
+  }
+  return q;
+}
+
+// The group lines among the whole pieces of [from, to), found from their
+// '#' alone: the piece holding a '#' starts at the line start before it
+// when that lies within a piece's length, and is walked to otherwise.
+std::uint64_t CountGroupLines(const char* from, const char* to, const char* end) {
+  std::uint64_t groups = 0;
+  const char* walked = from;  // a piece start
+  while (walked < to) {
+    const void* found = std::memchr(walked, '#', static_cast<std::size_t>(to - walked));
+    if (found == nullptr) {
+      break;
+    }
+    const char* const hash = static_cast<const char*>(found);
+    const char* const reach = hash - walked > static_cast<std::ptrdiff_t>(kPieceMaxBytes) - 1
+                                  ? hash - (kPieceMaxBytes - 1)
+                                  : walked;
+    const char* start = hash;
+    while (start > reach && start[-1] != '\n') {
+      --start;
+    }
+    if (start != walked && start[-1] != '\n') {
+      // A line longer than a piece: walk its pieces.
+      start = walked;
+      for (const char* next = PieceEnd(start, PieceLimit(start, end)); next <= hash;
+           next = PieceEnd(start, PieceLimit(start, end))) {
+        start = next;
+      }
+    }
+    const char* const pieceEnd = PieceEnd(start, PieceLimit(start, end));
+    bool onlySpacesBefore = true;
+    for (const char* c = start; c < hash; ++c) {
+      onlySpacesBefore = onlySpacesBefore && *c == ' ';
+    }
+    if (onlySpacesBefore &&
+        ClassifyLine(LineText(std::string_view(start, static_cast<std::size_t>(pieceEnd - start)))) ==
+            LineKind::group) {
+      ++groups;
+    }
+    walked = pieceEnd;
+  }
+  return groups;
+}
+
 char* WriteInteger(char* out, std::int32_t value) { return std::to_chars(out, out + 11, value).ptr; }
 
 // Largest header: the frame and four extremes of kValueMaxChars at most.
@@ -181,11 +241,10 @@ struct LineSetConverter::Pass {
   const std::string& inputName;
   PendingOutput& output;
   std::uint32_t lineNumber = 1;
-  std::uint32_t linesMet = 0;     // lines that are not blank
+  std::uint32_t linesMet = 0;     // lines that are not blank, while they can be counted
   std::uint32_t keptLines = 0;    // group lines and points written
   std::uint32_t leftOut = 0;
   std::int32_t groupLines = 0;
-  bool metMoreThanCounted = false;
   bool failed = false;
   // Group lines whose headers wait for the points after the last of them.
   std::int32_t nextNumber = 0;
@@ -194,14 +253,50 @@ struct LineSetConverter::Pass {
   GroupBounds bounds;
   GroupText points;
 
-  void Fail(const std::string& message) {
+  // The rare paths are kept out of the loop's way.
+  [[gnu::cold]] void Fail(const std::string& message) {
     ReportFault(message);
     failed = true;
   }
 
-  void LeaveOut(const std::string& message) {
+  [[gnu::cold]] void LeaveOut(const std::string& message) {
     ReportLine(inputName, lineNumber, message);
+    Met();
     ++leftOut;
+  }
+
+  // Counts a line that is not blank; the counts are 32-bit.
+  void Met() {
+    if (linesMet == static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
+      TooManyLines();
+      return;
+    }
+    ++linesMet;
+  }
+
+  [[gnu::cold]] void TooManyPoints() {
+    Fail(inputName + ":" + std::to_string(lineNumber) + ": the polyline has more points than a header can count");
+  }
+
+  [[gnu::cold]] void TooManyLines() {
+    Fail(inputName + " holds more than " + std::to_string(linesMet) + " lines, more than can be counted");
+  }
+
+  [[gnu::cold]] void WarnBeyondTheMap(const DecimalValue& x, const DecimalValue& y) {
+    if (x.value < -180.0 || x.value > 180.0) {
+      ReportLine(inputName, lineNumber,
+                 "warning: longitude " + FixedText(x) + " is beyond -180..180, where the map shows nothing; kept");
+    }
+    if (y.value < -90.0 || y.value > 90.0) {
+      ReportLine(inputName, lineNumber,
+                 "warning: latitude " + FixedText(y) + " is beyond -90..90, where the map shows nothing; kept");
+    }
+  }
+
+  [[gnu::cold]] void OutOfMemory() {
+    Fail("not enough memory to hold the polyline of " + inputName + " line " + std::to_string(groupLineNumber) +
+         " while converting it (" + std::to_string(bounds.Count()) + " points, " + std::to_string(points.Size()) +
+         " bytes so far)");
   }
 
   // Writes the waiting headers and the points after them.
@@ -228,6 +323,7 @@ struct LineSetConverter::Pass {
     if (bounds.Count() > 0) {
       WriteGroups();
     }
+    Met();
     ++waitingHeaders;
     ++groupLines;
     ++keptLines;
@@ -239,39 +335,23 @@ struct LineSetConverter::Pass {
       LeaveOut("point line above the first group line belongs to no polyline; left out of the output");
       return;
     }
-    if (x.value < -180.0 || x.value > 180.0) {
-      ReportLine(inputName, lineNumber,
-                 "warning: longitude " + FixedText(x) + " is beyond -180..180, where the map shows nothing; kept");
-    }
-    if (y.value < -90.0 || y.value > 90.0) {
-      ReportLine(inputName, lineNumber,
-                 "warning: latitude " + FixedText(y) + " is beyond -90..90, where the map shows nothing; kept");
+    if (!(x.value >= -180.0 && x.value <= 180.0 && y.value >= -90.0 && y.value <= 90.0)) {
+      WarnBeyondTheMap(x, y);
     }
     if (bounds.Count() == std::numeric_limits<std::int32_t>::max()) {
-      Fail(inputName + ":" + std::to_string(lineNumber) + ": the polyline has more points than a header can count");
+      TooManyPoints();
       return;
     }
     if (!points.Reserve(kPointLineMaxChars)) {
-      Fail("not enough memory to hold the polyline of " + inputName + " line " + std::to_string(groupLineNumber) +
-           " while converting it (" + std::to_string(bounds.Count()) + " points, " +
-           std::to_string(points.Size()) + " bytes so far)");
+      OutOfMemory();
       return;
     }
     points.Advance(WritePointLine(points.End(), x, y));
     bounds.Add(x, y);
+    Met();
     ++keptLines;
   }
 
-  // A line that is not blank; false once more lines turn up than were
-  // counted.
-  bool Met(std::uint32_t linesCounted) {
-    if (linesMet == linesCounted) {
-      metMoreThanCounted = true;
-      return false;
-    }
-    ++linesMet;
-    return true;
-  }
 };
 
 LineSetConverter::~LineSetConverter() {
@@ -315,7 +395,6 @@ bool LineSetConverter::ScanInput() {
     ReportFault("not enough memory for the 1 MiB read buffer of " + inputName_);
     return false;
   }
-  std::uint64_t lines = 0;
   std::uint64_t groups = 0;
   bool first = true;
   while (true) {
@@ -327,36 +406,21 @@ bool LineSetConverter::ScanInput() {
       SkipByteOrderMark(blocks);
       first = false;
     }
-    const char* p = blocks.Position();
+    const char* const p = blocks.Position();
     const char* const end = blocks.End();
     if (p == end) {
       break;
     }
-    const char* const safeEnd = blocks.SafeEnd();
-    while (p < safeEnd) {
-      const char* const pieceEnd = PieceEnd(p, PieceLimit(p, end));
-      if (StartsPointLine(*p)) {
-        ++lines;
-      } else {
-        const std::string_view piece(p, static_cast<std::size_t>(pieceEnd - p));
-        const LineKind kind = ClassifyLine(LineText(piece));
-        if (kind != LineKind::blank) {
-          ++lines;
-        }
-        if (kind == LineKind::group) {
-          ++groups;
-        }
-      }
-      p = pieceEnd;
-    }
-    blocks.Consume(p);
+    const char* const upTo = blocks.AtFileEnd() ? end : WholePiecesEnd(p, blocks.SafeEnd(), end);
+    groups += CountGroupLines(p, upTo, end);
+    blocks.Consume(upTo);
   }
-  if (lines > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-    ReportFault(inputName_ + " holds " + std::to_string(lines) + " lines; at most " +
-                std::to_string(std::numeric_limits<std::int32_t>::max()) + " can be counted");
+  if (groups > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+    ReportFault(inputName_ + " holds " + std::to_string(groups) + " group lines; at most " +
+                std::to_string(std::numeric_limits<std::int32_t>::max()) + " can be numbered");
     return false;
   }
-  linesCounted_ = static_cast<std::uint32_t>(lines);
+  bytesScanned_ = blocks.BytesRead();
   groupCount_ = static_cast<std::int32_t>(groups);
   return true;
 }
@@ -388,10 +452,11 @@ bool LineSetConverter::Convert() {
     ReportFault("not enough memory for the 1 MiB read buffer of " + inputName_);
     return false;
   }
+  blocks.LimitTo(bytesScanned_);
   Pass pass(inputName_, *output_);
   bool first = true;
   bool utf16 = false;
-  while (!pass.failed && !pass.metMoreThanCounted) {
+  while (!pass.failed) {
     if (!blocks.Fill()) {
       ReportFault("cannot read the input file " + inputName_ + ": " + std::strerror(errno));
       return false;
@@ -414,9 +479,6 @@ bool LineSetConverter::Convert() {
       if (StartsPointLine(*p)) {
         const char* const plainEnd = ReadPlainPoint(p, limit, x, y);
         if (plainEnd != nullptr) {
-          if (!pass.Met(linesCounted_)) {
-            break;
-          }
           pass.Point(x, y);
           ++pass.lineNumber;
           p = plainEnd;
@@ -427,9 +489,6 @@ bool LineSetConverter::Convert() {
       const std::string_view text = LineText(std::string_view(p, static_cast<std::size_t>(pieceEnd - p)));
       const LineKind kind = ClassifyLine(text);
       if (kind != LineKind::blank) {
-        if (!pass.Met(linesCounted_)) {
-          break;
-        }
         if (kind == LineKind::group) {
           pass.GroupLine();
         } else {
@@ -465,10 +524,11 @@ bool LineSetConverter::Convert() {
     return false;
   }
   std::printf("\nData num_ : %d %d\n\n", static_cast<int>(keptLines_), static_cast<int>(groupCount_));
-  if (pass.metMoreThanCounted) {
+  const bool grew = blocks.GrewBeyondLimit();
+  if (grew) {
     std::printf("Problem");
   }
-  if (linesCounted_ > 0 && pass.keptLines == static_cast<std::uint32_t>(pass.groupLines)) {
+  if (pass.linesMet > 0 && pass.keptLines == static_cast<std::uint32_t>(pass.groupLines)) {
     std::string why;
     if (utf16) {
       why = "it looks like UTF-16 text; save it as ASCII or UTF-8 text";
@@ -480,7 +540,7 @@ bool LineSetConverter::Convert() {
     ReportFault(inputName_ + " holds no polyline: " + why + ". " + kFormat);
     return false;
   }
-  const std::uint32_t leftOut = pass.leftOut + (pass.metMoreThanCounted ? 1U : 0U);
+  const std::uint32_t leftOut = pass.leftOut + (grew ? 1U : 0U);
   if (leftOut > 0 && strict_) {
     ReportFault(inputName_ + ": " + std::to_string(leftOut) + (leftOut == 1 ? " line" : " lines") +
                 " left out; with --strict nothing is written");

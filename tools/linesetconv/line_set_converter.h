@@ -71,8 +71,9 @@ class LineSetConverter {
   std::string outputName_;
   ExistingOutput existingOutput_;
   std::unique_ptr<PendingOutput> output_;
-  // From the scan: lines that are not blank, and group lines.
-  std::uint32_t linesCounted_ = 0;
+  // From the scan: the bytes it read, which the conversion reads again,
+  // and the group lines among them.
+  std::uint64_t bytesScanned_ = 0;
   std::int32_t groupCount_ = 0;
   std::uint32_t keptLines_ = 0;
 };
