@@ -74,9 +74,11 @@ measure() {
   fi
 }
 
-measure converter "$converter" points.in </dev/null >converter.log
+# Its warnings (the generated walk strays a little beyond the map's range)
+# go to a file of their own.
+measure converter "$converter" points.in </dev/null >converter.log 2>converter.err
 converter_seconds=$seconds converter_kib=$peak_kib
-measure awk "$awk_program" -f "$here/rewrite.awk" points.in points.in >points.in.awk.txt </dev/null
+measure awk "$awk_program" -f "$here/rewrite.awk" points.in points.in >points.in.awk.txt </dev/null 2>awk.err
 awk_seconds=$seconds awk_kib=$peak_kib
 
 if cmp -s points.in.txt points.in.awk.txt; then same="identical"; else same="DIFFERENT"; fi

@@ -163,3 +163,62 @@ TEST(ConverterWriteFixedSix, LongestValueFitsTheStatedRoom) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the number ends, as the C conversion's end pointer says: the
+// converter judges what follows a number by it.
+std::size_t CEnd(const std::string& text) {
+  char* end = nullptr;
+  std::strtod(text.c_str(), &end);
+  return static_cast<std::size_t>(end - text.c_str());
+}
+
+TEST(ConverterReadDecimal, EndsWhereTheCConversionEnds) {
+  std::mt19937 random(31);
+  const char* const pieces[] = {"0", "1", "5", "00", "123", "999999999", ".", "e", "E", "+", "-", " ", "x", "0x",
+                                "p", "a", "inf", "infinity", "nan", "nan(", "(1)", "e30", "e-320", ",5", ";", "\t"};
+  constexpr std::size_t pieceCount = sizeof pieces / sizeof pieces[0];
+  for (int i = 0; i < 40000; ++i) {
+    std::string text;
+    const int length = 1 + static_cast<int>(random() % 6);
+    for (int k = 0; k < length; ++k) {
+      text += pieces[random() % pieceCount];
+    }
+    std::size_t consumed = 99;
+    ReadDecimal(text, consumed);
+    ASSERT_EQ(consumed, CEnd(text)) << "\"" << text << "\"";
+    linesetconv::ReadDecimalValue(text, consumed);
+    ASSERT_EQ(consumed, CEnd(text)) << "\"" << text << "\"";
+  }
+}
+
+// The quick path of the converter's loop gives the number that the general
+// reader gives, short form included, or leaves the text to it.
+TEST(ConverterReadShortDecimalAt, AgreesWithTheGeneralReader) {
+  std::mt19937 random(32);
+  const char* const pieces[] = {"0", "1", "7", "00", "123", "99999", ".", "-", "+", "e", "x", ";", "\n"};
+  constexpr std::size_t pieceCount = sizeof pieces / sizeof pieces[0];
+  for (int i = 0; i < 40000; ++i) {
+    std::string text;
+    const int length = 1 + static_cast<int>(random() % 7);
+    for (int k = 0; k < length; ++k) {
+      text += pieces[random() % pieceCount];
+    }
+    linesetconv::DecimalValue quick{};
+    const char* end = linesetconv::ReadShortDecimalAt(text.data(), text.data() + text.size(), quick);
+    if (end == nullptr || (end < text.data() + text.size() && (*end == 'e' || *end == 'x'))) {
+      continue;
+    }
+    std::size_t consumed = 0;
+    const linesetconv::DecimalValue general = linesetconv::ReadDecimalValue(text, consumed);
+    ASSERT_EQ(static_cast<std::size_t>(end - text.data()), consumed) << "\"" << text << "\"";
+    ASSERT_TRUE(SameDouble(text, quick.value, general.value));
+    ASSERT_TRUE(general.shortForm) << "\"" << text << "\"";
+    ASSERT_EQ(quick.integer, general.integer);
+    ASSERT_EQ(quick.millionths, general.millionths);
+    ASSERT_EQ(quick.negative, general.negative);
+  }
+}
+
+}  // namespace
