@@ -1,6 +1,7 @@
 // The linesetconv program end to end: input file in, output file, standard
 // output, standard error and exit code out.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -682,6 +683,36 @@ TEST(ConverterProgram, ConvertsAnInputLargerThan4GiB) {
   EXPECT_EQ(result.standardOutput, Report(3, 1));
   EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"),
             "1\n0 1.000000 2.000000 3.000000 4.000000 2\n1.000000 2.000000\n3.000000 4.000000\n");
+}
+
+// A run stopped by a signal while its output is being written removes its
+// temporary file: the input is large enough (4 GiB, sparse) for the
+// conversion to take a while.
+TEST(ConverterProgram, SignalRemovesTheTemporaryFile) {
+  for (const int signalNumber : {SIGTERM, SIGINT}) {
+    const ScratchDirectory dir;
+    const int file = open((dir / "in.dat").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0);
+    const std::string head = "# g\n1;2\n";
+    const bool written = write(file, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
+                         ftruncate(file, off_t{1023} * 4300000) == 0;
+    close(file);
+    ASSERT_TRUE(written);
+    const auto temporaryExists = [&dir] {
+      for (const std::string& name : FilesIn(dir)) {
+        if (name.rfind("in.dat.txt.", 0) == 0) {
+          return true;
+        }
+      }
+      return false;
+    };
+    bool signalled = false;
+    const ProgramResult result =
+        RunProgramAndSignal(ConverterPath(), {"in.dat"}, dir.Path(), temporaryExists, signalNumber, signalled);
+    ASSERT_TRUE(signalled) << "the converter ended before its temporary file was seen: " << result.standardError;
+    EXPECT_EQ(result.exitCode, -1);
+    EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat"}));
+  }
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

@@ -114,6 +114,31 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   return result;
 }
 
+ProgramResult RunProgramAndSignal(const std::string& program, const std::vector<std::string>& arguments,
+                                  const std::string& workingDirectory, const std::function<bool()>& ready,
+                                  int signalNumber, bool& signalled) {
+  const ScratchDirectory captures;
+  const Child child = Start(program, arguments, workingDirectory, captures, "/dev/null", -1, false);
+  signalled = false;
+  for (int tick = 0; tick < 6000; ++tick) {
+    int status = 0;
+    if (waitpid(child.pid, &status, WNOHANG) != 0) {
+      // Ended before it was ready: collect what it left.
+      ProgramResult result;
+      result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      result.standardOutput = ReadWholeFile(child.outPath);
+      result.standardError = ReadWholeFile(child.errPath);
+      return result;
+    }
+    if (ready()) {
+      signalled = kill(child.pid, signalNumber) == 0;
+      break;
+    }
+    usleep(10000);
+  }
+  return Finish(child, 60);
+}
+
 bool TerminalsAvailable() {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0) {

@@ -23,9 +23,16 @@ bool CheckOutputName(const std::string& name, ExistingOutput& existing, std::str
 // `finalName`, under a name that no file had (created exclusively, so no
 // file of the user's is ever opened), given in `temporaryName`. Its
 // permissions are those of `existing` or, for a new output, those a newly
-// created file gets. Null, with the reason, on failure.
+// created file gets. Null, with the reason, on failure. One temporary file
+// at a time.
 std::FILE* CreateTemporaryBeside(const std::string& finalName, const ExistingOutput& existing,
                                  std::string& temporaryName, std::string& reason);
+
+// Until ForgetTemporary, a signal that ends the program (an interrupt, a
+// termination request, a hang-up) removes the file that
+// CreateTemporaryBeside made before the program ends. Where the platform
+// has no such signals, or cannot remove an open file, nothing is done.
+void ForgetTemporary();
 
 // Renames the file `from` to `to`, replacing a file named `to`. On failure
 // returns false and says why in `reason`; `from` is then left in place.

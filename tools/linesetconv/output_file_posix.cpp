@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,46 @@
 #include "output_file.h"
 
 namespace linesetconv {
+namespace {
+
+// The temporary file's name, for the signal handler: a fixed buffer, since
+// a handler may not allocate. Empty when there is none.
+char g_temporaryName[4096];
+volatile sig_atomic_t g_haveTemporary = 0;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void RemoveTemporaryAndEnd(int signalNumber) {
+  if (g_haveTemporary != 0) {
+    unlink(g_temporaryName);
+  }
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+void RemoveOnEndingSignals(const std::string& name) {
+  if (name.size() >= sizeof g_temporaryName) {
+    return;
+  }
+  std::memcpy(g_temporaryName, name.c_str(), name.size() + 1);
+  g_haveTemporary = 1;
+  for (const int signalNumber : kEndingSignals) {
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporaryAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (const int blocked : kEndingSignals) {
+      sigaddset(&action.sa_mask, blocked);
+    }
+    struct sigaction previous {};
+    // A signal that was ignored when the program started stays ignored.
+    if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
+      sigaction(signalNumber, &action, nullptr);
+    }
+  }
+}
+
+}  // namespace
+
+void ForgetTemporary() { g_haveTemporary = 0; }
 
 bool CheckOutputName(const std::string& name, ExistingOutput& existing, std::string& refusal) {
   struct stat status {};
@@ -65,11 +106,13 @@ std::FILE* CreateTemporaryBeside(const std::string& finalName, const ExistingOut
     umask(mask);
     permissions = static_cast<mode_t>(0666 & ~mask);
   }
+  RemoveOnEndingSignals(temporaryName);
   std::FILE* file = fchmod(descriptor, permissions) == 0 ? fdopen(descriptor, "wb") : nullptr;
   if (file == nullptr) {
     reason = std::strerror(errno);
     close(descriptor);
     unlink(temporaryName.c_str());
+    ForgetTemporary();
     return nullptr;
   }
   return file;

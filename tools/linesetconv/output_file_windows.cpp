@@ -75,6 +75,10 @@ std::FILE* CreateTemporaryBeside(const std::string& finalName, const ExistingOut
   return nullptr;
 }
 
+// An open file cannot be removed here, and a console's Ctrl+C arrives on
+// another thread; the temporary file of an interrupted run stays.
+void ForgetTemporary() {}
+
 bool ReplaceFileWith(const std::string& from, const std::string& to, std::string& reason) {
   // rename() on this platform refuses to replace an existing file.
   if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {

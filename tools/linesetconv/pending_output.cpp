@@ -66,13 +66,15 @@ bool PendingOutput::Commit() {
   if (std::fclose(file) != 0) {
     reason_ = std::strerror(errno);
     std::remove(temporaryName_.c_str());
+    ForgetTemporary();
     return false;
   }
-  if (!ReplaceFileWith(temporaryName_, finalName_, reason_)) {
+  const bool replaced = ReplaceFileWith(temporaryName_, finalName_, reason_);
+  if (!replaced) {
     std::remove(temporaryName_.c_str());
-    return false;
   }
-  return true;
+  ForgetTemporary();
+  return replaced;
 }
 
 void PendingOutput::Abandon() {
@@ -81,6 +83,7 @@ void PendingOutput::Abandon() {
   }
   std::fclose(std::exchange(file_, nullptr));
   std::remove(temporaryName_.c_str());
+  ForgetTemporary();
 }
 
 }  // namespace linesetconv
