@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The input grows between the converter's two passes over it: the program is
 # stopped under gdb at the rewind between the passes while lines are added
-# to the file. The second pass meets more lines than the first counted:
-# "Problem" is printed, the lines counted are converted and written, the
+# to the file. The second pass finds more bytes than the first scanned:
+# "Problem" is printed, the lines scanned are converted and written, the
 # added ones are not. Without a change the same input gives no "Problem".
 # Usage: changed_between_passes_test.sh <linesetconv>   (exit 77: no usable gdb)
 set -uo pipefail
@@ -28,7 +28,7 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" gdb -q -batch -ex '
     --args "$converter" growing </dev/null > gdb.log 2>&1
 grep -q 'exited normally' gdb.log || fail "the converter did not run to its end under gdb" "$(tail -n 20 gdb.log)"
 grep -q 'Breakpoint 1, .*fseek' gdb.log || fail "the converter was not stopped between its passes" "$(tail -n 20 gdb.log)"
-grep -q 'Data num_ : 3 1' gdb.log || fail "the first pass did not count the original 3 lines" "$(cat gdb.log)"
+grep -q 'Data num_ : 3 1' gdb.log || fail "the original 3 lines were not the ones converted" "$(cat gdb.log)"
 grep -q 'Problem' gdb.log || fail "the change between the passes was not reported" "$(cat gdb.log)"
 expected=$(printf '1\n0 1.000000 2.000000 3.000000 4.000000 2\n1.000000 2.000000\n3.000000 4.000000')
 [[ $(cat growing.txt 2>/dev/null) == "$expected" ]] ||

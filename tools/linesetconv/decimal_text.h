@@ -164,10 +164,9 @@ inline char* WriteFixedSix(char* out, const DecimalValue& number) {
 }
 
 // Length of "%f" for `value` is at most this when its magnitude is below
-// 1e100, 1e45 or 1e9, so callers can skip formatting to measure.
+// 1e100 or 1e45, so callers can skip formatting to measure.
 inline constexpr std::size_t kFixedSixCharsBelow1e100 = 108;
 inline constexpr std::size_t kFixedSixCharsBelow1e45 = 53;
-// A short form (below 1e9) writes at most a sign, nine digits, the point and six decimals.
-inline constexpr std::size_t kShortFormMaxChars = 17;
+
 
 }  // namespace linesetconv

@@ -16,8 +16,4 @@ std::size_t PieceLength(std::string_view rest) {
   return static_cast<std::size_t>(static_cast<const char*>(lineFeed) - rest.data()) + 1;
 }
 
-bool PieceIsComplete(std::string_view rest, std::size_t pieceLength) {
-  return pieceLength < rest.size() || pieceLength == kPieceMaxBytes || rest[pieceLength - 1] == '\n';
-}
-
 }  // namespace linesetconv

@@ -18,9 +18,6 @@ inline constexpr std::size_t kPieceMaxBytes = 1023;
 // the first line feed, at most kPieceMaxBytes, at most rest.size().
 std::size_t PieceLength(std::string_view rest);
 
-// True when the piece of PieceLength(rest) bytes at the start of `rest`
-// cannot grow by reading more of the file.
-bool PieceIsComplete(std::string_view rest, std::size_t pieceLength);
 
 struct Piece {
   // The piece's LineText (see line_kind.h): the bytes as read, line end

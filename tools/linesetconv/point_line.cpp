@@ -39,6 +39,8 @@ PointFault ReadField(std::string_view field, DecimalValue& number, std::size_t& 
   if (!std::isfinite(number.value)) {
     return PointFault::notFinite;
   }
+  // Below 1e45 the text cannot be longer than kFixedSixCharsBelow1e45.
+  static_assert(kFixedSixCharsBelow1e45 <= kValueMaxChars);
   if (!number.shortForm && std::fabs(number.value) >= 1e45) {
     char scratch[kFixedSixMaxChars];
     length = static_cast<std::size_t>(WriteFixedSix(scratch, number.value) - scratch);
