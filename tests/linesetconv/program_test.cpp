@@ -273,6 +273,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLineCase{"decimal comma", "-5,20;50,10",
                     "the longitude \"-5,20\" has a decimal comma; numbers take a decimal point (\"-5.20\")" +
                         kLeftOutLine},
+        // Long fields are shortened in messages, the comma's place too.
+        BadLineCase{"long decimal comma", "1;" + std::string(50, '8') + ",25",
+                    "the latitude \"" + std::string(40, '8') + "...\" has a decimal comma; numbers take a decimal "
+                    "point (\"" + std::string(40, '8') + "...\")" + kLeftOutLine},
         BadLineCase{"text after a number", "12abc;3",
                     "the longitude \"12abc\" has text after its number" + kLeftOutLine},
         BadLineCase{"text after the latitude", "1;2 x",

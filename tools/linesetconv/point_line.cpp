@@ -108,10 +108,11 @@ std::string DescribePointFault(const PointLine& point) {
       return "the " + field + " " + text + " is not a number (" + std::string(kFormatHint) + ")" +
              std::string(kLeftOut);
     case PointFault::decimalComma: {
-      std::string withPoint = text;
+      // The first comma of the field follows its number directly.
+      std::string withPoint(point.faultText);
       withPoint[withPoint.find(',')] = '.';
-      return "the " + field + " " + text + " has a decimal comma; numbers take a decimal point (" + withPoint + ")" +
-             std::string(kLeftOut);
+      return "the " + field + " " + text + " has a decimal comma; numbers take a decimal point (" +
+             Quoted(withPoint) + ")" + std::string(kLeftOut);
     }
     case PointFault::textAfterNumber:
       return "the " + field + " " + text + " has text after its number" + std::string(kLeftOut);
