@@ -35,4 +35,33 @@ expected=$(printf '1\n0 1.000000 2.000000 3.000000 4.000000 2\n1.000000 2.000000
     fail "the counted lines are converted and the added ones left out" "$(cat growing.txt 2>/dev/null)"
 [[ $(cat steady.txt) == "$expected" ]] || fail "the unchanged input converts to the same lines" "$(cat steady.txt)"
 
+# run_stopped NAME ARGS... : runs the converter on NAME under gdb, running
+# the shell command in $change while it is stopped at the rewind.
+run_stopped() {
+    local name=$1
+    shift
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" gdb -q -batch -ex 'set breakpoint pending on' \
+        -ex 'break fseek' -ex run -ex "shell $change" -ex continue \
+        --args "$converter" "$@" "$name" </dev/null > "$name.log" 2>&1
+}
+
+# With --strict the lines that were added are lines left out: no output.
+printf '# a\n1;2\n3;4\n' > strict
+change='printf "5;6\n" >> strict'
+run_stopped strict --strict
+grep -q 'Problem' strict.log || fail "strict: the change between the passes was not reported" "$(cat strict.log)"
+grep -q 'exited with code 01' strict.log || fail "strict: the run did not fail" "$(tail -n 20 strict.log)"
+[[ -e strict.txt ]] && fail "strict: an output was written" "$(cat strict.txt)"
+
+# The same bytes, but another number of group lines: the first line would
+# be wrong, so nothing is written.
+printf '# a\n1;2\n3;4\n' > rewritten
+change='printf "# a\n# b\n3;4\n" > rewritten'
+run_stopped rewritten
+grep -q 'rewritten changed while it was read: 1 group lines were counted, then 2 read; nothing is written' \
+    rewritten.log || fail "a rewritten input is not reported" "$(cat rewritten.log)"
+grep -q 'exited with code 01' rewritten.log || fail "the rewritten input did not fail" "$(tail -n 20 rewritten.log)"
+[[ -e rewritten.txt ]] && fail "an output of the rewritten input was written" "$(cat rewritten.txt)"
+ls rewritten.txt.* strict.txt.* >/dev/null 2>&1 && fail "a temporary file stayed" "$(ls)"
+
 checks_end "the change between the passes is reported and nothing beyond the count is written"
