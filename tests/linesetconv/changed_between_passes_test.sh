@@ -58,7 +58,7 @@ grep -q 'exited with code 01' strict.log || fail "strict: the run did not fail" 
 printf '# a\n1;2\n3;4\n' > rewritten
 change='printf "# a\n# b\n3;4\n" > rewritten'
 run_stopped rewritten
-grep -q 'rewritten changed while it was read: 1 group lines were counted, then 2 read; nothing is written' \
+grep -q 'rewritten changed while it was read: 1 group line counted, then 2 read; nothing is written' \
     rewritten.log || fail "a rewritten input is not reported" "$(cat rewritten.log)"
 grep -q 'exited with code 01' rewritten.log || fail "the rewritten input did not fail" "$(tail -n 20 rewritten.log)"
 [[ -e rewritten.txt ]] && fail "an output of the rewritten input was written" "$(cat rewritten.txt)"

@@ -28,6 +28,11 @@ void ReportLine(const std::string& inputName, std::uint32_t lineNumber, const st
   std::fprintf(stderr, "%s:%u: %s\n", inputName.c_str(), static_cast<unsigned>(lineNumber), message.c_str());
 }
 
+// "1 line", "2 lines".
+std::string Counted(std::uint64_t count, const std::string& thing) {
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
 constexpr char kFormat[] =
     "The input holds one point per line as longitude;latitude (e.g. -5.2;50.1), in polylines that each start "
     "with a group line: '#' followed by a space.";
@@ -519,8 +524,8 @@ bool LineSetConverter::Convert() {
   keptLines_ = pass.keptLines;
 
   if (pass.groupLines != groupCount_) {
-    ReportFault(inputName_ + " changed while it was read: " + std::to_string(groupCount_) +
-                " group lines were counted, then " + std::to_string(pass.groupLines) + " read; nothing is written");
+    ReportFault(inputName_ + " changed while it was read: " + Counted(static_cast<std::uint64_t>(groupCount_), "group line") +
+                " counted, then " + std::to_string(pass.groupLines) + " read; nothing is written");
     return false;
   }
   std::printf("\nData num_ : %d %d\n\n", static_cast<int>(keptLines_), static_cast<int>(groupCount_));
@@ -542,13 +547,11 @@ bool LineSetConverter::Convert() {
   }
   const std::uint32_t leftOut = pass.leftOut + (grew ? 1U : 0U);
   if (leftOut > 0 && strict_) {
-    ReportFault(inputName_ + ": " + std::to_string(leftOut) + (leftOut == 1 ? " line" : " lines") +
-                " left out; with --strict nothing is written");
+    ReportFault(inputName_ + ": " + Counted(leftOut, "line") + " left out; with --strict nothing is written");
     return false;
   }
   if (pass.leftOut > 0) {
-    ReportFault(inputName_ + ": " + std::to_string(pass.leftOut) + (pass.leftOut == 1 ? " line" : " lines") +
-                " left out of the output");
+    ReportFault(inputName_ + ": " + Counted(pass.leftOut, "line") + " left out of the output");
   }
   return true;
 }
