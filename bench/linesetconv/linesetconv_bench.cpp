@@ -1,15 +1,18 @@
-// Throughput of reading and writing numbers and of the whole rewrite of a
-// stored input, without file input or output.
+// Throughput of reading and writing numbers, and of the whole conversion of
+// a file in the system's temporary folder (its report lines go to the null
+// device).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <stdlib.h>
+#include <unistd.h>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "decimal_text.h"
-#include "line_rewriter.h"
+#include "line_set_converter.h"
 
 namespace {
 
@@ -89,45 +92,35 @@ void BM_WriteFixedSix(benchmark::State& state) {
 // 1: from the short form; 0: the general formatter.
 BENCHMARK(BM_WriteFixedSix)->Arg(1)->Arg(0);
 
-// Formats every line into one reused buffer, as WriteOutput does but
-// without the file.
-class DiscardingSink {
- public:
-  bool Point(const linesetconv::Piece&, const DecimalValue& x, const DecimalValue& y) {
-    char* out = linesetconv::WriteFixedSix(buffer_, x);
-    *out++ = ' ';
-    out = linesetconv::WriteFixedSix(out, y);
-    bytes += static_cast<std::size_t>(out - buffer_) + 1;
-    return true;
-  }
-  bool Header(const linesetconv::Piece&, std::int32_t, const linesetconv::Bounds& box, std::int32_t) {
-    char* out = linesetconv::WriteFixedSix(buffer_, box.xmin);
-    out = linesetconv::WriteFixedSix(out, box.ymin);
-    out = linesetconv::WriteFixedSix(out, box.xmax);
-    out = linesetconv::WriteFixedSix(out, box.ymax);
-    bytes += static_cast<std::size_t>(out - buffer_) + 8;
-    return true;
-  }
-  void PointWithoutSeparator(const linesetconv::Piece&) {}
-  std::size_t bytes = 0;
-
- private:
-  char buffer_[4 * linesetconv::kFixedSixMaxChars];
-};
-
-void BM_RewriteStoredLines(benchmark::State& state) {
+void BM_ConvertFile(benchmark::State& state) {
   const std::string input = MakeInput(static_cast<int>(state.range(0)));
-  std::vector<linesetconv::ParsedPoint> cache;
-  cache.reserve(linesetconv::kPointCacheCapacity);
-  for (auto _ : state) {
-    DiscardingSink sink;
-    linesetconv::RewriteStoredLines(input, 0, cache, sink);
-    benchmark::DoNotOptimize(sink.bytes);
+  char name[] = "/tmp/bench_linesetconv_XXXXXX";
+  const int descriptor = mkstemp(name);
+  if (descriptor < 0) {
+    state.SkipWithError("cannot create an input file");
+    return;
   }
+  close(descriptor);
+  std::FILE* file = std::fopen(name, "wb");
+  const bool written = file != nullptr && std::fwrite(input.data(), 1, input.size(), file) == input.size();
+  if (file != nullptr) {
+    std::fclose(file);
+  }
+  std::FILE* const report = std::freopen("/dev/null", "w", stdout);
+  for (auto _ : state) {
+    if (!written || report == nullptr) {
+      state.SkipWithError("cannot write the input file");
+      break;
+    }
+    linesetconv::LineSetConverter converter;
+    benchmark::DoNotOptimize(converter.ReadInput(name) && converter.Convert() && converter.WriteOutput());
+  }
+  std::remove(name);
+  std::remove((std::string(name) + ".txt").c_str());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(input.size()));
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_RewriteStoredLines)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertFile)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

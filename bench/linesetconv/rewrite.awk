@@ -1,6 +1,7 @@
 # The converter's rewrite in awk, as a yardstick for its speed: the same
-# output bytes for inputs whose lines are shorter than 1024 characters and
-# hold no NUL byte. Reads the input twice:
+# output bytes for inputs whose lines are shorter than 1024 characters,
+# hold no NUL byte and have numbers in plain decimals (no line that the
+# converter leaves out for its numbers). Reads the input twice:
 #   awk -f rewrite.awk INPUT INPUT > INPUT.txt
 # the first pass counts the group lines for the output's first line.
 
@@ -63,7 +64,7 @@ FNR == 1 {
   if (q) rest = substr(rest, 1, q - 1)
   y = rest + 0
   if (waiting == 0) {
-    printf "%f %f\n", x, y
+    printf "%s:%d: point line above the first group line belongs to no polyline; left out of the output\n", FILENAME, FNR > "/dev/stderr"
     next
   }
   # Ties go to the later point, as in the converter's box rule.

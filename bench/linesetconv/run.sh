@@ -8,7 +8,10 @@
 # LINESETCONV defaults to the linux-i386 build tree's program, POINTS to
 # 5000000. Wall time and peak resident memory come from /usr/bin/time -v;
 # without it, from bash's clock and the kernel's high-water mark (VmHWM)
-# sampled while the program runs.
+# sampled while the program runs. Where valgrind is installed (and
+# CALLGRIND is not 0), the instructions per point of the whole program on
+# 1000000 points follow, counted by callgrind: a figure that does not
+# depend on the load of a shared machine.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,7 +25,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-"$awk_program" -v points="$points" 'BEGIN {
+# make_input POINTS: the input, on standard output.
+make_input() {
+"$awk_program" -v points="$1" 'BEGIN {
   srand(20240601)
   n = 0
   while (n < points) {
@@ -37,7 +42,9 @@ cd "$work"
       n++
     }
   }
-}' >points.in
+}'
+}
+make_input "$points" >points.in
 input_bytes=$(wc -c <points.in)
 
 # measure NAME COMMAND... : sets seconds and peak_kib.
@@ -67,9 +74,11 @@ measure() {
   fi
 }
 
-measure converter "$converter" points.in </dev/null >converter.log
+# Its warnings (the generated walk strays a little beyond the map's range)
+# go to a file of their own.
+measure converter "$converter" points.in </dev/null >converter.log 2>converter.err
 converter_seconds=$seconds converter_kib=$peak_kib
-measure awk "$awk_program" -f "$here/rewrite.awk" points.in points.in >points.in.awk.txt </dev/null
+measure awk "$awk_program" -f "$here/rewrite.awk" points.in points.in >points.in.awk.txt </dev/null 2>awk.err
 awk_seconds=$seconds awk_kib=$peak_kib
 
 if cmp -s points.in.txt points.in.awk.txt; then same="identical"; else same="DIFFERENT"; fi
@@ -83,4 +92,15 @@ awk -v points="$points" -v bytes="$input_bytes" -v same="$same" -v how="$how" -v
   printf "%-12s %9.2f %14.0f %9.1f %12.1f %12.2f\n", awkname, as, points / as, bytes / 1e6 / as, ak / 1024, ak * 1024 / bytes
   printf "speed-up: %.1fx\n", as / cs
 }'
+
+if [[ ${CALLGRIND:-1} != 0 ]] && command -v valgrind >/dev/null; then
+  callgrind_points=1000000
+  make_input "$callgrind_points" >callgrind.in
+  valgrind --tool=callgrind --callgrind-out-file=callgrind.out "$converter" callgrind.in </dev/null \
+      >/dev/null 2>callgrind.log
+  instructions=$(sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' callgrind.log)
+  awk -v ir="$instructions" -v points="$callgrind_points" 'BEGIN {
+    printf "callgrind: linesetconv, %d points: %.0f Ir/point (%d instructions in all)\n", points, ir / points, ir
+  }'
+fi
 [[ $same == identical ]]

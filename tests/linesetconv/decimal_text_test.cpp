@@ -23,7 +23,9 @@ using linesetconv::WriteFixedSix;
   if (std::isnan(got) && std::isnan(want) && std::signbit(got) == std::signbit(want)) {
     return ::testing::AssertionSuccess();
   }
-  if (std::memcmp(&got, &want, sizeof got) == 0) return ::testing::AssertionSuccess();
+  if (std::memcmp(&got, &want, sizeof got) == 0) {
+    return ::testing::AssertionSuccess();
+  }
   char a[64];
   char b[64];
   std::snprintf(a, sizeof a, "%a", got);
@@ -43,7 +45,9 @@ TEST(ConverterReadDecimal, MatchesStrtodOnNotableTexts) {
       "Infinity", "infinit", "infinityx", "nan", "-nan", "NaN", "nan(123)", "nan(", "nanx", "0x10", "0X1p4",
       "-0x1.8p1", "0x.8", "0x", "0xg", "-0x", "0x1p99999", "0x1p-99999", "0x-1", "0x.", "1e0000000000000000001",
       "1e-99999999999999999999", "0e99999", "0.0e-99999", "\x01" "5", "5\r\n", "1.0000005"};
-  for (const char* text : texts) EXPECT_TRUE(SameDouble(text, ReadDecimal(text), CReference(text)));
+  for (const char* text : texts) {
+    EXPECT_TRUE(SameDouble(text, ReadDecimal(text), CReference(text)));
+  }
 }
 
 // Random texts built from the pieces numbers are made of.
@@ -55,7 +59,9 @@ TEST(ConverterReadDecimal, MatchesStrtodOnRandomTexts) {
   for (int i = 0; i < 40000; ++i) {
     std::string text;
     const int length = 1 + static_cast<int>(random() % 6);
-    for (int k = 0; k < length; ++k) text += pieces[random() % pieceCount];
+    for (int k = 0; k < length; ++k) {
+      text += pieces[random() % pieceCount];
+    }
     ASSERT_TRUE(SameDouble(text, ReadDecimal(text), CReference(text)));
   }
 }
@@ -95,7 +101,9 @@ TEST(ConverterWriteFixedSix, MatchesPrintfOnNotableValues) {
                            0.0078125,  // an exact tie: rounds to even
                            0.0234375, 2.5, 123456.7890125, 1e15, 1e16 + 1, 1e22, 1e300, -1e300, 1.7976931348623157e308,
                            4.9406564584124654e-324, INFINITY, -INFINITY, NAN, -NAN, 180.0, -180.0, 89.999999500001};
-  for (const double value : values) EXPECT_EQ(Written(value), Printed(value)) << Printed(value);
+  for (const double value : values) {
+    EXPECT_EQ(Written(value), Printed(value)) << Printed(value);
+  }
 }
 
 TEST(ConverterWriteFixedSix, MatchesPrintfOnRandomValues) {
@@ -126,15 +134,23 @@ TEST(ConverterWriteFixedSix, ReadThenWrittenMatchesPrintfOfStrtod) {
   const char* const texts[] = {"0", "-0", "+0", "-0.000000", "007.5", ".5", "-.5", "5.", "123456789.123456",
                                "999999999.999999", "-999999999.999999", "1234567890.5", "0.0000005", "0.1234567",
                                "1.5e3", "0x1p-3", "-inf", "nan", "  -12.25xyz", "1.5.5", "12\r\n", "-", "", "e5"};
-  for (const char* text : texts) EXPECT_EQ(WrittenAsRead(text), Printed(CReference(text))) << text;
+  for (const char* text : texts) {
+    EXPECT_EQ(WrittenAsRead(text), Printed(CReference(text))) << text;
+  }
   std::mt19937 random(3);
   for (int i = 0; i < 40000; ++i) {
     std::string text = random() % 2 ? "-" : "";
     const int integerDigits = static_cast<int>(random() % 11);
-    for (int d = 0; d < integerDigits; ++d) text += static_cast<char>('0' + random() % 10);
+    for (int d = 0; d < integerDigits; ++d) {
+      text += static_cast<char>('0' + random() % 10);
+    }
     const int fractionDigits = static_cast<int>(random() % 9) - 1;
-    if (fractionDigits >= 0) text += '.';
-    for (int d = 0; d < fractionDigits; ++d) text += static_cast<char>('0' + random() % 10);
+    if (fractionDigits >= 0) {
+      text += '.';
+    }
+    for (int d = 0; d < fractionDigits; ++d) {
+      text += static_cast<char>('0' + random() % 10);
+    }
     ASSERT_EQ(WrittenAsRead(text), Printed(CReference(text))) << text;
     ASSERT_TRUE(SameDouble(text, linesetconv::ReadDecimalValue(text).value, CReference(text)));
   }
@@ -144,6 +160,65 @@ TEST(ConverterWriteFixedSix, LongestValueFitsTheStatedRoom) {
   EXPECT_LE(Written(-1.7976931348623157e308).size(), kFixedSixMaxChars);
   EXPECT_LE(Written(-9.999999999999999e99).size(), linesetconv::kFixedSixCharsBelow1e100);
   EXPECT_LE(Written(-9.999999999999999e44).size(), linesetconv::kFixedSixCharsBelow1e45);
+}
+
+}  // namespace
+
+namespace {
+
+// Where the number ends, as the C conversion's end pointer says: the
+// converter judges what follows a number by it.
+std::size_t CEnd(const std::string& text) {
+  char* end = nullptr;
+  std::strtod(text.c_str(), &end);
+  return static_cast<std::size_t>(end - text.c_str());
+}
+
+TEST(ConverterReadDecimal, EndsWhereTheCConversionEnds) {
+  std::mt19937 random(31);
+  const char* const pieces[] = {"0", "1", "5", "00", "123", "999999999", ".", "e", "E", "+", "-", " ", "x", "0x",
+                                "p", "a", "inf", "infinity", "nan", "nan(", "(1)", "e30", "e-320", ",5", ";", "\t"};
+  constexpr std::size_t pieceCount = sizeof pieces / sizeof pieces[0];
+  for (int i = 0; i < 40000; ++i) {
+    std::string text;
+    const int length = 1 + static_cast<int>(random() % 6);
+    for (int k = 0; k < length; ++k) {
+      text += pieces[random() % pieceCount];
+    }
+    std::size_t consumed = 99;
+    ReadDecimal(text, consumed);
+    ASSERT_EQ(consumed, CEnd(text)) << "\"" << text << "\"";
+    linesetconv::ReadDecimalValue(text, consumed);
+    ASSERT_EQ(consumed, CEnd(text)) << "\"" << text << "\"";
+  }
+}
+
+// The quick path of the converter's loop gives the number that the general
+// reader gives, short form included, or leaves the text to it.
+TEST(ConverterReadShortDecimalAt, AgreesWithTheGeneralReader) {
+  std::mt19937 random(32);
+  const char* const pieces[] = {"0", "1", "7", "00", "123", "99999", ".", "-", "+", "e", "x", ";", "\n"};
+  constexpr std::size_t pieceCount = sizeof pieces / sizeof pieces[0];
+  for (int i = 0; i < 40000; ++i) {
+    std::string text;
+    const int length = 1 + static_cast<int>(random() % 7);
+    for (int k = 0; k < length; ++k) {
+      text += pieces[random() % pieceCount];
+    }
+    linesetconv::DecimalValue quick{};
+    const char* end = linesetconv::ReadShortDecimalAt(text.data(), text.data() + text.size(), quick);
+    if (end == nullptr || (end < text.data() + text.size() && (*end == 'e' || *end == 'x'))) {
+      continue;
+    }
+    std::size_t consumed = 0;
+    const linesetconv::DecimalValue general = linesetconv::ReadDecimalValue(text, consumed);
+    ASSERT_EQ(static_cast<std::size_t>(end - text.data()), consumed) << "\"" << text << "\"";
+    ASSERT_TRUE(SameDouble(text, quick.value, general.value));
+    ASSERT_TRUE(general.shortForm) << "\"" << text << "\"";
+    ASSERT_EQ(quick.integer, general.integer);
+    ASSERT_EQ(quick.millionths, general.millionths);
+    ASSERT_EQ(quick.negative, general.negative);
+  }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "line_kind.h"
 
+#include <cstdio>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "input_blocks.h"
 #include "line_pieces.h"
 
 namespace {
@@ -80,15 +83,45 @@ TEST(ConverterPieceCursor, SplitsLongLinesAndNumbersFileLines) {
   EXPECT_EQ(cursor.Position(), text.size());
 }
 
-TEST(ConverterPieceIsComplete, OnlyWhenMoreInputCannotExtendIt) {
-  using linesetconv::PieceIsComplete;
-  using linesetconv::PieceLength;
-  const std::string shortTail = "abc";
-  EXPECT_FALSE(PieceIsComplete(shortTail, PieceLength(shortTail)));
-  const std::string ended = "abc\nd";
-  EXPECT_TRUE(PieceIsComplete(ended, PieceLength(ended)));
-  const std::string full(1023, 'x');
-  EXPECT_TRUE(PieceIsComplete(full, PieceLength(full)));
+// Pieces read through the fixed buffer are cut as the same text held in
+// memory is cut, across every refill, for lines of every length.
+TEST(ConverterInputBlocks, GivesThePiecesOfTheTextInMemory) {
+  std::mt19937 random(9);
+  std::string text;
+  while (text.size() < (std::size_t{3} << 20)) {
+    const std::size_t length = random() % 4 == 0 ? random() % 5000 : random() % 40;
+    text += std::string(length, static_cast<char>('a' + random() % 26));
+    if (random() % 50 != 0) {
+      text += '\n';
+    }
+  }
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+  std::rewind(file);
+  linesetconv::InputBlocks blocks(file);
+  ASSERT_TRUE(blocks.Allocate());
+  linesetconv::PieceCursor expected(text);
+  linesetconv::Piece want{};
+  std::size_t pieces = 0;
+  while (true) {
+    ASSERT_TRUE(blocks.Fill());
+    const char* p = blocks.Position();
+    if (p == blocks.End()) {
+      break;
+    }
+    while (p < blocks.SafeEnd()) {
+      const std::size_t length = linesetconv::PieceLength(std::string_view(p, static_cast<std::size_t>(blocks.End() - p)));
+      ASSERT_TRUE(expected.Next(want));
+      ASSERT_EQ(std::string_view(p, length), want.text) << "piece " << pieces;
+      p += length;
+      ++pieces;
+    }
+    blocks.Consume(p);
+  }
+  EXPECT_FALSE(expected.Next(want));
+  EXPECT_EQ(blocks.BytesRead(), text.size());
+  std::fclose(file);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The linesetconv program end to end: input file in, output file, standard
 // output, standard error and exit code out.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -20,8 +23,36 @@ namespace {
 // the input "in.dat" and released its store.
 std::string Report(int lines, int groups) {
   std::string text = "in.dat\n\n\nData num_ : " + std::to_string(lines) + " " + std::to_string(groups) + "\n\n";
-  if (lines > 0) text += "Free Memory ...\n";
+  if (lines > 0) {
+    text += "Free Memory ...\n";
+  }
   return text;
+}
+
+const std::string kHint = "a point line is longitude;latitude, e.g. -5.2;50.1";
+const std::string kLeftOutLine = "; left out of the output";
+const std::string kNoSeparator = "point line without ';' has no second number (" + kHint + ")" + kLeftOutLine;
+const std::string kAboveFirstGroup =
+    "point line above the first group line belongs to no polyline; left out of the output";
+const std::string kFormat =
+    "The input holds one point per line as longitude;latitude (e.g. -5.2;50.1), in polylines that each start "
+    "with a group line: '#' followed by a space.";
+const std::string kNoGroupLine = "it has no group line ('#' followed by a space) to start a polyline";
+
+// The closing report of a run that left `lines` lines out.
+std::string LeftOut(int lines) {
+  return "linesetconv: in.dat: " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+         " left out of the output\n";
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> FilesIn(const ScratchDirectory& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string Fixed(double value) {
@@ -35,7 +66,9 @@ template <class Case>
 std::string CaseName(const ::testing::TestParamInfo<Case>& testInfo) {
   std::string name = testInfo.param.what;
   for (char& c : name) {
-    if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
+    if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+      c = '_';
+    }
   }
   return name;
 }
@@ -64,7 +97,7 @@ TEST_P(Conversion, WritesTheExpectedFileAndReport) {
   EXPECT_EQ(result.standardError, c.standardError);
   ASSERT_TRUE(FileExists(dir / "in.dat.txt"));
   EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), c.output);
-  EXPECT_FALSE(FileExists(dir / "in.dat.txt.partial"));
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat", "in.dat.txt"}));
 }
 
 const std::string kGroupOfOne = "0 1.000000 2.000000 1.000000 2.000000 1\n";
@@ -98,12 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "1 1.000000 2.000000 1.000000 2.000000 0\n2 1.000000 2.000000 1.000000 2.000000 1\n"
                        "1.000000 2.000000\n",
                        Report(5, 3)},
-        // Points above the first group line are rewritten but in no header.
+        // Points above the first group line belong to no polyline: left out.
         ConversionCase{"points above the first group", "5;6\n-7;8\n# g\n1;2\n",
-                       "1\n5.000000 6.000000\n-7.000000 8.000000\n" + kGroupOfOne + "1.000000 2.000000\n",
-                       Report(4, 1)},
-        // Only points: no header at all.
-        ConversionCase{"no group line", "5;6\n", "0\n5.000000 6.000000\n", Report(1, 0)},
+                       "1\n" + kGroupOfOne + "1.000000 2.000000\n", Report(2, 1),
+                       "in.dat:1: " + kAboveFirstGroup + "\nin.dat:2: " + kAboveFirstGroup + "\n" + LeftOut(2)},
         // Text after a second ';' is ignored.
         ConversionCase{"text after a second separator", "# g\n1.5;2.25;junk;9\n",
                        "1\n0 1.500000 2.250000 1.500000 2.250000 1\n1.500000 2.250000\n", Report(2, 1)},
@@ -124,16 +155,16 @@ INSTANTIATE_TEST_SUITE_P(
                        "1\n0 -0.000000 -0.500000 100.000000 7.000000 3\n100.000000 -0.500000\n"
                        "16.000000 1.000001\n-0.000000 7.000000\n",
                        Report(4, 1)},
-        // x;  and  ;y : the missing side reads as 0.
-        ConversionCase{"empty fields", "# g\n4;\n;-3\n",
-                       "1\n0 0.000000 -3.000000 4.000000 0.000000 2\n4.000000 0.000000\n0.000000 -3.000000\n",
-                       Report(3, 1)},
+        // x;  and  ;y : a point needs both numbers.
+        ConversionCase{"empty fields", "# g\n4;\n;-3\n1;2\n", "1\n" + kGroupOfOne + "1.000000 2.000000\n",
+                       Report(2, 1),
+                       "in.dat:2: the latitude is missing (" + kHint + ")" + kLeftOutLine +
+                           "\nin.dat:3: the longitude is missing (" + kHint + ")" + kLeftOutLine + "\n" + LeftOut(2)},
         // A point line with no ';' is reported and left out of the output
         // and of its group's count.
         ConversionCase{"point without separator", "# g\n1 2\n3;4\n",
                        "1\n0 3.000000 4.000000 3.000000 4.000000 1\n3.000000 4.000000\n", Report(2, 1),
-                       "linesetconv: in.dat:2: point line without ';' has no second number; left out of the "
-                       "output\n"},
+                       "in.dat:2: " + kNoSeparator + "\n" + LeftOut(1)},
         // "#" alone opens a group, with LF or CR LF, first in the file and
         // several in a row.
         ConversionCase{"bare group lines", "#\n#\r\n1;2\n#\n",
@@ -154,75 +185,177 @@ INSTANTIATE_TEST_SUITE_P(
         // A line of 2100 characters whose later pieces hold only spaces.
         ConversionCase{"long line with blank pieces", "# g\n1;2" + Spaces(2100) + "\n",
                        "1\n" + kGroupOfOne + "1.000000 2.000000\n", Report(2, 1)},
-        // A piece border inside a number: the first piece ends in "12;",
-        // the second piece "34" has no ';' and is reported.
-        ConversionCase{"piece border in a point", "# g\n" + Spaces(1020) + "12;34\n",
-                       "1\n0 12.000000 0.000000 12.000000 0.000000 1\n12.000000 0.000000\n", Report(2, 1),
-                       "linesetconv: in.dat:2: point line without ';' has no second number; left out of the "
-                       "output\n"},
+        // A piece border inside a point: the first piece ends in "12;"
+        // and lacks its latitude, the second piece "34" has no ';'.
+        ConversionCase{"piece border in a point", "# g\n" + Spaces(1020) + "12;34\n1;2\n",
+                       "1\n" + kGroupOfOne + "1.000000 2.000000\n", Report(2, 1),
+                       "in.dat:2: the latitude is missing (" + kHint + ")" + kLeftOutLine + "\nin.dat:2: " +
+                           kNoSeparator + "\n" + LeftOut(2)},
         // The text of a line ends at a NUL byte.
         ConversionCase{"NUL byte", std::string("# g\n1;2\0;9\n", 11), "1\n" + kGroupOfOne + "1.000000 2.000000\n",
                        Report(2, 1)},
-        // A rewritten line of exactly 255 characters still fits.
-        ConversionCase{"longest line that fits", "1e120;1e119\n", "0\n" + Fixed(1e120) + " " + Fixed(1e119) + "\n",
-                       Report(1, 0)},
-        // Infinities and NaN pass through as "%f" writes them; a NaN in the
-        // box only when the group's last point holds it.
-        ConversionCase{"non-finite values", "# g\ninf;-nan\n-INFINITY;2\n# h\n1;5\nnan;-3\n",
-                       "2\n0 -inf 2.000000 inf 2.000000 2\ninf -nan\n-inf 2.000000\n"
-                       "1 nan -3.000000 nan 5.000000 2\n1.000000 5.000000\nnan -3.000000\n",
-                       Report(6, 2)}),
+        // Group lines that start a later piece of a long line, found by the
+        // scan that counts them as by the conversion: after a piece of
+        // 1023 letters, and indented after a piece that ends in a space.
+        ConversionCase{"group lines in long lines",
+                       "# a\n1;2\n" + std::string(1023, 'x') + "# b\n3;4\n" + std::string(1022, 'y') + "  # c\n5;6\n",
+                       "3\n" + kGroupOfOne + "1.000000 2.000000\n1 3.000000 4.000000 3.000000 4.000000 1\n"
+                       "3.000000 4.000000\n2 5.000000 6.000000 5.000000 6.000000 1\n5.000000 6.000000\n",
+                       Report(6, 3), "in.dat:3: " + kNoSeparator + "\nin.dat:5: " + kNoSeparator + "\n" + LeftOut(2)},
+        // A '#' after the first word opens nothing.
+        ConversionCase{"hash inside a line", "# a\n1;2\n3;4 # b\n", "1\n" + kGroupOfOne + "1.000000 2.000000\n",
+                       Report(2, 1),
+                       "in.dat:3: the latitude \"4 # b\" has text after its number" + kLeftOutLine + "\n" + LeftOut(1)},
+        // Blanks around a number and before the line end are allowed.
+        ConversionCase{"blanks around numbers", "# g\n 1 ;\t2 \t\r\n", "1\n" + kGroupOfOne + "1.000000 2.000000\n",
+                       Report(2, 1)},
+        // A byte-order mark at the start is not part of the first line.
+        ConversionCase{"byte-order mark", "\xEF\xBB\xBF# g\n1;2\n", "1\n" + kGroupOfOne + "1.000000 2.000000\n",
+                       Report(2, 1)},
+        // Beyond the map's range: a warning, and the point is kept.
+        ConversionCase{"beyond the map", "# g\n-180.5;90\n180;-91\n",
+                       "1\n0 -180.500000 -91.000000 180.000000 90.000000 2\n-180.500000 90.000000\n"
+                       "180.000000 -91.000000\n",
+                       Report(3, 1),
+                       "in.dat:2: warning: longitude -180.500000 is beyond -180..180, where the map shows nothing; "
+                       "kept\nin.dat:3: warning: latitude -91.000000 is beyond -90..90, where the map shows "
+                       "nothing; kept\n"},
+        // The largest numbers a point may carry: 57 characters each, so that
+        // a header with four of them fits 255 characters.
+        ConversionCase{"largest values that fit", "# g\n2e49;-2e48\n",
+                       "1\n0 " + Fixed(2e49) + " " + Fixed(-2e48) + " " + Fixed(2e49) + " " + Fixed(-2e48) + " 1\n" +
+                           Fixed(2e49) + " " + Fixed(-2e48) + "\n",
+                       Report(2, 1),
+                       "in.dat:2: warning: longitude " + Fixed(2e49) +
+                           " is beyond -180..180, where the map shows nothing; kept\nin.dat:2: warning: latitude " +
+                           Fixed(-2e48) + " is beyond -90..90, where the map shows nothing; kept\n"}),
     CaseName<ConversionCase>);
 
-struct RefusalCase {
+struct BadLineCase {
   const char* what;
-  std::string input;
-  std::string standardOutput;
-  std::string standardError;
+  std::string line;     // the second line of the input, between "# g" and "1;2"
+  std::string message;  // what follows "in.dat:2: "
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const BadLineCase& c, std::ostream* os) { *os << c.what; }
 
-class Refusal : public ::testing::TestWithParam<RefusalCase> {};
+class BadLine : public ::testing::TestWithParam<BadLineCase> {};
 
-// A refused input leaves an earlier output file as it was and no
-// temporary file.
-TEST_P(Refusal, FailsAndLeavesTheOldOutput) {
-  const RefusalCase& c = GetParam();
+// A bad line is reported with its place and left out of the output, of its
+// group's count and box, and of the line count; the rest converts.
+TEST_P(BadLine, IsReportedAndLeftOut) {
+  const BadLineCase& c = GetParam();
+  const ScratchDirectory dir;
+  WriteWholeFile(dir / "in.dat", "# g\n" + c.line + "\n1;2\n");
+  const ProgramResult result = RunProgram(ConverterPath(), {"in.dat"}, dir.Path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardOutput, Report(2, 1));
+  EXPECT_EQ(result.standardError, "in.dat:2: " + c.message + "\n" + LeftOut(1));
+  EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), "1\n" + kGroupOfOne + "1.000000 2.000000\n");
+}
+
+std::string NotANumber(const std::string& field, const std::string& text) {
+  return "the " + field + " \"" + text + "\" is not a number (" + kHint + ")" + kLeftOutLine;
+}
+
+std::string TooLarge(const std::string& text, double value) {
+  return "the longitude \"" + text + "\" is too large: with six decimals it takes " +
+         std::to_string(Fixed(value).size()) +
+         " characters, more than the 57 that let four of them fit a header line of 255" + kLeftOutLine;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converter, BadLine,
+    ::testing::Values(
+        BadLineCase{"column header", "longitude;latitude", NotANumber("longitude", "longitude")},
+        BadLineCase{"words", "abc;def", NotANumber("longitude", "abc")},
+        BadLineCase{"word as latitude", "1;north", NotANumber("latitude", "north")},
+        BadLineCase{"decimal comma", "-5,20;50,10",
+                    "the longitude \"-5,20\" has a decimal comma; numbers take a decimal point (\"-5.20\")" +
+                        kLeftOutLine},
+        // Long fields are shortened in messages, the comma's place too.
+        BadLineCase{"long decimal comma", "1;" + std::string(50, '8') + ",25",
+                    "the latitude \"" + std::string(40, '8') + "...\" has a decimal comma; numbers take a decimal "
+                    "point (\"" + std::string(40, '8') + "...\")" + kLeftOutLine},
+        BadLineCase{"text after a number", "12abc;3",
+                    "the longitude \"12abc\" has text after its number" + kLeftOutLine},
+        BadLineCase{"text after the latitude", "1;2 x",
+                    "the latitude \"2 x\" has text after its number" + kLeftOutLine},
+        BadLineCase{"beyond the range of double", "1e400;2",
+                    "the longitude \"1e400\" is not a finite number" + kLeftOutLine},
+        BadLineCase{"infinite latitude", "1;-inf", "the latitude \"-inf\" is not a finite number" + kLeftOutLine},
+        BadLineCase{"not a number", "nan;2", "the longitude \"nan\" is not a finite number" + kLeftOutLine},
+        BadLineCase{"far too large", "1e200;0", TooLarge("1e200", 1e200)},
+        BadLineCase{"one character too large", "1e50;0", TooLarge("1e50", 1e50)},
+        BadLineCase{"hash without a space", "#Island",
+                    "\"#Island\" is read as a point line, since a group line is '#' followed by a space" +
+                        kLeftOutLine},
+        BadLineCase{"no separator", "1 2", kNoSeparator}),
+    CaseName<BadLineCase>);
+
+// The cases "largest values that fit" and "one character too large" sit on
+// either side of the limit.
+TEST(ConverterProgram, LengthCasesSitAtTheLimit) {
+  EXPECT_EQ(Fixed(2e49).size(), 57u);
+  EXPECT_EQ(Fixed(-2e48).size(), 57u);
+  EXPECT_EQ(Fixed(1e50).size(), 58u);
+  EXPECT_LE(("2147483647 " + Fixed(-2e48) + " " + Fixed(-2e48) + " " + Fixed(-2e48) + " " + Fixed(-2e48) +
+             " 2147483647\n")
+                .size(),
+            255u);
+}
+
+struct NoPolylineCase {
+  const char* what;
+  std::string input;
+  std::string why;  // in the last line of standard error
+};
+
+void PrintTo(const NoPolylineCase& c, std::ostream* os) { *os << c.what; }
+
+class NoPolyline : public ::testing::TestWithParam<NoPolylineCase> {};
+
+// Text that yields no polyline fails, says why and what the format is, and
+// leaves an earlier output as it was.
+TEST_P(NoPolyline, FailsSayingWhyAndWhatTheFormatIs) {
+  const NoPolylineCase& c = GetParam();
   const ScratchDirectory dir;
   WriteWholeFile(dir / "in.dat", c.input);
   WriteWholeFile(dir / "in.dat.txt", "earlier output\n");
   const ProgramResult result = RunProgram(ConverterPath(), {"in.dat"}, dir.Path());
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.standardOutput, c.standardOutput);
-  EXPECT_EQ(result.standardError, c.standardError);
+  const std::string last = "linesetconv: in.dat holds no polyline: " + c.why + ". " + kFormat + "\n";
+  ASSERT_GE(result.standardError.size(), last.size()) << result.standardError;
+  EXPECT_EQ(result.standardError.substr(result.standardError.size() - last.size()), last);
   EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), "earlier output\n");
-  EXPECT_FALSE(FileExists(dir / "in.dat.txt.partial"));
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat", "in.dat.txt"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Converter, Refusal,
-    ::testing::Values(
-        // One character more than fits a 256-byte line buffer.
-        RefusalCase{"point line too long", "1;2\n1e120;1e120\n", Report(2, 0),
-                    "linesetconv: in.dat:2: the rewritten line would have 256 characters, more than 255; its "
-                    "values are out of range\n"},
-        // Long numbers without an exponent (125 nines each).
-        RefusalCase{"long digits", "1;2\n" + std::string(125, '9') + ";" + std::string(125, '9') + "\n",
-                    Report(2, 0),
-                    "linesetconv: in.dat:2: the rewritten line would have 266 characters, more than 255; its "
-                    "values are out of range\n"},
-        // The points fit, the header with four such extremes does not.
-        RefusalCase{"header too long", "1;1\n# g\n1e60;1e60\n", Report(3, 1),
-                    "linesetconv: in.dat:2: the rewritten line would have 276 characters, more than 255; its "
-                    "values are out of range\n"}),
-    CaseName<RefusalCase>);
+const std::string kUtf16 = "it looks like UTF-16 text; save it as ASCII or UTF-8 text";
+const std::string kNoPoint = "none of its group lines is followed by a point that could be read";
 
-// The cases "longest line that fits" and "point line too long" sit on
-// either side of the limit.
-TEST(ConverterProgram, LengthCasesSitAtTheLimit) {
-  EXPECT_EQ((Fixed(1e120) + " " + Fixed(1e119) + "\n").size(), 255u);
-  EXPECT_EQ((Fixed(1e120) + " " + Fixed(1e120) + "\n").size(), 256u);
+INSTANTIATE_TEST_SUITE_P(
+    Converter, NoPolyline,
+    ::testing::Values(
+        NoPolylineCase{"comma separated values", "lon,lat\n-5.2,50.1\n-5.0,50.4\n", kNoGroupLine},
+        NoPolylineCase{"points without a group line", "-5.2;50.1\n-5.0;50.4\n", kNoGroupLine},
+        NoPolylineCase{"UTF-16 with byte-order mark", std::string("\xFF\xFE#\0 \0g\0\n\0001\0;\0002\0\n\0", 18), kUtf16},
+        NoPolylineCase{"UTF-16 without byte-order mark", std::string("#\0 \0g\0\n\0001\0;\0002\0\n\0", 16), kUtf16},
+        NoPolylineCase{"group lines only", "# a\n# b\n", kNoPoint},
+        NoPolylineCase{"only bad points", "# a\nabc;def\n", kNoPoint}),
+    CaseName<NoPolylineCase>);
+
+// No bytes, or only blank lines: nothing was lost, so an empty line set.
+TEST(ConverterProgram, EmptyInputConvertsToAnEmptyLineSet) {
+  for (const std::string input : {"", "\n\n   \n", "\xEF\xBB\xBF", "\xEF\xBB\xBF\r\n"}) {
+    const ScratchDirectory dir;
+    WriteWholeFile(dir / "in.dat", input);
+    const ProgramResult result = RunProgram(ConverterPath(), {"in.dat"}, dir.Path());
+    EXPECT_EQ(result.exitCode, 0) << input.size();
+    EXPECT_EQ(result.standardOutput, Report(0, 0));
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), "0\n");
+  }
 }
 
 // Standard input that is not a terminal is never read: a pipe that stays
@@ -239,12 +372,16 @@ TEST(ConverterProgram, DoesNotWaitWithoutATerminal) {
   EXPECT_EQ(result.standardError, "");
   const ProgramResult usage = RunProgram(ConverterPath(), {}, dir.Path(), options);
   EXPECT_EQ(usage.exitCode, 2);
+  const ProgramResult help = RunProgram(ConverterPath(), {"--help"}, dir.Path(), options);
+  EXPECT_EQ(help.exitCode, 0);
 }
 
 // On a terminal the program waits for a line before it ends; its prompt
 // goes to standard error, so standard output keeps its exact report.
 TEST(ConverterProgram, WaitsForALineOnATerminal) {
-  if (!TerminalsAvailable()) GTEST_SKIP() << "no pseudo-terminals here";
+  if (!TerminalsAvailable()) {
+    GTEST_SKIP() << "no pseudo-terminals here";
+  }
   const ScratchDirectory dir;
   WriteWholeFile(dir / "in.dat", "# g\n1;2\n");
   bool stillWaiting = false;
@@ -280,14 +417,56 @@ TEST(ConverterProgram, WithoutArgumentPrintsUsage) {
   const ProgramResult result = RunProgram(ConverterPath(), {}, dir.Path());
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(result.standardOutput, "");
-  EXPECT_EQ(result.standardError.rfind("usage: linesetconv INPUT\n", 0), 0u) << result.standardError;
+  EXPECT_EQ(result.standardError.rfind("linesetconv: no input file given\nusage: linesetconv [--strict] INPUT\n", 0),
+            0u)
+      << result.standardError;
+}
+
+// --help prints the usage on standard output rather than opening "--help".
+TEST(ConverterProgram, HelpPrintsUsage) {
+  const ScratchDirectory dir;
+  WriteWholeFile(dir / "--help", "# g\n1;2\n");
+  const ProgramResult result = RunProgram(ConverterPath(), {"--help"}, dir.Path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardOutput.rfind("usage: linesetconv [--strict] INPUT\n", 0), 0u) << result.standardOutput;
+  EXPECT_NE(result.standardOutput.find("--strict"), std::string::npos);
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_FALSE(FileExists(dir / "--help.txt"));
+  // An input of that name still converts after "--".
+  const ProgramResult named = RunProgram(ConverterPath(), {"--", "--help"}, dir.Path());
+  EXPECT_EQ(named.exitCode, 0) << named.standardError;
+  EXPECT_TRUE(FileExists(dir / "--help.txt"));
+  const ProgramResult unknown = RunProgram(ConverterPath(), {"--stritc", "in.dat"}, dir.Path());
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_EQ(unknown.standardError.rfind("linesetconv: unknown option --stritc", 0), 0u) << unknown.standardError;
+}
+
+// --strict: a line left out makes the run fail and write nothing; a clean
+// input converts as without it.
+TEST(ConverterProgram, StrictRefusesAnyLineLeftOut) {
+  const ScratchDirectory dir;
+  WriteWholeFile(dir / "in.dat", "# g\n1;2\n1e400;3\n");
+  WriteWholeFile(dir / "in.dat.txt", "earlier output\n");
+  const ProgramResult result = RunProgram(ConverterPath(), {"--strict", "in.dat"}, dir.Path());
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.standardError, "in.dat:3: the longitude \"1e400\" is not a finite number" + kLeftOutLine +
+                                      "\nlinesetconv: in.dat: 1 line left out; with --strict nothing is written\n");
+  EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), "earlier output\n");
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat", "in.dat.txt"}));
+
+  WriteWholeFile(dir / "clean.dat", "# g\n1;2\n");
+  const ProgramResult clean = RunProgram(ConverterPath(), {"--strict", "clean.dat"}, dir.Path());
+  EXPECT_EQ(clean.exitCode, 0) << clean.standardError;
+  EXPECT_EQ(ReadWholeFile(dir / "clean.dat.txt"), "1\n" + kGroupOfOne + "1.000000 2.000000\n");
 }
 
 TEST(ConverterProgram, RefusesAnInputNameWithoutRoomForTheSuffix) {
   const ScratchDirectory dir;
   // 300 characters of path to a real, valid input in nested folders.
   std::string name;
-  while (name.size() + 61 < 290) name += std::string(60, 'd') + "/";
+  while (name.size() + 61 < 290) {
+    name += std::string(60, 'd') + "/";
+  }
   std::filesystem::create_directories(dir / name);
   name += std::string(300 - name.size(), 'f');
   ASSERT_EQ(name.size(), 300u);
@@ -306,31 +485,102 @@ TEST(ConverterProgram, AcceptsAnInputNameOf255Characters) {
   std::string name = std::string(200, 'd') + "/";
   std::filesystem::create_directories(dir / name);
   name += std::string(255 - name.size(), 'f');
-  WriteWholeFile(dir / name, "1;2\n");
+  WriteWholeFile(dir / name, "# g\n1;2\n");
   const ProgramResult result = RunProgram(ConverterPath(), {name}, dir.Path());
   EXPECT_EQ(result.exitCode, 0) << result.standardError;
-  EXPECT_EQ(ReadWholeFile(dir / (name + ".txt")), "0\n1.000000 2.000000\n");
+  EXPECT_EQ(ReadWholeFile(dir / (name + ".txt")), "1\n" + kGroupOfOne + "1.000000 2.000000\n");
 }
 
-TEST(ConverterProgram, OutputNameTakenByAFolderFails) {
+struct TakenOutputCase {
+  const char* what;
+  void (*make)(const ScratchDirectory& dir);  // puts something at in.dat.txt
+  std::string reason;
+};
+
+void PrintTo(const TakenOutputCase& c, std::ostream* os) { *os << c.what; }
+
+class TakenOutput : public ::testing::TestWithParam<TakenOutputCase> {};
+
+// An output name that holds anything but a regular file that may be
+// written is refused before anything is read or written, and stays as it
+// was: a folder, a read-only file, a symbolic link (which a rename would
+// replace by a file) and a pipe.
+TEST_P(TakenOutput, IsRefusedAndLeftAsItWas) {
+  const TakenOutputCase& c = GetParam();
   const ScratchDirectory dir;
   WriteWholeFile(dir / "in.dat", "# g\n1;2\n");
-  std::filesystem::create_directory(dir / "in.dat.txt");
+  WriteWholeFile(dir / "target", "the link's target\n");
+  c.make(dir);
+  struct stat before {};
+  ASSERT_EQ(lstat((dir / "in.dat.txt").c_str(), &before), 0);
   const ProgramResult result = RunProgram(ConverterPath(), {"in.dat"}, dir.Path());
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.standardOutput, Report(2, 1));
-  EXPECT_EQ(result.standardError, "linesetconv: cannot write the output file in.dat.txt: Is a directory\n");
-  EXPECT_FALSE(FileExists(dir / "in.dat.txt.partial"));
+  EXPECT_EQ(result.standardOutput, "in.dat\n\n");
+  EXPECT_EQ(result.standardError, "linesetconv: the output in.dat.txt is left as it is: " + c.reason + "\n");
+  struct stat after {};
+  ASSERT_EQ(lstat((dir / "in.dat.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(ReadWholeFile(dir / "target"), "the link's target\n");
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat", "in.dat.txt", "target"}));
 }
 
-TEST(ConverterProgram, TemporaryNameTakenByAFolderFails) {
+INSTANTIATE_TEST_SUITE_P(
+    Converter, TakenOutput,
+    ::testing::Values(
+        TakenOutputCase{"folder", [](const ScratchDirectory& dir) { std::filesystem::create_directory(dir / "in.dat.txt"); },
+                        "it is a folder"},
+        TakenOutputCase{"read-only file",
+                        [](const ScratchDirectory& dir) {
+                          WriteWholeFile(dir / "in.dat.txt", "kept\n");
+                          chmod((dir / "in.dat.txt").c_str(), 0444);
+                        },
+                        "it is read-only"},
+        TakenOutputCase{"symbolic link",
+                        [](const ScratchDirectory& dir) {
+                          std::filesystem::create_symlink("target", dir / "in.dat.txt");
+                        },
+                        "it is a symbolic link, which the output would replace by a file"},
+        TakenOutputCase{"dangling symbolic link",
+                        [](const ScratchDirectory& dir) {
+                          std::filesystem::create_symlink("nowhere", dir / "in.dat.txt");
+                        },
+                        "it is a symbolic link, which the output would replace by a file"},
+        TakenOutputCase{"pipe", [](const ScratchDirectory& dir) { mkfifo((dir / "in.dat.txt").c_str(), 0644); },
+                        "it is not a regular file but a device, a pipe or a socket"}),
+    CaseName<TakenOutputCase>);
+
+// The temporary file is made under a name no file had, so files of the
+// user's beside the output, whatever their names, are never touched; and
+// the output keeps the permissions of the file it replaces.
+TEST(ConverterProgram, TemporaryFileTouchesNoFileOfTheUsers) {
   const ScratchDirectory dir;
   WriteWholeFile(dir / "in.dat", "# g\n1;2\n");
-  std::filesystem::create_directory(dir / "in.dat.txt.partial");
+  WriteWholeFile(dir / "in.dat.txt.partial", "a file of the user's\n");
+  WriteWholeFile(dir / "in.dat.txt", "earlier output\n");
+  ASSERT_EQ(chmod((dir / "in.dat.txt").c_str(), 0640), 0);
   const ProgramResult result = RunProgram(ConverterPath(), {"in.dat"}, dir.Path());
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.standardError, "linesetconv: cannot create the output file in.dat.txt.partial: Is a directory\n");
-  EXPECT_FALSE(FileExists(dir / "in.dat.txt"));
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt.partial"), "a file of the user's\n");
+  EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), "1\n" + kGroupOfOne + "1.000000 2.000000\n");
+  struct stat status {};
+  ASSERT_EQ(stat((dir / "in.dat.txt").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat", "in.dat.txt", "in.dat.txt.partial"}));
+}
+
+// A new output gets the permissions a newly created file gets (not the
+// owner-only ones of a temporary file).
+TEST(ConverterProgram, NewOutputGetsTheUsualPermissions) {
+  const ScratchDirectory dir;
+  WriteWholeFile(dir / "in.dat", "# g\n1;2\n");
+  const mode_t mask = umask(022);
+  const ProgramResult result = RunProgram(ConverterPath(), {"in.dat"}, dir.Path());
+  umask(mask);
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  struct stat status {};
+  ASSERT_EQ(stat((dir / "in.dat.txt").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0644u);
 }
 
 TEST(ConverterProgram, UnwritableOutputFolderFails) {
@@ -346,11 +596,13 @@ TEST(ConverterProgram, UnwritableOutputFolderFails) {
   std::filesystem::copy_file(ConverterPath(), dir / "linesetconv");
   ASSERT_EQ(chmod((dir / "linesetconv").c_str(), 0755), 0);
   const ProgramResult result = RunProgram(dir / "linesetconv", {"locked/in.dat"}, dir.Path(), true);
-  if (result.exitCode == 126) GTEST_SKIP() << "cannot switch to an unprivileged user here";
+  if (result.exitCode == 126) {
+    GTEST_SKIP() << "cannot switch to an unprivileged user here";
+  }
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.standardOutput, "locked/in.dat\n\n\nData num_ : 2 1\n\nFree Memory ...\n");
+  EXPECT_EQ(result.standardOutput, "locked/in.dat\n\n");
   EXPECT_EQ(result.standardError,
-            "linesetconv: cannot create the output file locked/in.dat.txt.partial: Permission denied\n");
+            "linesetconv: cannot create a temporary file beside the output locked/in.dat.txt: Permission denied\n");
   EXPECT_FALSE(FileExists(dir / "locked/in.dat.txt"));
 }
 
@@ -385,10 +637,18 @@ TEST(ConverterProgram, LargeInputMatchesAnIndependentRewrite) {
       input += Fixed(x) + ";" + Fixed(y) + "\n";
       ++lines;
       body += Fixed(x) + " " + Fixed(y) + "\n";
-      if (p == 0 || x < xmin) xmin = x;
-      if (p == 0 || x > xmax) xmax = x;
-      if (p == 0 || y < ymin) ymin = y;
-      if (p == 0 || y > ymax) ymax = y;
+      if (p == 0 || x < xmin) {
+        xmin = x;
+      }
+      if (p == 0 || x > xmax) {
+        xmax = x;
+      }
+      if (p == 0 || y < ymin) {
+        ymin = y;
+      }
+      if (p == 0 || y > ymax) {
+        ymax = y;
+      }
     }
     expectedBody += std::to_string(g) + " " + Fixed(xmin) + " " + Fixed(ymin) + " " + Fixed(xmax) + " " +
                     Fixed(ymax) + " " + std::to_string(points) + "\n" + body;
@@ -399,5 +659,108 @@ TEST(ConverterProgram, LargeInputMatchesAnIndependentRewrite) {
   EXPECT_EQ(result.standardOutput, Report(lines, groups));
   EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), std::to_string(groups) + "\n" + expectedBody);
 }
+
+}  // namespace
+
+namespace {
+
+// Past 4 GiB: the file's first lines, a hole of NUL bytes (blank pieces of
+// 1023 bytes, held sparsely), and a last point beyond the hole. A 32-bit
+// build without 64-bit file offsets cannot even open such a file.
+TEST(ConverterProgram, ConvertsAnInputLargerThan4GiB) {
+  const ScratchDirectory dir;
+  const std::string head = "# g\n1;2\n";
+  const std::string tail = "3;4\n";
+  const off_t hole = off_t{1023} * 4300000;
+  ASSERT_GT(hole, off_t{4} << 30);
+  const int file = open((dir / "in.dat").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(file, 0);
+  const off_t tailAt = static_cast<off_t>(head.size()) + hole;
+  const bool written = write(file, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
+                       pwrite(file, tail.data(), tail.size(), tailAt) == static_cast<ssize_t>(tail.size());
+  close(file);
+  ASSERT_TRUE(written) << "cannot make a sparse file here";
+  RunOptions options;
+  options.timeoutSeconds = 600;
+  const ProgramResult result = RunProgram(ConverterPath(), {"in.dat"}, dir.Path(), options);
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(result.standardOutput, Report(3, 1));
+  EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"),
+            "1\n0 1.000000 2.000000 3.000000 4.000000 2\n1.000000 2.000000\n3.000000 4.000000\n");
+}
+
+// A run stopped by a signal while its output is being written removes its
+// temporary file: the input is large enough (4 GiB, sparse) for the
+// conversion to take a while.
+TEST(ConverterProgram, SignalRemovesTheTemporaryFile) {
+  for (const int signalNumber : {SIGTERM, SIGINT}) {
+    const ScratchDirectory dir;
+    const int file = open((dir / "in.dat").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0);
+    const std::string head = "# g\n1;2\n";
+    const bool written = write(file, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
+                         ftruncate(file, off_t{1023} * 4300000) == 0;
+    close(file);
+    ASSERT_TRUE(written);
+    const auto temporaryExists = [&dir] {
+      for (const std::string& name : FilesIn(dir)) {
+        if (name.rfind("in.dat.txt.", 0) == 0) {
+          return true;
+        }
+      }
+      return false;
+    };
+    bool signalled = false;
+    const ProgramResult result =
+        RunProgramAndSignal(ConverterPath(), {"in.dat"}, dir.Path(), temporaryExists, signalNumber, signalled);
+    ASSERT_TRUE(signalled) << "the converter ended before its temporary file was seen: " << result.standardError;
+    EXPECT_EQ(result.exitCode, -1);
+    EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat"}));
+  }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Memory runs out while a polyline is held (the address space is limited
+// to 40 MB and the polyline takes about 54 MB): the message says what was
+// being done, nothing is written and no temporary file stays.
+TEST(ConverterProgram, SaysWhatWasBeingDoneWhenMemoryRunsOut) {
+  const ScratchDirectory dir;
+  std::string input = "# a polyline of 3 million points\n";
+  input.reserve(input.size() + 3000000 * 4);
+  for (int i = 0; i < 3000000; ++i) {
+    input += "1;2\n";
+  }
+  WriteWholeFile(dir / "in.dat", input);
+  const ProgramResult result =
+      RunProgram("/bin/sh", {"-c", "ulimit -v 40000 && exec \"$0\" in.dat", ConverterPath()}, dir.Path());
+  EXPECT_EQ(result.exitCode, 1);
+  const std::string expected =
+      "linesetconv: not enough memory to hold the polyline of in.dat line 1 while converting it (";
+  EXPECT_EQ(result.standardError.substr(0, expected.size()), expected) << result.standardError;
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat"}));
+}
+
+// Memory grows with the largest polyline, not with the input: 52 MB of
+// short polylines convert within 40 MB of address space.
+TEST(ConverterProgram, ConvertsAnInputLargerThanItsAddressSpace) {
+  const ScratchDirectory dir;
+  std::string input;
+  std::string expected = "100000\n";
+  for (int g = 0; g < 100000; ++g) {
+    input += "# g\n";
+    for (int p = 0; p < 128; ++p) {
+      input += "1;2\n";
+    }
+  }
+  ASSERT_GT(input.size(), 50000000u);
+  WriteWholeFile(dir / "in.dat", input);
+  input.clear();
+  const ProgramResult result =
+      RunProgram("/bin/sh", {"-c", "ulimit -v 40000 && exec \"$0\" in.dat", ConverterPath()}, dir.Path());
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(result.standardOutput, Report(100000 * 129, 100000));
+  EXPECT_EQ(result.standardError, "");
+}
+#endif
 
 }  // namespace

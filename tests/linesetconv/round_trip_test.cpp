@@ -29,7 +29,9 @@ TEST(ConverterRoundTrip, LoaderReadsTheConvertedPolylines) {
   std::string input;
   for (const auto& group : groups) {
     input += "# polyline\n";
-    for (const GeoPoint& p : group) input += std::to_string(p.x) + ";" + std::to_string(p.y) + "\n";
+    for (const GeoPoint& p : group) {
+      input += std::to_string(p.x) + ";" + std::to_string(p.y) + "\n";
+    }
   }
 
   std::vector<ExpectedPolyline> expected(groups.size());

@@ -32,11 +32,15 @@ Child Start(const std::string& program, const std::vector<std::string>& argument
   std::vector<std::string> argvStorage{program};
   argvStorage.insert(argvStorage.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
-  for (std::string& argument : argvStorage) argv.push_back(argument.data());
+  for (std::string& argument : argvStorage) {
+    argv.push_back(argument.data());
+  }
   argv.push_back(nullptr);
 
   child.pid = fork();
-  if (child.pid < 0) throw std::runtime_error("fork failed");
+  if (child.pid < 0) {
+    throw std::runtime_error("fork failed");
+  }
   if (child.pid == 0) {
     const int in = inputFd >= 0 ? inputFd : open(inputPath, O_RDWR | O_NOCTTY);
     const int out = open(child.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -45,7 +49,9 @@ Child Start(const std::string& program, const std::vector<std::string>& argument
         chdir(workingDirectory.c_str()) != 0) {
       _exit(127);
     }
-    if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+    if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+      _exit(126);
+    }
     execv(program.c_str(), argv.data());
     _exit(127);
   }
@@ -62,7 +68,9 @@ ProgramResult Finish(const Child& child, int timeoutSeconds) {
       exited = true;
       break;
     }
-    if (done < 0) throw std::runtime_error("waitpid failed");
+    if (done < 0) {
+      throw std::runtime_error("waitpid failed");
+    }
     usleep(10000);
   }
   if (!exited) {
@@ -95,7 +103,9 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
                   options.timeoutSeconds);
   }
   int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+  if (pipe(pipeEnds) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
   const Child child = Start(program, arguments, workingDirectory, captures, nullptr, pipeEnds[0], false);
   close(pipeEnds[0]);
   // The write end stays open until the program is done.
@@ -104,9 +114,36 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   return result;
 }
 
+ProgramResult RunProgramAndSignal(const std::string& program, const std::vector<std::string>& arguments,
+                                  const std::string& workingDirectory, const std::function<bool()>& ready,
+                                  int signalNumber, bool& signalled) {
+  const ScratchDirectory captures;
+  const Child child = Start(program, arguments, workingDirectory, captures, "/dev/null", -1, false);
+  signalled = false;
+  for (int tick = 0; tick < 6000; ++tick) {
+    int status = 0;
+    if (waitpid(child.pid, &status, WNOHANG) != 0) {
+      // Ended before it was ready: collect what it left.
+      ProgramResult result;
+      result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      result.standardOutput = ReadWholeFile(child.outPath);
+      result.standardError = ReadWholeFile(child.errPath);
+      return result;
+    }
+    if (ready()) {
+      signalled = kill(child.pid, signalNumber) == 0;
+      break;
+    }
+    usleep(10000);
+  }
+  return Finish(child, 60);
+}
+
 bool TerminalsAvailable() {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0) return false;
+  if (master < 0) {
+    return false;
+  }
   close(master);
   return true;
 }
@@ -116,7 +153,9 @@ ProgramResult RunProgramOnTerminal(const std::string& program, const std::vector
                                    const std::string& reply, bool& stillWaitingAtPrompt) {
   const ScratchDirectory captures;
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) throw std::runtime_error("no pseudo-terminal");
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    throw std::runtime_error("no pseudo-terminal");
+  }
   const std::string terminal = ptsname(master);
   const Child child = Start(program, arguments, workingDirectory, captures, terminal.c_str(), -1, false);
   stillWaitingAtPrompt = false;
@@ -140,20 +179,28 @@ ProgramResult RunProgramOnTerminal(const std::string& program, const std::vector
 
 std::string ReadWholeFile(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) throw std::runtime_error("cannot read " + path);
+  if (file == nullptr) {
+    throw std::runtime_error("cannot read " + path);
+  }
   std::string bytes;
   char block[65536];
   std::size_t got = 0;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+    bytes.append(block, got);
+  }
   std::fclose(file);
   return bytes;
 }
 
 void WriteWholeFile(const std::string& path, const std::string& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) throw std::runtime_error("cannot write " + path);
+  if (file == nullptr) {
+    throw std::runtime_error("cannot write " + path);
+  }
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (std::fclose(file) != 0 || !written) throw std::runtime_error("cannot write " + path);
+  if (std::fclose(file) != 0 || !written) {
+    throw std::runtime_error("cannot write " + path);
+  }
 }
 
 bool FileExists(const std::string& path) {

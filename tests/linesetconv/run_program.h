@@ -2,6 +2,7 @@
 // standard output and standard error captured separately.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ struct RunOptions {
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& workingDirectory, const RunOptions& options);
+
+// Runs `program` as RunProgram does, polls `ready` every 10 ms while it
+// runs, and sends it `signalNumber` once `ready` returns true. `signalled`
+// tells whether the signal was sent while the program still ran.
+ProgramResult RunProgramAndSignal(const std::string& program, const std::vector<std::string>& arguments,
+                                  const std::string& workingDirectory, const std::function<bool()>& ready,
+                                  int signalNumber, bool& signalled);
 
 // False where this system gives no pseudo-terminals.
 bool TerminalsAvailable();

@@ -7,7 +7,9 @@
 namespace linesetconv {
 
 void WaitForKeyIfInteractive() {
-  if (isatty(STDIN_FILENO) == 0) return;
+  if (isatty(STDIN_FILENO) == 0) {
+    return;
+  }
   std::fputs("Press Enter to continue . . .", stderr);
   std::fflush(stderr);
   int c = 0;

@@ -10,7 +10,9 @@ namespace linesetconv {
 void WaitForKeyIfInteractive() {
   // _isatty is also true for the NUL device; only a console has a mode.
   DWORD mode = 0;
-  if (GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) == 0) return;
+  if (GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) == 0) {
+    return;
+  }
   std::fputs("Press any key to continue . . .", stderr);
   std::fflush(stderr);
   _getch();

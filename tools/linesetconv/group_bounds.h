@@ -3,11 +3,11 @@
 // the last point sets all four extremes, and each earlier point replaces an
 // extreme only when strictly beyond it. This class gives the same box while
 // seeing the points in file order, so the points can be read once, front
-// to back: among equal values (0.0 and -0.0) the later point wins, a NaN is
-// passed over unless it belongs to the last point, whose NaN then stays.
+// to back: among equal values (0.0 and -0.0) the later point wins. The
+// converter leaves out every value that is not finite, so none reaches a
+// box.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 #include "decimal_text.h"
@@ -27,43 +27,34 @@ struct Bounds {
 
 class GroupBounds {
  public:
+  // `x` and `y` are finite.
   void Add(const DecimalValue& x, const DecimalValue& y) {
-    lastX_ = x;
-    lastY_ = y;
-    AddLower(x, haveX_, box_.xmin);
-    AddUpper(x, haveX_, box_.xmax);
-    AddLower(y, haveY_, box_.ymin);
-    AddUpper(y, haveY_, box_.ymax);
-    if (!std::isnan(x.value)) haveX_ = true;
-    if (!std::isnan(y.value)) haveY_ = true;
+    if (count_ == 0) {
+      box_ = {x, y, x, y};
+    } else {
+      if (x.value <= box_.xmin.value) {
+        box_.xmin = x;
+      }
+      if (x.value >= box_.xmax.value) {
+        box_.xmax = x;
+      }
+      if (y.value <= box_.ymin.value) {
+        box_.ymin = y;
+      }
+      if (y.value >= box_.ymax.value) {
+        box_.ymax = y;
+      }
+    }
     ++count_;
   }
 
   std::int32_t Count() const { return count_; }
 
   // The box of the points added so far; the caller has added at least one.
-  Bounds Box() const {
-    Bounds box = box_;
-    if (std::isnan(lastX_.value)) box.xmin = box.xmax = lastX_;
-    if (std::isnan(lastY_.value)) box.ymin = box.ymax = lastY_;
-    return box;
-  }
+  const Bounds& Box() const { return box_; }
 
  private:
-  static void AddLower(const DecimalValue& number, bool have, DecimalValue& lower) {
-    if (std::isnan(number.value)) return;
-    if (!have || number.value <= lower.value) lower = number;
-  }
-  static void AddUpper(const DecimalValue& number, bool have, DecimalValue& upper) {
-    if (std::isnan(number.value)) return;
-    if (!have || number.value >= upper.value) upper = number;
-  }
-
   Bounds box_;
-  DecimalValue lastX_ = Bounds::kZero;
-  DecimalValue lastY_ = Bounds::kZero;
-  bool haveX_ = false;
-  bool haveY_ = false;
   std::int32_t count_ = 0;
 };
 

@@ -10,12 +10,10 @@ PieceCursor::PieceCursor(std::string_view text)
 std::size_t PieceLength(std::string_view rest) {
   const std::size_t window = rest.size() < kPieceMaxBytes ? rest.size() : kPieceMaxBytes;
   const void* lineFeed = std::memchr(rest.data(), '\n', window);
-  if (lineFeed == nullptr) return window;
+  if (lineFeed == nullptr) {
+    return window;
+  }
   return static_cast<std::size_t>(static_cast<const char*>(lineFeed) - rest.data()) + 1;
-}
-
-bool PieceIsComplete(std::string_view rest, std::size_t pieceLength) {
-  return pieceLength < rest.size() || pieceLength == kPieceMaxBytes || rest[pieceLength - 1] == '\n';
 }
 
 }  // namespace linesetconv

@@ -18,9 +18,6 @@ inline constexpr std::size_t kPieceMaxBytes = 1023;
 // the first line feed, at most kPieceMaxBytes, at most rest.size().
 std::size_t PieceLength(std::string_view rest);
 
-// True when the piece of PieceLength(rest) bytes at the start of `rest`
-// cannot grow by reading more of the file.
-bool PieceIsComplete(std::string_view rest, std::size_t pieceLength);
 
 struct Piece {
   // The piece's LineText (see line_kind.h): the bytes as read, line end
@@ -37,13 +34,17 @@ class PieceCursor {
 
   // The next piece; false at the end of the text.
   bool Next(Piece& piece) {
-    if (position_ == text_.size()) return false;
+    if (position_ == text_.size()) {
+      return false;
+    }
     const std::size_t length = PieceLength(text_.substr(position_));
     const std::string_view bytes = text_.substr(position_, length);
     piece.text = holdsNul_ ? LineText(bytes) : bytes;
     piece.lineNumber = lineNumber_;
     position_ += length;
-    if (bytes.back() == '\n') ++lineNumber_;
+    if (bytes.back() == '\n') {
+      ++lineNumber_;
+    }
     return true;
   }
 

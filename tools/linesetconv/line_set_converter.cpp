@@ -3,28 +3,19 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string_view>
-#include <vector>
 
 #include "decimal_text.h"
+#include "input_blocks.h"
 #include "line_kind.h"
 #include "line_pieces.h"
-#include "line_rewriter.h"
-#include "pending_output.h"
 
 namespace linesetconv {
 namespace {
-
-// The first pass reads in blocks of this size; a piece never spans more
-// than kPieceMaxBytes, so the part of a block carried over stays small.
-constexpr std::size_t kCountBlockBytes = std::size_t{64} << 10;
-
-// Header fields other than the four extremes: two integers of up to 11
-// characters, five spaces, the line end.
-constexpr std::size_t kHeaderFrameChars = 11 + 11 + 5 + 1;
 
 void ReportFault(const std::string& message) {
   // Standard output first, so a reader of both streams sees them in order.
@@ -32,57 +23,154 @@ void ReportFault(const std::string& message) {
   std::fprintf(stderr, "linesetconv: %s\n", message.c_str());
 }
 
-std::string Where(const std::string& inputName, std::uint32_t lineNumber) {
-  return inputName + ":" + std::to_string(lineNumber);
+void ReportLine(const std::string& inputName, std::uint32_t lineNumber, const std::string& message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s:%u: %s\n", inputName.c_str(), static_cast<unsigned>(lineNumber), message.c_str());
 }
 
-bool CountsAsLine(LineKind kind) { return kind == LineKind::group || kind == LineKind::point; }
+// "1 line", "2 lines".
+std::string Counted(std::uint64_t count, const std::string& thing) {
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
 
-struct FirstPassCounts {
-  std::size_t bytes = 0;
-  std::uint32_t lines = 0;
-  std::int32_t groups = 0;
-};
+constexpr char kFormat[] =
+    "The input holds one point per line as longitude;latitude (e.g. -5.2;50.1), in polylines that each start "
+    "with a group line: '#' followed by a space.";
 
-// Counts what the second pass will store, reading the file in blocks.
-bool CountInput(std::FILE* file, FirstPassCounts& counts) {
-  std::vector<char> block(kCountBlockBytes);
-  std::size_t filled = 0;
-  bool atEnd = false;
-  while (!atEnd) {
-    const std::size_t got = std::fread(block.data() + filled, 1, block.size() - filled, file);
-    if (got == 0) {
-      if (std::ferror(file) != 0) return false;
-      atEnd = true;
-    }
-    filled += got;
-    counts.bytes += got;
-    const bool holdsNul = std::memchr(block.data(), '\0', filled) != nullptr;
-    std::size_t position = 0;
-    while (position < filled) {
-      const std::string_view rest(block.data() + position, filled - position);
-      const std::size_t length = PieceLength(rest);
-      if (!atEnd && !PieceIsComplete(rest, length)) break;
-      const std::string_view piece = rest.substr(0, length);
-      const LineKind kind = ClassifyLine(holdsNul ? LineText(piece) : piece);
-      if (CountsAsLine(kind)) ++counts.lines;
-      if (kind == LineKind::group) ++counts.groups;
-      position += length;
-    }
-    std::memmove(block.data(), block.data() + position, filled - position);
-    filled -= position;
+// The characters a number in the short form starts with.
+constexpr auto kStartsPointLine = [] {
+  struct Table {
+    bool entries[256] = {};
+  } table;
+  for (char c = '0'; c <= '9'; ++c) {
+    table.entries[static_cast<unsigned char>(c)] = true;
   }
-  return true;
+  table.entries[static_cast<unsigned char>('-')] = true;
+  table.entries[static_cast<unsigned char>('+')] = true;
+  table.entries[static_cast<unsigned char>('.')] = true;
+  return table;
+}();
+
+bool StartsPointLine(char c) { return kStartsPointLine.entries[static_cast<unsigned char>(c)]; }
+
+// The end of the piece that starts at `p`; `limit` is at most
+// kPieceMaxBytes beyond `p`.
+const char* PieceEnd(const char* p, const char* limit) {
+  const void* lineFeed = std::memchr(p, '\n', static_cast<std::size_t>(limit - p));
+  return lineFeed == nullptr ? limit : static_cast<const char*>(lineFeed) + 1;
 }
 
-bool FitsWithoutMeasuring(const DecimalValue& number, double limit) {
-  return !std::isfinite(number.value) || std::fabs(number.value) < limit;
+const char* PieceLimit(const char* p, const char* end) {
+  return static_cast<std::size_t>(end - p) < kPieceMaxBytes ? end : p + kPieceMaxBytes;
+}
+
+// A point line in the usual form, "x;y" and the line end, both numbers in
+// the short form: read without the general classification. Returns the
+// end of the piece, or null when the line needs the general path.
+const char* ReadPlainPoint(const char* p, const char* limit, DecimalValue& x, DecimalValue& y) {
+  const char* q = ReadShortDecimalAt(p, limit, x);
+  if (q == nullptr || q == limit || *q != ';' || q + 1 == limit || !StartsPointLine(q[1])) {
+    return nullptr;
+  }
+  q = ReadShortDecimalAt(q + 1, limit, y);
+  if (q == nullptr || q == limit) {
+    return nullptr;
+  }
+  if (*q == '\n') {
+    return q + 1;
+  }
+  if (*q == '\r' && q + 1 < limit && q[1] == '\n') {
+    return q + 2;
+  }
+  return nullptr;
+}
+
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+void SkipByteOrderMark(InputBlocks& blocks) {
+  if (blocks.End() - blocks.Position() >= 3 && std::memcmp(blocks.Position(), kByteOrderMark, 3) == 0) {
+    blocks.Consume(blocks.Position() + 3);
+  }
+}
+
+bool LooksLikeUtf16(InputBlocks& blocks) {
+  const auto size = static_cast<std::size_t>(blocks.End() - blocks.Position());
+  const char* text = blocks.Position();
+  if (size >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'))) {
+    return true;
+  }
+  const char* firstLineEnd = PieceEnd(text, PieceLimit(text, blocks.End()));
+  return std::memchr(text, '\0', static_cast<std::size_t>(firstLineEnd - text)) != nullptr;
+}
+
+// A piece start at or after `safeEnd`, or before it but after `from`,
+// such that [from, it) holds whole pieces: the last line start within a
+// piece's length before `safeEnd`, or, in a long line, the end of the
+// pieces walked from `from`. `from` is a piece start before `safeEnd`.
+const char* WholePiecesEnd(const char* from, const char* safeEnd, const char* end) {
+  const char* const reach = safeEnd - from > static_cast<std::ptrdiff_t>(kPieceMaxBytes) ? safeEnd - kPieceMaxBytes : from;
+  for (const char* q = safeEnd; q > reach; --q) {
+    if (q[-1] == '\n') {
+      return q;
+    }
+  }
+  const char* q = from;
+  while (q < safeEnd) {
+    q = PieceEnd(q, PieceLimit(q, end));
+  }
+  return q;
+}
+
+// The group lines among the whole pieces of [from, to), found from their
+// '#' alone: the piece holding a '#' starts at the line start before it
+// when that lies within a piece's length, and is walked to otherwise.
+std::uint64_t CountGroupLines(const char* from, const char* to, const char* end) {
+  std::uint64_t groups = 0;
+  const char* walked = from;  // a piece start
+  while (walked < to) {
+    const void* found = std::memchr(walked, '#', static_cast<std::size_t>(to - walked));
+    if (found == nullptr) {
+      break;
+    }
+    const char* const hash = static_cast<const char*>(found);
+    const char* const reach = hash - walked > static_cast<std::ptrdiff_t>(kPieceMaxBytes) - 1
+                                  ? hash - (kPieceMaxBytes - 1)
+                                  : walked;
+    const char* start = hash;
+    while (start > reach && start[-1] != '\n') {
+      --start;
+    }
+    if (start != walked && start[-1] != '\n') {
+      // A line longer than a piece: walk its pieces.
+      start = walked;
+      for (const char* next = PieceEnd(start, PieceLimit(start, end)); next <= hash;
+           next = PieceEnd(start, PieceLimit(start, end))) {
+        start = next;
+      }
+    }
+    const char* const pieceEnd = PieceEnd(start, PieceLimit(start, end));
+    bool onlySpacesBefore = true;
+    for (const char* c = start; c < hash; ++c) {
+      onlySpacesBefore = onlySpacesBefore && *c == ' ';
+    }
+    if (onlySpacesBefore &&
+        ClassifyLine(LineText(std::string_view(start, static_cast<std::size_t>(pieceEnd - start)))) ==
+            LineKind::group) {
+      ++groups;
+    }
+    walked = pieceEnd;
+  }
+  return groups;
 }
 
 char* WriteInteger(char* out, std::int32_t value) { return std::to_chars(out, out + 11, value).ptr; }
 
-// Largest rewritten line that the sinks format before measuring it.
-constexpr std::size_t kHeaderMaxChars = 4 * kFixedSixMaxChars + kHeaderFrameChars;
+// Largest header: the frame and four extremes of kValueMaxChars at most.
+constexpr std::size_t kHeaderMaxChars = kHeaderFrameMaxChars + 4 * kValueMaxChars;
+static_assert(kHeaderMaxChars <= kRewrittenLineMaxChars);
+static_assert(kHeaderMaxChars <= PendingOutput::kReserveMaxBytes);
+// Largest point line: two values and two separators.
+constexpr std::size_t kPointLineMaxChars = 2 * kValueMaxChars + 2;
 
 char* WritePointLine(char* out, const DecimalValue& x, const DecimalValue& y) {
   out = WriteFixedSix(out, x);
@@ -104,119 +192,183 @@ char* WriteHeaderLine(char* out, std::int32_t number, const Bounds& box, std::in
   return out;
 }
 
-std::string TooLongMessage(const std::string& where, std::size_t length) {
-  return where + ": the rewritten line would have " + std::to_string(length) + " characters, more than " +
-         std::to_string(kRewrittenLineMaxChars) + "; its values are out of range";
+std::string FixedText(const DecimalValue& number) {
+  char text[kFixedSixMaxChars];
+  return std::string(text, WriteFixedSix(text, number));
 }
 
-// A point line this short without an exponent or a hexadecimal mark holds
-// numbers below 1e45 (or no finite number), so neither its own line nor a
-// header that takes them as extremes can outgrow kRewrittenLineMaxChars.
-constexpr std::size_t kSurelyShortPointBytes = 45;
-
-bool IsSurelyShortPoint(std::string_view line) {
-  if (line.size() > kSurelyShortPointBytes) return false;
-  for (const char c : line) {
-    if (c == 'e' || c == 'E' || c == 'x' || c == 'X') return false;
-  }
-  return true;
-}
-
-// Convert's consumer of the rewritten lines: measures, writes nothing.
-class LineChecker {
+// The rewritten point lines of the group being read; grows as needed.
+class GroupText {
  public:
-  explicit LineChecker(const std::string& inputName) : inputName_(inputName) {}
+  GroupText() = default;
+  GroupText(const GroupText&) = delete;
+  GroupText& operator=(const GroupText&) = delete;
+  ~GroupText() { std::free(data_); }
 
-  bool Point(const Piece& line, const DecimalValue& x, const DecimalValue& y) {
-    if (FitsWithoutMeasuring(x, 1e100) && FitsWithoutMeasuring(y, 1e100)) return true;
-    return Fits(line, static_cast<std::size_t>(WritePointLine(scratch_, x, y) - scratch_));
-  }
-
-  bool Header(const Piece& line, std::int32_t number, const Bounds& box, std::int32_t count) {
-    if (FitsWithoutMeasuring(box.xmin, 1e45) && FitsWithoutMeasuring(box.ymin, 1e45) &&
-        FitsWithoutMeasuring(box.xmax, 1e45) && FitsWithoutMeasuring(box.ymax, 1e45)) {
+  // Room for `bytes` more; false when there is no memory for it.
+  bool Reserve(std::size_t bytes) {
+    if (capacity_ - size_ >= bytes) {
       return true;
     }
-    return Fits(line, static_cast<std::size_t>(WriteHeaderLine(scratch_, number, box, count) - scratch_));
-  }
-
-  // Reported by Convert's first walk already.
-  void PointWithoutSeparator(const Piece&) {}
-
- private:
-  bool Fits(const Piece& line, std::size_t length) {
-    if (length <= kRewrittenLineMaxChars) return true;
-    ReportFault(TooLongMessage(Where(inputName_, line.lineNumber), length));
-    return false;
-  }
-
-  const std::string& inputName_;
-  char scratch_[kHeaderMaxChars];
-};
-
-// WriteOutput's consumer: formats straight into the output's buffer.
-class LineWriter {
- public:
-  explicit LineWriter(PendingOutput& output) : output_(output) {}
-
-  bool Point(const Piece& line, const DecimalValue& x, const DecimalValue& y) {
-    char* start = output_.Reserve(kHeaderMaxChars);
-    if (start == nullptr) return false;
-    return Keep(line, start, WritePointLine(start, x, y));
-  }
-
-  bool Header(const Piece& line, std::int32_t number, const Bounds& box, std::int32_t count) {
-    char* start = output_.Reserve(kHeaderMaxChars);
-    if (start == nullptr) return false;
-    return Keep(line, start, WriteHeaderLine(start, number, box, count));
-  }
-
-  void PointWithoutSeparator(const Piece&) {}
-
-  // Set when a line was refused for its length rather than for a write.
-  std::uint32_t tooLongLine = 0;
-  std::size_t tooLongLength = 0;
-
- private:
-  bool Keep(const Piece& line, const char* start, const char* end) {
-    const auto length = static_cast<std::size_t>(end - start);
-    // Convert has refused such lines already; this keeps the output valid
-    // should WriteOutput ever run without it.
-    if (length > kRewrittenLineMaxChars) {
-      tooLongLine = line.lineNumber;
-      tooLongLength = length;
+    std::size_t capacity = capacity_ < (std::size_t{1} << 16) ? (std::size_t{1} << 16) : capacity_;
+    while (capacity - size_ < bytes) {
+      if (capacity > std::numeric_limits<std::size_t>::max() / 2) {
+        return false;
+      }
+      capacity *= 2;
+    }
+    void* grown = std::realloc(data_, capacity);
+    if (grown == nullptr) {
       return false;
     }
-    output_.Advance(end);
+    data_ = static_cast<char*>(grown);
+    capacity_ = capacity;
     return true;
   }
+  char* End() { return data_ + size_; }
+  void Advance(const char* end) { size_ = static_cast<std::size_t>(end - data_); }
+  const char* Data() const { return data_; }
+  std::size_t Size() const { return size_; }
+  void Clear() { size_ = 0; }
 
-  PendingOutput& output_;
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
-
-static_assert(kHeaderMaxChars <= PendingOutput::kReserveMaxBytes);
 
 }  // namespace
 
+// The state of the conversion pass.
+struct LineSetConverter::Pass {
+  Pass(const std::string& name, PendingOutput& out) : inputName(name), output(out) {}
+
+  const std::string& inputName;
+  PendingOutput& output;
+  std::uint32_t lineNumber = 1;
+  std::uint32_t linesMet = 0;     // lines that are not blank, while they can be counted
+  std::uint32_t keptLines = 0;    // group lines and points written
+  std::uint32_t leftOut = 0;
+  std::int32_t groupLines = 0;
+  bool failed = false;
+  // Group lines whose headers wait for the points after the last of them.
+  std::int32_t nextNumber = 0;
+  std::int32_t waitingHeaders = 0;
+  std::uint32_t groupLineNumber = 0;  // the last group line's
+  GroupBounds bounds;
+  GroupText points;
+
+  // The rare paths are kept out of the loop's way.
+  [[gnu::cold]] void Fail(const std::string& message) {
+    ReportFault(message);
+    failed = true;
+  }
+
+  [[gnu::cold]] void LeaveOut(const std::string& message) {
+    ReportLine(inputName, lineNumber, message);
+    Met();
+    ++leftOut;
+  }
+
+  // Counts a line that is not blank; the counts are 32-bit.
+  void Met() {
+    if (linesMet == static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max())) {
+      TooManyLines();
+      return;
+    }
+    ++linesMet;
+  }
+
+  [[gnu::cold]] void TooManyPoints() {
+    Fail(inputName + ":" + std::to_string(lineNumber) + ": the polyline has more points than a header can count");
+  }
+
+  [[gnu::cold]] void TooManyLines() {
+    Fail(inputName + " holds more than " + std::to_string(linesMet) + " lines, more than can be counted");
+  }
+
+  [[gnu::cold]] void WarnBeyondTheMap(const DecimalValue& x, const DecimalValue& y) {
+    if (x.value < -180.0 || x.value > 180.0) {
+      ReportLine(inputName, lineNumber,
+                 "warning: longitude " + FixedText(x) + " is beyond -180..180, where the map shows nothing; kept");
+    }
+    if (y.value < -90.0 || y.value > 90.0) {
+      ReportLine(inputName, lineNumber,
+                 "warning: latitude " + FixedText(y) + " is beyond -90..90, where the map shows nothing; kept");
+    }
+  }
+
+  [[gnu::cold]] void OutOfMemory() {
+    Fail("not enough memory to hold the polyline of " + inputName + " line " + std::to_string(groupLineNumber) +
+         " while converting it (" + std::to_string(bounds.Count()) + " points, " + std::to_string(points.Size()) +
+         " bytes so far)");
+  }
+
+  // Writes the waiting headers and the points after them.
+  void WriteGroups() {
+    const Bounds box = bounds.Count() > 0 ? bounds.Box() : Bounds{};
+    for (std::int32_t i = 1; i <= waitingHeaders; ++i) {
+      char* start = output.Reserve(kHeaderMaxChars);
+      if (start == nullptr) {
+        Fail("cannot write the output file " + output.TemporaryName() + ": " + output.Reason());
+        return;
+      }
+      output.Advance(WriteHeaderLine(start, nextNumber++, box, i == waitingHeaders ? bounds.Count() : 0));
+    }
+    if (!output.Write(points.Data(), points.Size())) {
+      Fail("cannot write the output file " + output.TemporaryName() + ": " + output.Reason());
+      return;
+    }
+    waitingHeaders = 0;
+    bounds = GroupBounds();
+    points.Clear();
+  }
+
+  void GroupLine() {
+    if (bounds.Count() > 0) {
+      WriteGroups();
+    }
+    Met();
+    ++waitingHeaders;
+    ++groupLines;
+    ++keptLines;
+    groupLineNumber = lineNumber;
+  }
+
+  void Point(const DecimalValue& x, const DecimalValue& y) {
+    if (waitingHeaders == 0) {
+      LeaveOut("point line above the first group line belongs to no polyline; left out of the output");
+      return;
+    }
+    if (!(x.value >= -180.0 && x.value <= 180.0 && y.value >= -90.0 && y.value <= 90.0)) {
+      WarnBeyondTheMap(x, y);
+    }
+    if (bounds.Count() == std::numeric_limits<std::int32_t>::max()) {
+      TooManyPoints();
+      return;
+    }
+    if (!points.Reserve(kPointLineMaxChars)) {
+      OutOfMemory();
+      return;
+    }
+    points.Advance(WritePointLine(points.End(), x, y));
+    bounds.Add(x, y);
+    Met();
+    ++keptLines;
+  }
+
+};
+
 LineSetConverter::~LineSetConverter() {
-  if (lineStore_ != nullptr) {
+  if (input_ != nullptr) {
+    std::fclose(input_);
+  }
+  if (keptLines_ > 0) {
     std::printf("Free Memory ...\n");
-    ReleaseStore();
   }
 }
 
-void LineSetConverter::ReleaseStore() {
-  delete[] lineStore_;
-  lineStore_ = nullptr;
-  storeBytes_ = 0;
-}
-
 bool LineSetConverter::ReadInput(const char* name) {
-  ReleaseStore();
-  lineCount_ = 0;
-  groupCount_ = 0;
-  storedGroupCount_ = 0;
-
   std::printf("%s\n\n", name);
   const std::size_t nameLength = std::strlen(name);
   if (nameLength > kInputNameMaxChars) {
@@ -225,129 +377,191 @@ bool LineSetConverter::ReadInput(const char* name) {
     return false;
   }
   inputName_.assign(name, nameLength);
+  outputName_ = inputName_ + ".txt";
 
   // Bytes as they stand, on every platform: a CRLF input reads the same
   // under Windows as here, so pieces of long lines are cut alike.
-  std::FILE* file = std::fopen(name, "rb");
-  if (file == nullptr) {
+  input_ = std::fopen(name, "rb");
+  if (input_ == nullptr) {
     ReportFault("cannot open the input file " + inputName_ + ": " + std::strerror(errno));
     return false;
   }
-  struct FileCloser {
-    std::FILE* file;
-    ~FileCloser() { std::fclose(file); }
-  } closer{file};
+  std::string refusal;
+  if (!CheckOutputName(outputName_, existingOutput_, refusal)) {
+    ReportFault("the output " + outputName_ + " is left as it is: " + refusal);
+    return false;
+  }
+  return ScanInput();
+}
 
-  FirstPassCounts counts;
-  if (!CountInput(file, counts)) {
-    ReportFault("cannot read the input file " + inputName_ + ": " + std::strerror(errno));
+bool LineSetConverter::ScanInput() {
+  InputBlocks blocks(input_);
+  if (!blocks.Allocate()) {
+    ReportFault("not enough memory for the 1 MiB read buffer of " + inputName_);
     return false;
   }
-  lineCount_ = counts.lines;
-  groupCount_ = counts.groups;
-  std::printf("\nData num_ : %d %d\n\n", static_cast<int>(lineCount_), static_cast<int>(groupCount_));
-  if (lineCount_ == 0) return true;
-
-  lineStore_ = new (std::nothrow) char[counts.bytes];
-  if (lineStore_ == nullptr) {
-    ReportFault("not enough memory to hold the " + std::to_string(counts.bytes) + " bytes of " + inputName_);
-    return false;
-  }
-  if (std::fseek(file, 0, SEEK_SET) != 0) {
-    ReportFault("cannot read the input file " + inputName_ + " a second time: " + std::strerror(errno));
-    return false;
-  }
-  std::size_t stored = 0;
-  while (stored < counts.bytes) {
-    const std::size_t got = std::fread(lineStore_ + stored, 1, counts.bytes - stored, file);
-    if (got == 0) break;
-    stored += got;
-  }
-  if (std::ferror(file) != 0) {
-    ReportFault("cannot read the input file " + inputName_ + ": " + std::strerror(errno));
-    return false;
-  }
-  // The file changed between the passes when the second meets more than
-  // the first counted; what does not fit the count is not stored.
-  bool moreThanCounted = std::fgetc(file) != EOF;
-  PieceCursor cursor(std::string_view(lineStore_, stored));
-  Piece piece{};
-  std::uint32_t linesStored = 0;
-  std::size_t end = 0;
-  while (cursor.Next(piece)) {
-    const LineKind kind = ClassifyLine(piece.text);
-    if (CountsAsLine(kind)) {
-      if (linesStored == lineCount_) {
-        moreThanCounted = true;
-        break;
-      }
-      ++linesStored;
-      if (kind == LineKind::group) ++storedGroupCount_;
+  std::uint64_t groups = 0;
+  bool first = true;
+  while (true) {
+    if (!blocks.Fill()) {
+      ReportFault("cannot read the input file " + inputName_ + ": " + std::strerror(errno));
+      return false;
     }
-    end = cursor.Position();
+    if (first) {
+      SkipByteOrderMark(blocks);
+      first = false;
+    }
+    const char* const p = blocks.Position();
+    const char* const end = blocks.End();
+    if (p == end) {
+      break;
+    }
+    const char* const upTo = blocks.AtFileEnd() ? end : WholePiecesEnd(p, blocks.SafeEnd(), end);
+    groups += CountGroupLines(p, upTo, end);
+    blocks.Consume(upTo);
   }
-  storeBytes_ = end;
-  if (moreThanCounted) std::printf("Problem");
+  if (groups > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+    ReportFault(inputName_ + " holds " + std::to_string(groups) + " group lines; at most " +
+                std::to_string(std::numeric_limits<std::int32_t>::max()) + " can be numbered");
+    return false;
+  }
+  bytesScanned_ = blocks.BytesRead();
+  groupCount_ = static_cast<std::int32_t>(groups);
   return true;
 }
 
 bool LineSetConverter::Convert() {
-  if (lineStore_ == nullptr) return true;
-  const std::string_view store(lineStore_, storeBytes_);
-  // The first walk reports the point lines without a second number and
-  // finds out whether any line holds numbers large enough to be measured;
-  // most inputs hold none, and then nothing needs to be read as a number.
-  PieceCursor cursor(store);
-  Piece line{};
-  bool needsMeasuring = false;
-  while (cursor.Next(line)) {
-    const LineKind kind = ClassifyLine(line.text);
-    if (kind == LineKind::pointWithoutSeparator) {
-      ReportFault(Where(inputName_, line.lineNumber) +
-                  ": point line without ';' has no second number; left out of the output");
-    } else if (kind == LineKind::point && !IsSurelyShortPoint(line.text)) {
-      needsMeasuring = true;
-    }
-  }
-  if (!needsMeasuring) return true;
-  std::vector<ParsedPoint> cache;
-  cache.reserve(kPointCacheCapacity);
-  LineChecker checker(inputName_);
-  return RewriteStoredLines(store, groupCount_ - storedGroupCount_, cache, checker);
-}
-
-bool LineSetConverter::WriteOutput() {
-  outputName_ = inputName_ + ".txt";
-  PendingOutput output(outputName_);
-  if (!output.Open()) {
-    ReportFault("cannot create the output file " + output.TemporaryName() + ": " + output.Reason());
+  if (input_ == nullptr) {
     return false;
   }
-  char* start = output.Reserve(16);
+  output_ = std::make_unique<PendingOutput>(outputName_);
+  if (!output_->Open(existingOutput_)) {
+    ReportFault("cannot create a temporary file beside the output " + outputName_ + ": " + output_->Reason());
+    return false;
+  }
+  char* start = output_->Reserve(16);
   if (start == nullptr) {
-    ReportFault("cannot write the output file " + output.TemporaryName() + ": " + output.Reason());
+    ReportFault("cannot write the output file " + output_->TemporaryName() + ": " + output_->Reason());
     return false;
   }
-  char* end = WriteInteger(start, groupCount_);
-  *end++ = '\n';
-  output.Advance(end);
+  char* countEnd = WriteInteger(start, groupCount_);
+  *countEnd++ = '\n';
+  output_->Advance(countEnd);
 
-  if (lineStore_ != nullptr) {
-    std::vector<ParsedPoint> cache;
-    cache.reserve(kPointCacheCapacity);
-    LineWriter writer(output);
-    if (!RewriteStoredLines(std::string_view(lineStore_, storeBytes_), groupCount_ - storedGroupCount_, cache,
-                            writer)) {
-      if (writer.tooLongLine != 0) {
-        ReportFault(TooLongMessage(Where(inputName_, writer.tooLongLine), writer.tooLongLength));
-      } else {
-        ReportFault("cannot write the output file " + output.TemporaryName() + ": " + output.Reason());
+  if (std::fseek(input_, 0, SEEK_SET) != 0) {
+    ReportFault("cannot read the input file " + inputName_ + " a second time: " + std::strerror(errno));
+    return false;
+  }
+  InputBlocks blocks(input_);
+  if (!blocks.Allocate()) {
+    ReportFault("not enough memory for the 1 MiB read buffer of " + inputName_);
+    return false;
+  }
+  blocks.LimitTo(bytesScanned_);
+  Pass pass(inputName_, *output_);
+  bool first = true;
+  bool utf16 = false;
+  while (!pass.failed) {
+    if (!blocks.Fill()) {
+      ReportFault("cannot read the input file " + inputName_ + ": " + std::strerror(errno));
+      return false;
+    }
+    if (first) {
+      SkipByteOrderMark(blocks);
+      utf16 = LooksLikeUtf16(blocks);
+      first = false;
+    }
+    const char* p = blocks.Position();
+    const char* const end = blocks.End();
+    if (p == end) {
+      break;
+    }
+    const char* const safeEnd = blocks.SafeEnd();
+    while (p < safeEnd && !pass.failed) {
+      const char* const limit = PieceLimit(p, end);
+      DecimalValue x;
+      DecimalValue y;
+      if (StartsPointLine(*p)) {
+        const char* const plainEnd = ReadPlainPoint(p, limit, x, y);
+        if (plainEnd != nullptr) {
+          pass.Point(x, y);
+          ++pass.lineNumber;
+          p = plainEnd;
+          continue;
+        }
       }
+      const char* const pieceEnd = PieceEnd(p, limit);
+      const std::string_view text = LineText(std::string_view(p, static_cast<std::size_t>(pieceEnd - p)));
+      const LineKind kind = ClassifyLine(text);
+      if (kind != LineKind::blank) {
+        if (kind == LineKind::group) {
+          pass.GroupLine();
+        } else {
+          const PointLine point = ReadPointLine(text);
+          if (point.fault == PointFault::none) {
+            pass.Point(point.x, point.y);
+          } else {
+            pass.LeaveOut(DescribePointFault(point));
+          }
+        }
+      }
+      if (pieceEnd[-1] == '\n') {
+        ++pass.lineNumber;
+      }
+      p = pieceEnd;
+    }
+    blocks.Consume(p);
+  }
+  if (pass.failed) {
+    return false;
+  }
+  if (pass.waitingHeaders > 0) {
+    pass.WriteGroups();
+    if (pass.failed) {
       return false;
     }
   }
-  if (!output.Commit()) {
-    ReportFault("cannot write the output file " + outputName_ + ": " + output.Reason());
+  keptLines_ = pass.keptLines;
+
+  if (pass.groupLines != groupCount_) {
+    ReportFault(inputName_ + " changed while it was read: " + Counted(static_cast<std::uint64_t>(groupCount_), "group line") +
+                " counted, then " + std::to_string(pass.groupLines) + " read; nothing is written");
+    return false;
+  }
+  std::printf("\nData num_ : %d %d\n\n", static_cast<int>(keptLines_), static_cast<int>(groupCount_));
+  const bool grew = blocks.GrewBeyondLimit();
+  if (grew) {
+    std::printf("Problem");
+  }
+  if (pass.linesMet > 0 && pass.keptLines == static_cast<std::uint32_t>(pass.groupLines)) {
+    std::string why;
+    if (utf16) {
+      why = "it looks like UTF-16 text; save it as ASCII or UTF-8 text";
+    } else if (pass.groupLines == 0) {
+      why = "it has no group line ('#' followed by a space) to start a polyline";
+    } else {
+      why = "none of its group lines is followed by a point that could be read";
+    }
+    ReportFault(inputName_ + " holds no polyline: " + why + ". " + kFormat);
+    return false;
+  }
+  const std::uint32_t leftOut = pass.leftOut + (grew ? 1U : 0U);
+  if (leftOut > 0 && strict_) {
+    ReportFault(inputName_ + ": " + Counted(leftOut, "line") + " left out; with --strict nothing is written");
+    return false;
+  }
+  if (pass.leftOut > 0) {
+    ReportFault(inputName_ + ": " + Counted(pass.leftOut, "line") + " left out of the output");
+  }
+  return true;
+}
+
+bool LineSetConverter::WriteOutput() {
+  if (!output_) {
+    return false;
+  }
+  if (!output_->Commit()) {
+    ReportFault("cannot write the output file " + outputName_ + ": " + output_->Reason());
     return false;
   }
   return true;

@@ -2,66 +2,80 @@
 // into polyline records, each group line becoming a header with the
 // group's number, bounding box and point count, each point line "x;y"
 // becoming "x y" with six decimals. Reports go to standard output; faults
-// go to standard error, and the operation that met one returns false.
+// of the input's lines go to standard error as "NAME:LINE: ...", and the
+// line is left out; other faults make the operation that met them return
+// false, with a message on standard error.
+//
+// The input is read twice through a buffer of fixed size: a quick scan
+// counts the group lines for the output's first line, then one pass
+// converts. A group's header comes before its points but carries their box
+// and count, so only the points of the group being read are held, as the
+// text they are rewritten to: memory grows with the largest polyline, not
+// with the input.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
+
+#include "group_bounds.h"
+#include "output_file.h"
+#include "pending_output.h"
+#include "point_line.h"
 
 namespace linesetconv {
 
 // A name longer than this leaves no room for ".txt" in the output name.
 inline constexpr std::size_t kInputNameMaxChars = 255;
-// A rewritten line, its line end included, fits a 256-byte buffer with
-// its terminator.
-inline constexpr std::size_t kRewrittenLineMaxChars = 255;
 
 class LineSetConverter {
  public:
-  LineSetConverter() = default;
+  // With `strict`, any line left out makes Convert fail, so nothing is
+  // written.
+  explicit LineSetConverter(bool strict = false) : strict_(strict) {}
   LineSetConverter(const LineSetConverter&) = delete;
   LineSetConverter& operator=(const LineSetConverter&) = delete;
-  // Prints "Free Memory ...\n" when there is a line store to release.
+  // Prints "Free Memory ...\n" when lines were converted.
   virtual ~LineSetConverter();
 
-  // Reads the file `name` into the line store, in two passes: the first
-  // counts the lines and groups, the second stores the bytes. False, with a
-  // message on standard error, when the name is too long, the file cannot
-  // be opened or read, or there is no memory for it.
+  // Opens the file `name`, checks that its output name (`name` with ".txt")
+  // may take the output, and scans the input, counting its group lines.
+  // False, with a message, when the name is too long, the file cannot be
+  // opened or read, or the output name is taken by something other than a
+  // regular file that may be written.
   bool ReadInput(const char* name);
 
-  // Checks every stored line before anything is written: reports point
-  // lines without a second number (they are left out of the output), and
-  // refuses, naming the line, a rewritten line that would be longer than
-  // kRewrittenLineMaxChars.
+  // Converts the input into a temporary file beside the output, reporting
+  // and leaving out bad lines, then prints the counts. False when the
+  // output cannot be written, the input changed since the scan, the input
+  // holds text but no polyline, or (strict) a line was left out.
   bool Convert();
 
-  // Writes the output file, the input name with ".txt" appended: the group
-  // count, then the rewritten lines. The file is written under a
-  // temporary name in the same folder and takes its name only once it is
-  // complete, so a failure leaves an earlier file of that name as it was.
+  // Gives the converted file the output's name, replacing an earlier file.
   bool WriteOutput();
 
-  std::uint32_t LineCount() const { return lineCount_; }
+  // Lines that reached the output (group lines and point lines), and the
+  // group lines.
+  std::uint32_t LineCount() const { return keptLines_; }
   std::int32_t GroupCount() const { return groupCount_; }
 
  private:
-  void ReleaseStore();
+  struct Pass;
+  bool ScanInput();
 
-  // The input's bytes as read by the second pass; owned, null when there
-  // is none. storeBytes_ of them are in use.
-  char* lineStore_ = nullptr;
-  std::size_t storeBytes_ = 0;
+  bool strict_;
+  std::FILE* input_ = nullptr;
   std::string inputName_;
   std::string outputName_;
-  // Lines that reach the output (group lines and point lines) and group
-  // lines, as counted by the first pass.
-  std::uint32_t lineCount_ = 0;
+  ExistingOutput existingOutput_;
+  std::unique_ptr<PendingOutput> output_;
+  // From the scan: the bytes it read, which the conversion reads again,
+  // and the group lines among them.
+  std::uint64_t bytesScanned_ = 0;
   std::int32_t groupCount_ = 0;
-  // Group lines in the store; differs from groupCount_ only when the file
-  // changed between the passes.
-  std::int32_t storedGroupCount_ = 0;
+  std::uint32_t keptLines_ = 0;
 };
 
 }  // namespace linesetconv

@@ -1,16 +1,63 @@
-// linesetconv INPUT: converts a list of points in "#" groups into polyline
-// records with bounding boxes, written to INPUT.txt.
+// linesetconv [--strict] INPUT: converts a list of points in "#" groups into
+// polyline records with bounding boxes, written to INPUT.txt.
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <new>
+#include <string>
 
 #include "console_pause.h"
 #include "line_set_converter.h"
 
 namespace {
 
-int Run(const char* inputName) {
-  linesetconv::LineSetConverter converter;
-  const bool converted = converter.ReadInput(inputName) && converter.Convert() && converter.WriteOutput();
+constexpr char kUsage[] =
+    "usage: linesetconv [--strict] INPUT\n"
+    "  Converts INPUT, one point per line as \"x;y\" (longitude;latitude, e.g. -5.2;50.1)\n"
+    "  in polylines that each start with a group line ('#' followed by a space),\n"
+    "  into INPUT.txt: the polyline count, then per polyline a header\n"
+    "  \"number minX minY maxX maxY count\" and its points \"x y\".\n"
+    "  Bad lines are reported as INPUT:LINE: ... on standard error and left out.\n"
+    "  --strict   any line left out is an error: exit 1 and no output\n"
+    "  --help     this text\n"
+    "  On a console the program waits for a key before it ends.\n";
+
+struct CommandLine {
+  bool help = false;
+  bool strict = false;
+  const char* input = nullptr;
+  std::string fault;
+};
+
+// Options come before the input name; "--" ends them. Arguments after
+// the input name are ignored.
+CommandLine ParseCommandLine(int argc, char* argv[]) {
+  CommandLine line;
+  bool options = true;
+  for (int i = 1; i < argc && line.input == nullptr; ++i) {
+    const char* argument = argv[i];
+    if (options && std::strcmp(argument, "--") == 0) {
+      options = false;
+    } else if (options && (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0)) {
+      line.help = true;
+    } else if (options && std::strcmp(argument, "--strict") == 0) {
+      line.strict = true;
+    } else if (options && argument[0] == '-' && argument[1] != '\0') {
+      line.fault = std::string("unknown option ") + argument + " (an input name that starts with '-' follows \"--\")";
+      return line;
+    } else {
+      line.input = argument;
+    }
+  }
+  if (line.input == nullptr && !line.help) {
+    line.fault = "no input file given";
+  }
+  return line;
+}
+
+int Run(const CommandLine& line) {
+  linesetconv::LineSetConverter converter(line.strict);
+  const bool converted = converter.ReadInput(line.input) && converter.Convert() && converter.WriteOutput();
   std::fflush(stdout);
   linesetconv::WaitForKeyIfInteractive();
   return converted ? 0 : 1;
@@ -19,19 +66,25 @@ int Run(const char* inputName) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc < 2) {
-    std::fputs("usage: linesetconv INPUT\n"
-               "  INPUT holds one point per line as \"x;y\" (longitude;latitude), in groups\n"
-               "  opened by \"#\" lines; the polylines are written to INPUT.txt\n",
-               stderr);
+  const CommandLine line = ParseCommandLine(argc, argv);
+  if (line.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (!line.fault.empty()) {
+    std::fprintf(stderr, "linesetconv: %s\n%s", line.fault.c_str(), kUsage);
     linesetconv::WaitForKeyIfInteractive();
     return 2;
   }
   try {
-    return Run(argv[1]);
+    return Run(line);
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "linesetconv: not enough memory while converting %s\n", line.input);
+    return 1;
   } catch (const std::exception& failure) {
     std::fflush(stdout);
-    std::fprintf(stderr, "linesetconv: %s\n", failure.what());
+    std::fprintf(stderr, "linesetconv: %s while converting %s\n", failure.what(), line.input);
     return 1;
   }
 }

@@ -1,36 +1,54 @@
 #include "pending_output.h"
 
 #include <cerrno>
-#include <cstring>
+#include <new>
 #include <utility>
-
-#include "file_replace.h"
 
 namespace linesetconv {
 
-PendingOutput::PendingOutput(std::string finalName)
-    : finalName_(std::move(finalName)), temporaryName_(finalName_ + ".partial") {}
+PendingOutput::PendingOutput(std::string finalName) : finalName_(std::move(finalName)) {}
 
 PendingOutput::~PendingOutput() { Abandon(); }
 
-bool PendingOutput::Open() {
+bool PendingOutput::Open(const ExistingOutput& existing) {
   buffer_.reset(new (std::nothrow) char[kBufferBytes]);
   if (!buffer_) {
-    reason_ = "no memory for the output buffer";
+    reason_ = "not enough memory for its 1 MiB write buffer";
     return false;
   }
   // Binary, so a line-set file is the same bytes whichever platform made it
   // (the plug-in reads LF and CRLF alike).
-  file_ = std::fopen(temporaryName_.c_str(), "wb");
-  if (file_ == nullptr) {
-    reason_ = std::strerror(errno);
-    return false;
+  file_ = CreateTemporaryBeside(finalName_, existing, temporaryName_, reason_);
+  return file_ != nullptr;
+}
+
+bool PendingOutput::Write(const char* bytes, std::size_t size) {
+  // An empty group's text may have no storage at all.
+  if (size == 0) {
+    return file_ != nullptr;
   }
+  if (kBufferBytes - used_ < size) {
+    if (!Flush()) {
+      return false;
+    }
+    if (size >= kBufferBytes) {
+      if (std::fwrite(bytes, 1, size, file_) != size) {
+        reason_ = std::strerror(errno);
+        Abandon();
+        return false;
+      }
+      return true;
+    }
+  }
+  std::memcpy(buffer_.get() + used_, bytes, size);
+  used_ += size;
   return true;
 }
 
 bool PendingOutput::Flush() {
-  if (file_ == nullptr) return false;
+  if (file_ == nullptr) {
+    return false;
+  }
   if (used_ > 0 && std::fwrite(buffer_.get(), 1, used_, file_) != used_) {
     reason_ = std::strerror(errno);
     Abandon();
@@ -41,24 +59,31 @@ bool PendingOutput::Flush() {
 }
 
 bool PendingOutput::Commit() {
-  if (!Flush()) return false;
+  if (!Flush()) {
+    return false;
+  }
   std::FILE* file = std::exchange(file_, nullptr);
   if (std::fclose(file) != 0) {
     reason_ = std::strerror(errno);
     std::remove(temporaryName_.c_str());
+    ForgetTemporary();
     return false;
   }
-  if (!ReplaceFileWith(temporaryName_, finalName_, reason_)) {
+  const bool replaced = ReplaceFileWith(temporaryName_, finalName_, reason_);
+  if (!replaced) {
     std::remove(temporaryName_.c_str());
-    return false;
   }
-  return true;
+  ForgetTemporary();
+  return replaced;
 }
 
 void PendingOutput::Abandon() {
-  if (file_ == nullptr) return;
+  if (file_ == nullptr) {
+    return;
+  }
   std::fclose(std::exchange(file_, nullptr));
   std::remove(temporaryName_.c_str());
+  ForgetTemporary();
 }
 
 }  // namespace linesetconv

@@ -1,0 +1,41 @@
+// The file system operations of the converter's output, one source file per
+// platform: checking what the output name holds, making a temporary file
+// beside it and giving that file the output's name.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace linesetconv {
+
+struct ExistingOutput {
+  bool exists = false;
+  unsigned permissions = 0;  // of the existing file, where the platform has them
+};
+
+// True when `name` may take the output: nothing of that name exists, or a
+// regular file that may be written. Otherwise false, with the reason in
+// `refusal`: a folder, a symbolic link (which the output would replace by a
+// file), a device, pipe or socket, a read-only file.
+bool CheckOutputName(const std::string& name, ExistingOutput& existing, std::string& refusal);
+
+// Creates and opens for binary writing a new file in the folder of
+// `finalName`, under a name that no file had (created exclusively, so no
+// file of the user's is ever opened), given in `temporaryName`. Its
+// permissions are those of `existing` or, for a new output, those a newly
+// created file gets. Null, with the reason, on failure. One temporary file
+// at a time.
+std::FILE* CreateTemporaryBeside(const std::string& finalName, const ExistingOutput& existing,
+                                 std::string& temporaryName, std::string& reason);
+
+// Until ForgetTemporary, a signal that ends the program (an interrupt, a
+// termination request, a hang-up) removes the file that
+// CreateTemporaryBeside made before the program ends. Where the platform
+// has no such signals, or cannot remove an open file, nothing is done.
+void ForgetTemporary();
+
+// Renames the file `from` to `to`, replacing a file named `to`. On failure
+// returns false and says why in `reason`; `from` is then left in place.
+bool ReplaceFileWith(const std::string& from, const std::string& to, std::string& reason);
+
+}  // namespace linesetconv
