@@ -9,7 +9,7 @@ namespace tolvern_host {
 
 constexpr double kEarthRadiusFeet = 20925646.0;
 constexpr double kFeetPerNauticalMile = 6076.11548556;
-constexpr double kArcSecondsPerDegree = 3600.0;
+using host_abi::kArcSecondsPerDegree;
 constexpr double kFullCircleArcSeconds = 1296000.0;
 constexpr double kHalfCircleArcSeconds = 648000.0;
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_stand_in.h"
@@ -15,6 +16,10 @@ struct HostStandIn::Internals {
   class Scope {
    public:
     Scope(HostStandIn& host, CallKind kind, std::int32_t slot, const char* name, std::vector<CallArgument> arguments);
+    // A service call, logged under the slot's number and name.
+    Scope(HostStandIn& host, ServiceSlot slot, std::vector<CallArgument> arguments)
+        : Scope(host, CallKind::Service, static_cast<std::int32_t>(slot), host_abi::ServiceName(slot),
+                std::move(arguments)) {}
     ~Scope();
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;

@@ -12,17 +12,19 @@ namespace tolvern_host {
 using Internals = HostStandIn::Internals;
 
 // Befriended by HostStandIn through Internals: the bodies of the services.
+// One object per call, bound to the active stand-in.
 struct ServiceBodies {
   using Scope = Internals::Scope;
+  HostStandIn& host;
 
-  static std::int32_t IntResult(HostStandIn& host, ServiceSlot slot, std::int32_t natural) {
+  std::int32_t IntResult(ServiceSlot slot, std::int32_t natural) {
     std::int32_t value = natural;
     Internals::OverriddenInt(host, slot, value);
     return value;
   }
 
-  static std::uint32_t* GetWindowData(HostStandIn& host, std::int32_t referenceNumber) {
-    Scope scope(host, CallKind::Service, 0, "HostGetWindowData", {Internals::Int(referenceNumber)});
+  std::uint32_t* GetWindowData(std::int32_t referenceNumber) {
+    Scope scope(host, ServiceSlot::GetWindowData, {Internals::Int(referenceNumber)});
     std::uint32_t* word = &host.fallbackWindowData_;
     HostWindow* window = host.creating_;
     if (window == nullptr) {
@@ -45,9 +47,9 @@ struct ServiceBodies {
     return word;
   }
 
-  static std::int32_t RegisterWindowClass(HostStandIn& host, std::uint32_t value, std::uint32_t kind,
+  std::int32_t RegisterWindowClass(std::uint32_t value, std::uint32_t kind,
                                           std::uint32_t classCode) {
-    Scope scope(host, CallKind::Service, 5, "HostRegisterWindowClass",
+    Scope scope(host, ServiceSlot::RegisterWindowClass,
                 {Internals::Code(value), Internals::Code(kind), Internals::Code(classCode)});
     if (kind != host_abi::kWindowKindCode) {
       Internals::ProtocolError(host, "HostRegisterWindowClass with a kind code other than 'wind'");
@@ -55,13 +57,13 @@ struct ServiceBodies {
     host.classRegistered_ = true;
     host.registeredClass_ = classCode;
     host.registeredValue_ = value;
-    std::int32_t result = IntResult(host, ServiceSlot::RegisterWindowClass, 1);
+    std::int32_t result = IntResult(ServiceSlot::RegisterWindowClass, 1);
     scope.Result(Internals::Int(result));
     return result;
   }
 
-  static std::int32_t PresentCanvas(HostStandIn& host, Canvas* canvas) {
-    Scope scope(host, CallKind::Service, 9, "HostPresentCanvas", {Internals::Address(host, canvas, "canvas#")});
+  std::int32_t PresentCanvas(Canvas* canvas) {
+    Scope scope(host, ServiceSlot::PresentCanvas, {Internals::Address(host, canvas, "canvas#")});
     if (canvas == nullptr) {
       Internals::ProtocolError(host, "HostPresentCanvas with a null canvas");
     } else {
@@ -85,22 +87,22 @@ struct ServiceBodies {
       }
       scope.Note("frame " + std::to_string(host.frameIndex_));
     }
-    std::int32_t result = IntResult(host, ServiceSlot::PresentCanvas, host.presentResult_);
+    std::int32_t result = IntResult(ServiceSlot::PresentCanvas, host.presentResult_);
     scope.Result(Internals::Int(result));
     return result;
   }
 
   template <typename Resource>
-  static std::int32_t LoadNamed(HostStandIn& host, ServiceSlot slot, const char* service, char* name,
+  std::int32_t LoadNamed(ServiceSlot slot, char* name,
                                 std::map<std::string, HostStandIn::Loaded<Resource>>& loaded,
                                 std::vector<HostStandIn::NamedLoad>& loads, const char* role) {
-    Scope scope(host, CallKind::Service, static_cast<std::int32_t>(slot), service,
-                {Internals::Text(host, name, role)});
+    const std::string service = host_abi::ServiceName(slot);
+    Scope scope(host, slot, {Internals::Text(host, name, role)});
     std::int32_t result = 0;
     std::int32_t injected = 0;
     bool overridden = Internals::OverriddenInt(host, slot, injected);
     if (name == nullptr) {
-      Internals::ProtocolError(host, std::string(service) + " with a null name");
+      Internals::ProtocolError(host, service + " with a null name");
     } else if (!(overridden && injected == 0)) {
       std::string text = name;
       auto found = loaded.find(text);
@@ -127,21 +129,21 @@ struct ServiceBodies {
   }
 
   template <typename Resource>
-  static std::int32_t FreeNamed(HostStandIn& host, ServiceSlot slot, const char* service, char* name,
+  std::int32_t FreeNamed(ServiceSlot slot, char* name,
                                 std::map<std::string, HostStandIn::Loaded<Resource>>& loaded,
                                 std::vector<HostStandIn::NamedLoad>& frees, const char* role) {
-    Scope scope(host, CallKind::Service, static_cast<std::int32_t>(slot), service,
-                {Internals::Text(host, name, role)});
+    const std::string service = host_abi::ServiceName(slot);
+    Scope scope(host, slot, {Internals::Text(host, name, role)});
     std::int32_t result = 0;
     if (name == nullptr) {
-      Internals::ProtocolError(host, std::string(service) + " with a null name");
+      Internals::ProtocolError(host, service + " with a null name");
     } else {
       auto found = loaded.find(name);
       if (found == loaded.end()) {
-        Internals::ProtocolError(host, std::string(service) + " of \"" + name + "\", which is not loaded");
+        Internals::ProtocolError(host, service + " of \"" + name + "\", which is not loaded");
       } else {
         if (found->second.buffer != name) {
-          Internals::ProtocolError(host, std::string(service) + " of \"" + name +
+          Internals::ProtocolError(host, service + " of \"" + name +
                                              "\" through another buffer than the load received");
         }
         if (--found->second.count == 0) {
@@ -150,30 +152,30 @@ struct ServiceBodies {
         result = 1;
       }
     }
-    result = IntResult(host, slot, result);
+    result = IntResult(slot, result);
     frees.push_back({name, name != nullptr ? std::string(name) : std::string{}, result});
     scope.Result(Internals::Int(result));
     return result;
   }
 
-  static std::int32_t LoadFont(HostStandIn& host, char* name) {
-    return LoadNamed(host, ServiceSlot::LoadFont, "HostLoadFont", name, host.fonts_, host.fontLoads_, "font-name");
+  std::int32_t LoadFont(char* name) {
+    return LoadNamed(ServiceSlot::LoadFont, name, host.fonts_, host.fontLoads_, "font-name");
   }
-  static std::int32_t FreeFont(HostStandIn& host, char* name) {
-    return FreeNamed(host, ServiceSlot::FreeFont, "HostFreeFont", name, host.fonts_, host.fontFrees_, "font-name");
+  std::int32_t FreeFont(char* name) {
+    return FreeNamed(ServiceSlot::FreeFont, name, host.fonts_, host.fontFrees_, "font-name");
   }
-  static std::int32_t LoadImage(HostStandIn& host, char* name) {
-    return LoadNamed(host, ServiceSlot::LoadImage, "HostLoadImage", name, host.images_, host.imageLoads_,
+  std::int32_t LoadImage(char* name) {
+    return LoadNamed(ServiceSlot::LoadImage, name, host.images_, host.imageLoads_,
                      "image-name");
   }
-  static std::int32_t FreeImage(HostStandIn& host, char* name) {
-    return FreeNamed(host, ServiceSlot::FreeImage, "HostFreeImage", name, host.images_, host.imageFrees_,
+  std::int32_t FreeImage(char* name) {
+    return FreeNamed(ServiceSlot::FreeImage, name, host.images_, host.imageFrees_,
                      "image-name");
   }
 
-  static std::int32_t DrawText(HostStandIn& host, Canvas* canvas, char* fontName, std::int32_t x, std::int32_t y,
+  std::int32_t DrawText(Canvas* canvas, char* fontName, std::int32_t x, std::int32_t y,
                                std::uint32_t colour, char* text) {
-    Scope scope(host, CallKind::Service, 14, "HostDrawText",
+    Scope scope(host, ServiceSlot::DrawText,
                 {Internals::Address(host, canvas, "canvas#"), Internals::Text(host, fontName, "font-name"),
                  Internals::Int(x), Internals::Int(y), Internals::Code(colour), Internals::Text(host, text, "text")});
     std::int32_t result = 0;
@@ -188,12 +190,12 @@ struct ServiceBodies {
         result = 1;
       }
     }
-    result = IntResult(host, ServiceSlot::DrawText, result);
+    result = IntResult(ServiceSlot::DrawText, result);
     scope.Result(Internals::Int(result));
     return result;
   }
 
-  static std::int32_t DrawImage(HostStandIn& host, Canvas* canvas, char* imageName, std::int32_t x, std::int32_t y,
+  std::int32_t DrawImage(Canvas* canvas, char* imageName, std::int32_t x, std::int32_t y,
                                 std::int32_t flags) {
     Scope scope(host, CallKind::Service, 24, "HostDrawImage",
                 {Internals::Address(host, canvas, "canvas#"), Internals::Text(host, imageName, "image-name"),
@@ -211,16 +213,16 @@ struct ServiceBodies {
         result = 1;
       }
     }
-    result = IntResult(host, ServiceSlot::DrawImage, result);
+    result = IntResult(ServiceSlot::DrawImage, result);
     scope.Result(Internals::Int(result));
     return result;
   }
 
-  static std::int32_t GetObjectList(HostStandIn& host, void** head) {
-    Scope scope(host, CallKind::Service, 79, "HostGetObjectList", {Internals::Address(host, head, "list-head")});
+  std::int32_t GetObjectList(void** head) {
+    Scope scope(host, ServiceSlot::GetObjectList, {Internals::Address(host, head, "list-head")});
     if (head == nullptr) {
       Internals::ProtocolError(host, "HostGetObjectList with a null head address");
-      std::int32_t failed = IntResult(host, ServiceSlot::GetObjectList, 0);
+      std::int32_t failed = IntResult(ServiceSlot::GetObjectList, 0);
       scope.Result(Internals::Int(failed));
       return failed;
     }
@@ -252,13 +254,13 @@ struct ServiceBodies {
       scope.Note("no objects");
     }
     std::memcpy(head, &first, sizeof first);
-    std::int32_t result = IntResult(host, ServiceSlot::GetObjectList, 1);
+    std::int32_t result = IntResult(ServiceSlot::GetObjectList, 1);
     scope.Result(Internals::Int(result));
     return result;
   }
 
-  static std::int32_t FreeObjectList(HostStandIn& host, void* head) {
-    Scope scope(host, CallKind::Service, 102, "HostFreeObjectList", {Internals::Address(host, head, nullptr)});
+  std::int32_t FreeObjectList(void* head) {
+    Scope scope(host, ServiceSlot::FreeObjectList, {Internals::Address(host, head, nullptr)});
     if (head != nullptr) {
       auto found = host.lists_.find(head);
       if (found == host.lists_.end()) {
@@ -271,25 +273,25 @@ struct ServiceBodies {
         host.lists_.erase(found);
       }
     }
-    std::int32_t result = IntResult(host, ServiceSlot::FreeObjectList, 1);
+    std::int32_t result = IntResult(ServiceSlot::FreeObjectList, 1);
     scope.Result(Internals::Int(result));
     return result;
   }
 
-  static std::int32_t GetOwnVehicle(HostStandIn& host, void* vehicle) {
-    Scope scope(host, CallKind::Service, 115, "HostGetOwnVehicle", {Internals::Address(host, vehicle, "vehicle")});
+  std::int32_t GetOwnVehicle(void* vehicle) {
+    Scope scope(host, ServiceSlot::GetOwnVehicle, {Internals::Address(host, vehicle, "vehicle")});
     if (vehicle == nullptr) {
       Internals::ProtocolError(host, "HostGetOwnVehicle with a null block");
     } else {
       std::memcpy(vehicle, HostStandIn::kOwnVehiclePattern, host_abi::kOwnVehicleBytes);
     }
-    std::int32_t result = IntResult(host, ServiceSlot::GetOwnVehicle, vehicle != nullptr ? 1 : 0);
+    std::int32_t result = IntResult(ServiceSlot::GetOwnVehicle, vehicle != nullptr ? 1 : 0);
     scope.Result(Internals::Int(result));
     return result;
   }
 
-  static std::int32_t GetVehiclePosition(HostStandIn& host, void* vehicle, host_abi::OwnPosition* position) {
-    Scope scope(host, CallKind::Service, 118, "HostGetVehiclePosition",
+  std::int32_t GetVehiclePosition(void* vehicle, host_abi::OwnPosition* position) {
+    Scope scope(host, ServiceSlot::GetVehiclePosition,
                 {Internals::Address(host, vehicle, "vehicle"), Internals::Address(host, position, "position")});
     std::int32_t result = 0;
     if (vehicle == nullptr || position == nullptr) {
@@ -307,21 +309,21 @@ struct ServiceBodies {
       std::snprintf(note, sizeof note, "lat %.2f lon %.2f", filled.latitude, filled.longitude);
       scope.Note(note);
     }
-    result = IntResult(host, ServiceSlot::GetVehiclePosition, result);
+    result = IntResult(ServiceSlot::GetVehiclePosition, result);
     scope.Result(Internals::Int(result));
     return result;
   }
 
-  static std::int32_t IsActive(HostStandIn& host) {
-    Scope scope(host, CallKind::Service, 189, "HostIsActive", {});
-    std::int32_t result = IntResult(host, ServiceSlot::IsActive, host.isActiveResult_);
+  std::int32_t IsActive() {
+    Scope scope(host, ServiceSlot::IsActive, {});
+    std::int32_t result = IntResult(ServiceSlot::IsActive, host.isActiveResult_);
     scope.Result(Internals::Int(result));
     return result;
   }
 
-  static std::uint32_t CreateWindow(HostStandIn& host, std::uint32_t classCode, std::int32_t a, std::int32_t b,
+  std::uint32_t CreateWindow(std::uint32_t classCode, std::int32_t a, std::int32_t b,
                                     std::int32_t width, std::int32_t height, std::int32_t c) {
-    Scope scope(host, CallKind::Service, 194, "HostCreateWindow",
+    Scope scope(host, ServiceSlot::CreateWindow,
                 {Internals::Code(classCode), Internals::Int(a), Internals::Int(b), Internals::Int(width),
                  Internals::Int(height), Internals::Int(c)});
     std::int32_t injected = 0;
@@ -355,8 +357,8 @@ struct ServiceBodies {
     return reference;
   }
 
-  static std::int32_t DestroyWindow(HostStandIn& host, std::uint32_t reference) {
-    Scope scope(host, CallKind::Service, 206, "HostDestroyWindow", {Internals::Code(reference)});
+  std::int32_t DestroyWindow(std::uint32_t reference) {
+    Scope scope(host, ServiceSlot::DestroyWindow, {Internals::Code(reference)});
     HostWindow* window = Internals::FindWindow(host, reference);
     std::int32_t result = 0;
     if (window != nullptr && window->open) {
@@ -365,13 +367,13 @@ struct ServiceBodies {
     } else {
       scope.Note("no such open window");
     }
-    result = IntResult(host, ServiceSlot::DestroyWindow, result);
+    result = IntResult(ServiceSlot::DestroyWindow, result);
     scope.Result(Internals::Int(result));
     return result;
   }
 
-  static double Distance(HostStandIn& host, host_abi::OwnPosition* own, void* objectPosition) {
-    Scope scope(host, CallKind::Service, 214, "HostDistance",
+  double Distance(host_abi::OwnPosition* own, void* objectPosition) {
+    Scope scope(host, ServiceSlot::Distance,
                 {Internals::Address(host, own, "position"), Internals::Address(host, objectPosition, "addr#")});
     double result = 0.0;
     if (own == nullptr || objectPosition == nullptr) {
@@ -401,8 +403,8 @@ struct ServiceBodies {
     return result;
   }
 
-  static double FrameTime(HostStandIn& host) {
-    Scope scope(host, CallKind::Service, 277, "HostFrameTime", {});
+  double FrameTime() {
+    Scope scope(host, ServiceSlot::FrameTime, {});
     double result = host.frameTime_;
     Internals::OverriddenReal(host, ServiceSlot::FrameTime, result);
     scope.Result(Internals::Real(result));
@@ -415,7 +417,9 @@ namespace {
 // Runs a service body on the active stand-in; a service called with no
 // stand-in active, or a body that fails inside the host, yields fallback.
 template <typename Result, typename Body>
-Result Serve(const char* service, Result fallback, Body body) {
+Result Serve(ServiceSlot slot, Body body) {
+  const char* service = host_abi::ServiceName(slot);
+  const Result fallback{};
   HostStandIn* host = HostStandIn::Active();
   if (host == nullptr) {
     std::fprintf(stderr, "tolvern host stand-in: %s called with no host active\n", service);
@@ -431,114 +435,22 @@ Result Serve(const char* service, Result fallback, Body body) {
   return fallback;
 }
 
-std::uint32_t* TOLVERN_CALL HostGetWindowData(std::int32_t referenceNumber) {
-  return Serve<std::uint32_t*>("HostGetWindowData", nullptr,
-                               [&](HostStandIn& h) { return ServiceBodies::GetWindowData(h, referenceNumber); });
-}
-std::int32_t TOLVERN_CALL HostRegisterWindowClass(std::uint32_t value, std::uint32_t kind, std::uint32_t classCode) {
-  return Serve<std::int32_t>("HostRegisterWindowClass", 0, [&](HostStandIn& h) {
-    return ServiceBodies::RegisterWindowClass(h, value, kind, classCode);
-  });
-}
-std::int32_t TOLVERN_CALL HostPresentCanvas(Canvas* canvas) {
-  return Serve<std::int32_t>("HostPresentCanvas", 0,
-                             [&](HostStandIn& h) { return ServiceBodies::PresentCanvas(h, canvas); });
-}
-std::int32_t TOLVERN_CALL HostLoadFont(char* name) {
-  return Serve<std::int32_t>("HostLoadFont", 0, [&](HostStandIn& h) {
-    return ServiceBodies::LoadFont(h, name);
-  });
-}
-std::int32_t TOLVERN_CALL HostDrawText(Canvas* canvas, char* fontName, std::int32_t x, std::int32_t y,
-                                       std::uint32_t colour, char* text) {
-  return Serve<std::int32_t>("HostDrawText", 0, [&](HostStandIn& h) {
-    return ServiceBodies::DrawText(h, canvas, fontName, x, y, colour, text);
-  });
-}
-std::int32_t TOLVERN_CALL HostLoadImage(char* name) {
-  return Serve<std::int32_t>("HostLoadImage", 0, [&](HostStandIn& h) {
-    return ServiceBodies::LoadImage(h, name);
-  });
-}
-std::int32_t TOLVERN_CALL HostDrawImage(Canvas* canvas, char* name, std::int32_t x, std::int32_t y,
-                                        std::int32_t flags) {
-  return Serve<std::int32_t>("HostDrawImage", 0,
-                             [&](HostStandIn& h) { return ServiceBodies::DrawImage(h, canvas, name, x, y, flags); });
-}
-std::int32_t TOLVERN_CALL HostFreeImage(char* name) {
-  return Serve<std::int32_t>("HostFreeImage", 0, [&](HostStandIn& h) {
-    return ServiceBodies::FreeImage(h, name);
-  });
-}
-std::int32_t TOLVERN_CALL HostGetObjectList(void** head) {
-  return Serve<std::int32_t>("HostGetObjectList", 0,
-                             [&](HostStandIn& h) { return ServiceBodies::GetObjectList(h, head); });
-}
-std::int32_t TOLVERN_CALL HostFreeObjectList(void* head) {
-  return Serve<std::int32_t>("HostFreeObjectList", 0,
-                             [&](HostStandIn& h) { return ServiceBodies::FreeObjectList(h, head); });
-}
-std::int32_t TOLVERN_CALL HostGetOwnVehicle(void* vehicle) {
-  return Serve<std::int32_t>("HostGetOwnVehicle", 0,
-                             [&](HostStandIn& h) { return ServiceBodies::GetOwnVehicle(h, vehicle); });
-}
-std::int32_t TOLVERN_CALL HostGetVehiclePosition(void* vehicle, host_abi::OwnPosition* position) {
-  return Serve<std::int32_t>("HostGetVehiclePosition", 0,
-                             [&](HostStandIn& h) { return ServiceBodies::GetVehiclePosition(h, vehicle, position); });
-}
-std::int32_t TOLVERN_CALL HostIsActive() {
-  return Serve<std::int32_t>("HostIsActive", 0, [&](HostStandIn& h) { return ServiceBodies::IsActive(h); });
-}
-std::uint32_t TOLVERN_CALL HostCreateWindow(std::uint32_t classCode, std::int32_t a, std::int32_t b,
-                                            std::int32_t width, std::int32_t height, std::int32_t c) {
-  return Serve<std::uint32_t>("HostCreateWindow", 0, [&](HostStandIn& h) {
-    return ServiceBodies::CreateWindow(h, classCode, a, b, width, height, c);
-  });
-}
-std::int32_t TOLVERN_CALL HostDestroyWindow(std::uint32_t window) {
-  return Serve<std::int32_t>("HostDestroyWindow", 0,
-                             [&](HostStandIn& h) { return ServiceBodies::DestroyWindow(h, window); });
-}
-double TOLVERN_CALL HostDistance(host_abi::OwnPosition* own, void* objectPosition) {
-  return Serve<double>("HostDistance", 0.0,
-                       [&](HostStandIn& h) { return ServiceBodies::Distance(h, own, objectPosition); });
-}
-double TOLVERN_CALL HostFrameTime() {
-  return Serve<double>("HostFrameTime", 0.0, [&](HostStandIn& h) { return ServiceBodies::FrameTime(h); });
-}
-std::int32_t TOLVERN_CALL HostFreeFont(char* name) {
-  return Serve<std::int32_t>("HostFreeFont", 0, [&](HostStandIn& h) {
-    return ServiceBodies::FreeFont(h, name);
-  });
-}
-
-template <ServiceSlot Slot, typename Fn>
-void Put(std::array<std::uint32_t, host_abi::kServiceSlotCount>& table, Fn fn) {
-  table[static_cast<std::uint32_t>(Slot)] = FunctionWord(fn);
-}
+// The table entries: each has exactly the type, and logs exactly the name,
+// that the service list gives its slot.
+#define TOLVERN_STAND_IN_SERVICE(Name, SlotNumber, Result, Parameters, Arguments)                           \
+  Result TOLVERN_CALL Host##Name Parameters {                                                            \
+    return Serve<Result>(ServiceSlot::Name, [&](HostStandIn& host) { return ServiceBodies{host}.Name Arguments; }); \
+  }
+TOLVERN_HOST_SERVICES(TOLVERN_STAND_IN_SERVICE)
+#undef TOLVERN_STAND_IN_SERVICE
 
 }  // namespace
 
 void HostStandIn::Internals::InstallServices(std::array<std::uint32_t, host_abi::kServiceSlotCount>& table) {
-  // Each entry has exactly the type the plug-in calls it through.
-  Put<ServiceSlot::GetWindowData, host_abi::GetWindowDataFn>(table, &HostGetWindowData);
-  Put<ServiceSlot::RegisterWindowClass, host_abi::RegisterWindowClassFn>(table, &HostRegisterWindowClass);
-  Put<ServiceSlot::PresentCanvas, host_abi::PresentCanvasFn>(table, &HostPresentCanvas);
-  Put<ServiceSlot::LoadFont, host_abi::LoadFontFn>(table, &HostLoadFont);
-  Put<ServiceSlot::DrawText, host_abi::DrawTextFn>(table, &HostDrawText);
-  Put<ServiceSlot::LoadImage, host_abi::LoadImageFn>(table, &HostLoadImage);
-  Put<ServiceSlot::DrawImage, host_abi::DrawImageFn>(table, &HostDrawImage);
-  Put<ServiceSlot::FreeImage, host_abi::FreeImageFn>(table, &HostFreeImage);
-  Put<ServiceSlot::GetObjectList, host_abi::GetObjectListFn>(table, &HostGetObjectList);
-  Put<ServiceSlot::FreeObjectList, host_abi::FreeObjectListFn>(table, &HostFreeObjectList);
-  Put<ServiceSlot::GetOwnVehicle, host_abi::GetOwnVehicleFn>(table, &HostGetOwnVehicle);
-  Put<ServiceSlot::GetVehiclePosition, host_abi::GetVehiclePositionFn>(table, &HostGetVehiclePosition);
-  Put<ServiceSlot::IsActive, host_abi::IsActiveFn>(table, &HostIsActive);
-  Put<ServiceSlot::CreateWindow, host_abi::CreateWindowFn>(table, &HostCreateWindow);
-  Put<ServiceSlot::DestroyWindow, host_abi::DestroyWindowFn>(table, &HostDestroyWindow);
-  Put<ServiceSlot::Distance, host_abi::DistanceFn>(table, &HostDistance);
-  Put<ServiceSlot::FrameTime, host_abi::FrameTimeFn>(table, &HostFrameTime);
-  Put<ServiceSlot::FreeFont, host_abi::FreeFontFn>(table, &HostFreeFont);
+#define TOLVERN_INSTALL_SERVICE(Name, SlotNumber, Result, Parameters, Arguments) \
+  table[static_cast<std::uint32_t>(ServiceSlot::Name)] = FunctionWord<host_abi::Name##Fn>(&Host##Name);
+  TOLVERN_HOST_SERVICES(TOLVERN_INSTALL_SERVICE)
+#undef TOLVERN_INSTALL_SERVICE
 }
 
 }  // namespace tolvern_host

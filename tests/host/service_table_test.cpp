@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "service_calls.h"
 
@@ -53,6 +56,42 @@ TEST(ServiceTable, UsedSlotsDoNotTrap) {
   EXPECT_TRUE(host.trappedSlots().empty());
   ASSERT_EQ(host.callsTo(ServiceSlot::IsActive).size(), 1u);
   EXPECT_EQ(host.callsTo(ServiceSlot::FrameTime).front()->Render(), "svc 277 HostFrameTime() = 0.05");
+}
+
+// Calls a service entry with every argument zero (null addresses), so each
+// service answers without side effects beyond its log record.
+template <typename Fn>
+struct ZeroCall;
+template <typename Result, typename... Parameters>
+struct ZeroCall<Result (*)(Parameters...)> {
+  static void Make(Result (*fn)(Parameters...)) { fn(Parameters{}...); }
+};
+
+TEST(ServiceTable, EachUsedSlotLogsTheNameOfItsService) {
+  // The host's own numbering, written out here independently of the service
+  // list, so a name listed against the wrong slot shows.
+  const std::vector<std::pair<std::uint32_t, std::string>> expected = {
+      {0, "HostGetWindowData"}, {5, "HostRegisterWindowClass"}, {9, "HostPresentCanvas"},
+      {13, "HostLoadFont"},      {14, "HostDrawText"},           {23, "HostLoadImage"},
+      {24, "HostDrawImage"},     {28, "HostFreeImage"},          {79, "HostGetObjectList"},
+      {102, "HostFreeObjectList"}, {115, "HostGetOwnVehicle"},   {118, "HostGetVehiclePosition"},
+      {189, "HostIsActive"},     {194, "HostCreateWindow"},      {206, "HostDestroyWindow"},
+      {214, "HostDistance"},     {277, "HostFrameTime"},         {527, "HostFreeFont"},
+  };
+  HostStandIn host;
+  std::vector<std::pair<std::uint32_t, std::string>> logged;
+#define CALL_WITH_ZEROS(Name, SlotNumber, Result, Parameters, Arguments)                     \
+  ZeroCall<host_abi::Name##Fn>::Make(Service<host_abi::Name##Fn>(host, ServiceSlot::Name)); \
+  logged.emplace_back(static_cast<std::uint32_t>(host.log().front().slot), host.log().front().name); \
+  host.clearLog();
+  TOLVERN_HOST_SERVICES(CALL_WITH_ZEROS)
+#undef CALL_WITH_ZEROS
+  EXPECT_EQ(logged, expected);
+  EXPECT_TRUE(host.trappedSlots().empty());
+  for (const auto& [slot, name] : expected) {
+    EXPECT_EQ(host_abi::ServiceName(static_cast<ServiceSlot>(slot)), name);
+  }
+  EXPECT_EQ(host_abi::ServiceName(static_cast<ServiceSlot>(1)), nullptr);
 }
 
 TEST(ServiceTable, EmptiedSlotIsZeroUntilRestored) {
