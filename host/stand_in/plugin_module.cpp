@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "plugin_calls.h"
+
 namespace tolvern_host {
 
 namespace {
@@ -65,14 +67,18 @@ void PluginModule::Unload() {
   entryPoints_ = EntryPoints{};
 }
 
-std::int32_t PluginModule::GetSdkVersion() const { return entryPoints_.getSdkVersion(); }
+std::int32_t PluginModule::GetSdkVersion() const {
+  return plugin_calls::GetSdkVersion(entryPoints_.getSdkVersion);
+}
 std::int32_t PluginModule::InitPrivate(const void* serviceTable, std::int32_t referenceNumber) const {
-  return entryPoints_.initPrivate(serviceTable, referenceNumber);
+  return plugin_calls::InitPrivate(entryPoints_.initPrivate, serviceTable, referenceNumber);
 }
-std::int32_t PluginModule::GetReferenceNumber() const { return entryPoints_.getReferenceNumber(); }
+std::int32_t PluginModule::GetReferenceNumber() const {
+  return plugin_calls::GetReferenceNumber(entryPoints_.getReferenceNumber);
+}
 std::int32_t PluginModule::Init(void* pluginRecord, void* pluginInfo, std::uint32_t value) const {
-  return entryPoints_.init(pluginRecord, pluginInfo, value);
+  return plugin_calls::Init(entryPoints_.init, pluginRecord, pluginInfo, value);
 }
-std::int32_t PluginModule::Kill() const { return entryPoints_.kill(); }
+std::int32_t PluginModule::Kill() const { return plugin_calls::Kill(entryPoints_.kill); }
 
 }  // namespace tolvern_host

@@ -1,7 +1,5 @@
-// Runs the plug-in through its whole life under a scenario, as the host
-// would: load (working directory = the folder that holds data/),
-// DLLGetSDKVersion, DLLInitPrivate, DLLInit, the frames (events first, then
-// MapDrawFrame while the map window is open), DLLKill, unload.
+// What one run of a scenario is asked to do: which plug-in, where, under
+// which scenario, and which outputs to write.
 #pragma once
 
 #include <cstdint>
@@ -38,24 +36,5 @@ struct RunOptions {
   // Called right after DLLInit, with the stand-in, before the first frame.
   std::function<void(HostStandIn&)> afterInit;
 };
-
-struct RunResult {
-  bool ok = false;           // loaded, ran, and nothing trapped
-  std::string error;         // why not
-  std::int32_t sdkVersion = 0;
-  std::int32_t initPrivateResult = 0;
-  std::int32_t initResult = 0;
-  std::int32_t killResult = 0;
-  std::int32_t framesDrawn = 0;
-  std::vector<std::uint32_t> trappedSlots;
-  std::vector<std::string> protocolErrors;
-  std::vector<CallRecord> log;
-  std::vector<PresentedFrame> frames;  // when keepFrames
-  std::vector<std::string> writtenFiles;
-  bool guardsIntact = true;  // every canvas guard held on every frame
-  std::size_t leakedObjectLists = 0;
-};
-
-RunResult RunScenario(const RunOptions& options);
 
 }  // namespace tolvern_host

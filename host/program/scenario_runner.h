@@ -1,0 +1,36 @@
+// Runs the plug-in through its whole life under a scenario, as the host
+// would: load (working directory = the folder that holds data/), the flight
+// (scenario_flight.h), unload; and writes what it presented
+// (scenario_outputs.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "call_log.h"
+#include "host_stand_in.h"
+#include "run_options.h"
+
+namespace tolvern_host {
+
+struct RunResult {
+  bool ok = false;           // loaded, ran, and nothing trapped
+  std::string error;         // why not
+  std::int32_t sdkVersion = 0;
+  std::int32_t initPrivateResult = 0;
+  std::int32_t initResult = 0;
+  std::int32_t killResult = 0;
+  std::int32_t framesDrawn = 0;
+  std::vector<std::uint32_t> trappedSlots;
+  std::vector<std::string> protocolErrors;
+  std::vector<CallRecord> log;
+  std::vector<PresentedFrame> frames;  // when keepFrames
+  std::vector<std::string> writtenFiles;
+  bool guardsIntact = true;  // every canvas guard held on every frame
+  std::size_t leakedObjectLists = 0;
+};
+
+RunResult RunScenario(const RunOptions& options);
+
+}  // namespace tolvern_host
