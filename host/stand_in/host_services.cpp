@@ -5,70 +5,57 @@
 #include <cstring>
 #include <exception>
 
-#include "host_internals.h"
+#include "function_word.h"
+#include "service_call.h"
+#include "service_table.h"
 
 namespace tolvern_host {
 
-using Internals = HostStandIn::Internals;
-
-// Befriended by HostStandIn through Internals: the bodies of the services.
-// One object per call, bound to the active stand-in.
+// The bodies of the services, one object per call, bound to the active
+// stand-in.
 struct ServiceBodies {
-  using Scope = Internals::Scope;
+  using Scope = CallScope;
   HostStandIn& host;
 
   std::int32_t IntResult(ServiceSlot slot, std::int32_t natural) {
     std::int32_t value = natural;
-    Internals::OverriddenInt(host, slot, value);
+    host.overrides().Int(slot, value);
     return value;
   }
 
   std::uint32_t* GetWindowData(std::int32_t referenceNumber) {
-    Scope scope(host, ServiceSlot::GetWindowData, {Internals::Int(referenceNumber)});
-    std::uint32_t* word = &host.fallbackWindowData_;
-    HostWindow* window = host.creating_;
-    if (window == nullptr) {
-      for (auto it = host.windows_.rbegin(); it != host.windows_.rend(); ++it) {
-        if (it->open && it->pluginClass) {
-          window = &*it;
-          break;
-        }
-      }
-    }
-    if (window != nullptr) {
-      word = &window->dataWord;
-    }
-    if (host.referenceNumber_ != 0 && referenceNumber != host.referenceNumber_) {
-      Internals::ProtocolError(host, "HostGetWindowData with reference number " + std::to_string(referenceNumber) +
+    Scope scope(host, ServiceSlot::GetWindowData, {logged::Int(referenceNumber)});
+    HostWindow* window = host.hostWindows().DataWindow();
+    std::uint32_t* word = window != nullptr ? &window->dataWord : host.hostWindows().fallbackDataWord();
+    if (host.referenceNumber() != 0 && referenceNumber != host.referenceNumber()) {
+      host.faults().RuleBroken("HostGetWindowData with reference number " + std::to_string(referenceNumber) +
                                          ", not the one DLLInitPrivate received (" +
-                                         std::to_string(host.referenceNumber_) + ")");
+                                         std::to_string(host.referenceNumber()) + ")");
     }
-    scope.Result(Internals::Address(host, word, nullptr));
+    scope.Result(logged::Address(host, word, nullptr));
     return word;
   }
 
   std::int32_t RegisterWindowClass(std::uint32_t value, std::uint32_t kind,
                                           std::uint32_t classCode) {
     Scope scope(host, ServiceSlot::RegisterWindowClass,
-                {Internals::Code(value), Internals::Code(kind), Internals::Code(classCode)});
+                {logged::Code(value), logged::Code(kind), logged::Code(classCode)});
     if (kind != host_abi::kWindowKindCode) {
-      Internals::ProtocolError(host, "HostRegisterWindowClass with a kind code other than 'wind'");
+      host.faults().RuleBroken("HostRegisterWindowClass with a kind code other than 'wind'");
     }
-    host.classRegistered_ = true;
-    host.registeredClass_ = classCode;
-    host.registeredValue_ = value;
+    host.hostWindows().RegisterPluginClass(value, classCode);
     std::int32_t result = IntResult(ServiceSlot::RegisterWindowClass, 1);
-    scope.Result(Internals::Int(result));
+    scope.Result(logged::Int(result));
     return result;
   }
 
   std::int32_t PresentCanvas(Canvas* canvas) {
-    Scope scope(host, ServiceSlot::PresentCanvas, {Internals::Address(host, canvas, "canvas#")});
+    Scope scope(host, ServiceSlot::PresentCanvas, {logged::Address(host, canvas, "canvas#")});
     if (canvas == nullptr) {
-      Internals::ProtocolError(host, "HostPresentCanvas with a null canvas");
+      host.faults().RuleBroken("HostPresentCanvas with a null canvas");
     } else {
       PresentedFrame frame;
-      frame.frameIndex = host.frameIndex_;
+      frame.frameIndex = host.frameIndex();
       frame.image = RgbImage(canvas->width, canvas->height);
       if (canvas->pixels != nullptr && canvas->pitch >= canvas->width) {
         for (std::int32_t y = 0; y < frame.image.height; ++y) {
@@ -79,30 +66,24 @@ struct ServiceBodies {
           }
         }
       }
-      if (host.presentSink_) {
-        host.presentSink_(frame);
-      }
-      if (host.keepFrames_) {
-        host.frames_.push_back(std::move(frame));
-      }
-      scope.Note("frame " + std::to_string(host.frameIndex_));
+      host.Present(std::move(frame));
+      scope.Note("frame " + std::to_string(host.frameIndex()));
     }
-    std::int32_t result = IntResult(ServiceSlot::PresentCanvas, host.presentResult_);
-    scope.Result(Internals::Int(result));
+    std::int32_t result = IntResult(ServiceSlot::PresentCanvas, host.presentResult());
+    scope.Result(logged::Int(result));
     return result;
   }
 
   template <typename Resource>
-  std::int32_t LoadNamed(ServiceSlot slot, char* name,
-                                std::map<std::string, HostStandIn::Loaded<Resource>>& loaded,
-                                std::vector<HostStandIn::NamedLoad>& loads, const char* role) {
+  std::int32_t LoadNamed(ServiceSlot slot, char* name, ResourceShelf<Resource>& shelf, const char* role) {
+    auto& loaded = shelf.loaded;
     const std::string service = host_abi::ServiceName(slot);
-    Scope scope(host, slot, {Internals::Text(host, name, role)});
+    Scope scope(host, slot, {logged::Text(host, name, role)});
     std::int32_t result = 0;
     std::int32_t injected = 0;
-    bool overridden = Internals::OverriddenInt(host, slot, injected);
+    bool overridden = host.overrides().Int(slot, injected);
     if (name == nullptr) {
-      Internals::ProtocolError(host, service + " with a null name");
+      host.faults().RuleBroken(service + " with a null name");
     } else if (!(overridden && injected == 0)) {
       std::string text = name;
       auto found = loaded.find(text);
@@ -111,9 +92,9 @@ struct ServiceBodies {
         result = 1;
       } else {
         Resource resource;
-        std::string error = resource.LoadFile(host.resources_ + "/" + text);
+        std::string error = resource.LoadFile(host.resourcesFolder() + "/" + text);
         if (error.empty()) {
-          loaded[text] = HostStandIn::Loaded<Resource>{std::move(resource), name, 1};
+          loaded[text] = LoadedResource<Resource>{std::move(resource), name, 1};
           result = 1;
         } else {
           scope.Note(error);
@@ -123,27 +104,26 @@ struct ServiceBodies {
     if (overridden) {
       result = injected;
     }
-    loads.push_back({name, name != nullptr ? std::string(name) : std::string{}, result});
-    scope.Result(Internals::Int(result));
+    shelf.loads.push_back({name, name != nullptr ? std::string(name) : std::string{}, result});
+    scope.Result(logged::Int(result));
     return result;
   }
 
   template <typename Resource>
-  std::int32_t FreeNamed(ServiceSlot slot, char* name,
-                                std::map<std::string, HostStandIn::Loaded<Resource>>& loaded,
-                                std::vector<HostStandIn::NamedLoad>& frees, const char* role) {
+  std::int32_t FreeNamed(ServiceSlot slot, char* name, ResourceShelf<Resource>& shelf, const char* role) {
+    auto& loaded = shelf.loaded;
     const std::string service = host_abi::ServiceName(slot);
-    Scope scope(host, slot, {Internals::Text(host, name, role)});
+    Scope scope(host, slot, {logged::Text(host, name, role)});
     std::int32_t result = 0;
     if (name == nullptr) {
-      Internals::ProtocolError(host, service + " with a null name");
+      host.faults().RuleBroken(service + " with a null name");
     } else {
       auto found = loaded.find(name);
       if (found == loaded.end()) {
-        Internals::ProtocolError(host, service + " of \"" + name + "\", which is not loaded");
+        host.faults().RuleBroken(service + " of \"" + name + "\", which is not loaded");
       } else {
         if (found->second.buffer != name) {
-          Internals::ProtocolError(host, service + " of \"" + name +
+          host.faults().RuleBroken(service + " of \"" + name +
                                              "\" through another buffer than the load received");
         }
         if (--found->second.count == 0) {
@@ -153,60 +133,60 @@ struct ServiceBodies {
       }
     }
     result = IntResult(slot, result);
-    frees.push_back({name, name != nullptr ? std::string(name) : std::string{}, result});
-    scope.Result(Internals::Int(result));
+    shelf.frees.push_back({name, name != nullptr ? std::string(name) : std::string{}, result});
+    scope.Result(logged::Int(result));
     return result;
   }
 
   std::int32_t LoadFont(char* name) {
-    return LoadNamed(ServiceSlot::LoadFont, name, host.fonts_, host.fontLoads_, "font-name");
+    return LoadNamed(ServiceSlot::LoadFont, name, host.resources().fonts, "font-name");
   }
   std::int32_t FreeFont(char* name) {
-    return FreeNamed(ServiceSlot::FreeFont, name, host.fonts_, host.fontFrees_, "font-name");
+    return FreeNamed(ServiceSlot::FreeFont, name, host.resources().fonts, "font-name");
   }
   std::int32_t LoadImage(char* name) {
-    return LoadNamed(ServiceSlot::LoadImage, name, host.images_, host.imageLoads_,
-                     "image-name");
+    return LoadNamed(ServiceSlot::LoadImage, name, host.resources().images, "image-name");
   }
   std::int32_t FreeImage(char* name) {
-    return FreeNamed(ServiceSlot::FreeImage, name, host.images_, host.imageFrees_,
-                     "image-name");
+    return FreeNamed(ServiceSlot::FreeImage, name, host.resources().images, "image-name");
   }
 
   std::int32_t DrawText(Canvas* canvas, char* fontName, std::int32_t x, std::int32_t y,
                                std::uint32_t colour, char* text) {
     Scope scope(host, ServiceSlot::DrawText,
-                {Internals::Address(host, canvas, "canvas#"), Internals::Text(host, fontName, "font-name"),
-                 Internals::Int(x), Internals::Int(y), Internals::Code(colour), Internals::Text(host, text, "text")});
+                {logged::Address(host, canvas, "canvas#"), logged::Text(host, fontName, "font-name"),
+                 logged::Int(x), logged::Int(y), logged::Code(colour), logged::Text(host, text, "text")});
     std::int32_t result = 0;
     if (canvas == nullptr || fontName == nullptr || text == nullptr) {
-      Internals::ProtocolError(host, "HostDrawText with a null canvas, font name or text");
+      host.faults().RuleBroken("HostDrawText with a null canvas, font name or text");
     } else {
-      auto found = host.fonts_.find(fontName);
-      if (found == host.fonts_.end()) {
-        Internals::ProtocolError(host, std::string("HostDrawText with font \"") + fontName + "\", which is not loaded");
+      auto& fonts = host.resources().fonts.loaded;
+      auto found = fonts.find(fontName);
+      if (found == fonts.end()) {
+        host.faults().RuleBroken(std::string("HostDrawText with font \"") + fontName + "\", which is not loaded");
       } else {
         found->second.resource.Draw(*canvas, x, y, colour, text);
         result = 1;
       }
     }
     result = IntResult(ServiceSlot::DrawText, result);
-    scope.Result(Internals::Int(result));
+    scope.Result(logged::Int(result));
     return result;
   }
 
   std::int32_t DrawImage(Canvas* canvas, char* imageName, std::int32_t x, std::int32_t y,
                                 std::int32_t flags) {
     Scope scope(host, CallKind::Service, 24, "HostDrawImage",
-                {Internals::Address(host, canvas, "canvas#"), Internals::Text(host, imageName, "image-name"),
-                 Internals::Int(x), Internals::Int(y), Internals::Int(flags)});
+                {logged::Address(host, canvas, "canvas#"), logged::Text(host, imageName, "image-name"),
+                 logged::Int(x), logged::Int(y), logged::Int(flags)});
     std::int32_t result = 0;
     if (canvas == nullptr || imageName == nullptr) {
-      Internals::ProtocolError(host, "HostDrawImage with a null canvas or image name");
+      host.faults().RuleBroken("HostDrawImage with a null canvas or image name");
     } else {
-      auto found = host.images_.find(imageName);
-      if (found == host.images_.end()) {
-        Internals::ProtocolError(host, std::string("HostDrawImage with image \"") + imageName +
+      auto& images = host.resources().images.loaded;
+      auto found = images.find(imageName);
+      if (found == images.end()) {
+        host.faults().RuleBroken(std::string("HostDrawImage with image \"") + imageName +
                                            "\", which is not loaded");
       } else {
         found->second.resource.Draw(*canvas, x, y, HostStandIn::kBezelColour);
@@ -214,93 +194,70 @@ struct ServiceBodies {
       }
     }
     result = IntResult(ServiceSlot::DrawImage, result);
-    scope.Result(Internals::Int(result));
+    scope.Result(logged::Int(result));
     return result;
   }
 
   std::int32_t GetObjectList(void** head) {
-    Scope scope(host, ServiceSlot::GetObjectList, {Internals::Address(host, head, "list-head")});
+    Scope scope(host, ServiceSlot::GetObjectList, {logged::Address(host, head, "list-head")});
     if (head == nullptr) {
-      Internals::ProtocolError(host, "HostGetObjectList with a null head address");
+      host.faults().RuleBroken("HostGetObjectList with a null head address");
       std::int32_t failed = IntResult(ServiceSlot::GetObjectList, 0);
-      scope.Result(Internals::Int(failed));
+      scope.Result(logged::Int(failed));
       return failed;
     }
-    host.distanceNodes_.clear();
-    void* first = nullptr;
-    if (!host.objects_.empty()) {
-      HostStandIn::ObjectList list;
-      list.number = ++host.listNumber_;
-      for (const HostObject& object : host.objects_) {
-        std::unique_ptr<unsigned char[]> node(new unsigned char[HostStandIn::kNodeBytes]());
-        host_abi::OwnPosition position = HostPositionFromDegrees(object.position);
-        std::memcpy(node.get() + host_abi::object_node::kLatitudeOffset, &position.latitude, sizeof(double));
-        std::memcpy(node.get() + host_abi::object_node::kLongitudeOffset, &position.longitude, sizeof(double));
-        list.nodes.push_back(std::move(node));
-      }
-      for (std::size_t i = 0; i + 1 < list.nodes.size(); ++i) {
-        std::uint32_t next = Internals::Word(list.nodes[i + 1].get());
-        std::memcpy(list.nodes[i].get() + host_abi::object_node::kNextOffset, &next, sizeof next);
-      }
-      for (std::size_t i = 0; i < list.nodes.size(); ++i) {
-        host.regions_.push_back({reinterpret_cast<std::uintptr_t>(list.nodes[i].get()), HostStandIn::kNodeBytes,
-                                 "list#" + std::to_string(list.number) + ".node#" + std::to_string(i + 1)});
-      }
-      first = list.nodes.front().get();
-      scope.Note("list#" + std::to_string(list.number) + ": " + std::to_string(list.nodes.size()) + " nodes");
-      host.lists_[first] = std::move(list);
-      ++host.listsHandedOut_;
+    std::vector<GeoDegrees> positions;
+    for (const HostObject& object : host.objects()) {
+      positions.push_back(object.position);
+    }
+    void* first = host.objectLists().HandOut(positions, host.addresses());
+    if (first != nullptr) {
+      scope.Note("list#" + std::to_string(host.objectLists().newestNumber()) + ": " +
+                 std::to_string(host.objectLists().NodeCount(first)) + " nodes");
     } else {
       scope.Note("no objects");
     }
     std::memcpy(head, &first, sizeof first);
     std::int32_t result = IntResult(ServiceSlot::GetObjectList, 1);
-    scope.Result(Internals::Int(result));
+    scope.Result(logged::Int(result));
     return result;
   }
 
   std::int32_t FreeObjectList(void* head) {
-    Scope scope(host, ServiceSlot::FreeObjectList, {Internals::Address(host, head, nullptr)});
+    Scope scope(host, ServiceSlot::FreeObjectList, {logged::Address(host, head, nullptr)});
     if (head != nullptr) {
-      auto found = host.lists_.find(head);
-      if (found == host.lists_.end()) {
-        Internals::ProtocolError(host, "HostFreeObjectList of a list the host did not hand out (or freed already)");
-      } else {
-        for (const auto& node : found->second.nodes) {
-          auto base = reinterpret_cast<std::uintptr_t>(node.get());
-          std::erase_if(host.regions_, [base](const HostStandIn::Region& region) { return region.base == base; });
-        }
-        host.lists_.erase(found);
+      if (!host.objectLists().TakeBack(head, host.addresses())) {
+        host.faults().RuleBroken("HostFreeObjectList of a list the host did not hand out (or freed already)");
       }
     }
     std::int32_t result = IntResult(ServiceSlot::FreeObjectList, 1);
-    scope.Result(Internals::Int(result));
+    scope.Result(logged::Int(result));
     return result;
   }
 
   std::int32_t GetOwnVehicle(void* vehicle) {
-    Scope scope(host, ServiceSlot::GetOwnVehicle, {Internals::Address(host, vehicle, "vehicle")});
+    Scope scope(host, ServiceSlot::GetOwnVehicle, {logged::Address(host, vehicle, "vehicle")});
     if (vehicle == nullptr) {
-      Internals::ProtocolError(host, "HostGetOwnVehicle with a null block");
+      host.faults().RuleBroken("HostGetOwnVehicle with a null block");
     } else {
       std::memcpy(vehicle, HostStandIn::kOwnVehiclePattern, host_abi::kOwnVehicleBytes);
     }
     std::int32_t result = IntResult(ServiceSlot::GetOwnVehicle, vehicle != nullptr ? 1 : 0);
-    scope.Result(Internals::Int(result));
+    scope.Result(logged::Int(result));
     return result;
   }
 
   std::int32_t GetVehiclePosition(void* vehicle, host_abi::OwnPosition* position) {
     Scope scope(host, ServiceSlot::GetVehiclePosition,
-                {Internals::Address(host, vehicle, "vehicle"), Internals::Address(host, position, "position")});
+                {logged::Address(host, vehicle, "vehicle"), logged::Address(host, position, "position")});
     std::int32_t result = 0;
     if (vehicle == nullptr || position == nullptr) {
-      Internals::ProtocolError(host, "HostGetVehiclePosition with a null block or position");
+      host.faults().RuleBroken("HostGetVehiclePosition with a null block or position");
     } else {
       if (std::memcmp(vehicle, HostStandIn::kOwnVehiclePattern, host_abi::kOwnVehicleBytes) != 0) {
-        Internals::ProtocolError(host, "HostGetVehiclePosition with a vehicle block HostGetOwnVehicle did not fill");
+        host.faults().RuleBroken("HostGetVehiclePosition with a vehicle block HostGetOwnVehicle did not fill");
       }
-      host_abi::OwnPosition filled = host.ownPosition_;
+      host_abi::OwnPosition filled = host.ownPosition();
       static constexpr unsigned char kExtra[8] = {0x45, 0x58, 0x54, 0x52, 0x41, 0x2D, 0x30, 0x38};  // "EXTRA-08"
       std::memcpy(filled.extra, kExtra, sizeof kExtra);
       std::memcpy(position, &filled, sizeof filled);
@@ -310,104 +267,90 @@ struct ServiceBodies {
       scope.Note(note);
     }
     result = IntResult(ServiceSlot::GetVehiclePosition, result);
-    scope.Result(Internals::Int(result));
+    scope.Result(logged::Int(result));
     return result;
   }
 
   std::int32_t IsActive() {
     Scope scope(host, ServiceSlot::IsActive, {});
-    std::int32_t result = IntResult(ServiceSlot::IsActive, host.isActiveResult_);
-    scope.Result(Internals::Int(result));
+    std::int32_t result = IntResult(ServiceSlot::IsActive, host.isActiveResult());
+    scope.Result(logged::Int(result));
     return result;
   }
 
   std::uint32_t CreateWindow(std::uint32_t classCode, std::int32_t a, std::int32_t b,
                                     std::int32_t width, std::int32_t height, std::int32_t c) {
     Scope scope(host, ServiceSlot::CreateWindow,
-                {Internals::Code(classCode), Internals::Int(a), Internals::Int(b), Internals::Int(width),
-                 Internals::Int(height), Internals::Int(c)});
+                {logged::Code(classCode), logged::Int(a), logged::Int(b), logged::Int(width),
+                 logged::Int(height), logged::Int(c)});
     std::int32_t injected = 0;
-    bool overridden = Internals::OverriddenInt(host, ServiceSlot::CreateWindow, injected);
+    bool overridden = host.overrides().Int(ServiceSlot::CreateWindow, injected);
     std::uint32_t reference = 0;
     if (!(overridden && injected == 0)) {
-      HostWindow& window = host.windows_.emplace_back();
-      window.number = static_cast<std::int32_t>(host.windows_.size());
-      window.reference = HostStandIn::kFirstWindowReference + static_cast<std::uint32_t>(window.number);
-      window.classCode = classCode;
-      std::int32_t values[5] = {a, b, width, height, c};
-      std::memcpy(window.arguments, values, sizeof values);
-      window.pluginClass = host.classRegistered_ && classCode == host.registeredClass_;
+      const std::int32_t values[5] = {a, b, width, height, c};
+      HostWindow& window = host.hostWindows().Create(classCode, values);
       std::string name = "window#" + std::to_string(window.number);
-      host.regions_.push_back({reinterpret_cast<std::uintptr_t>(&window.dataWord), sizeof window.dataWord,
-                               name + ".data"});
-      host.regions_.push_back({reinterpret_cast<std::uintptr_t>(&window.dataSlotWord), sizeof window.dataSlotWord,
-                               name + ".slot"});
+      host.addresses().AddRegion(&window.dataWord, sizeof window.dataWord, name + ".data");
+      host.addresses().AddRegion(&window.dataSlotWord, sizeof window.dataSlotWord, name + ".slot");
       reference = window.reference;
       scope.Note(name);
       if (window.pluginClass) {
-        host.creating_ = &window;
+        host.hostWindows().SetCreating(&window);
         host.callWindowDataCreate(host_abi::kWindowKindCode, classCode, &window.dataSlotWord);
-        host.creating_ = nullptr;
+        host.hostWindows().SetCreating(nullptr);
       }
     }
     if (overridden) {
       reference = static_cast<std::uint32_t>(injected);
     }
-    scope.Result(Internals::Code(reference));
+    scope.Result(logged::Code(reference));
     return reference;
   }
 
   std::int32_t DestroyWindow(std::uint32_t reference) {
-    Scope scope(host, ServiceSlot::DestroyWindow, {Internals::Code(reference)});
-    HostWindow* window = Internals::FindWindow(host, reference);
+    Scope scope(host, ServiceSlot::DestroyWindow, {logged::Code(reference)});
+    HostWindow* window = host.hostWindows().Find(reference);
     std::int32_t result = 0;
     if (window != nullptr && window->open) {
-      Internals::CloseWindow(host, *window);
+      host.CloseWindow(*window);
       result = 1;
     } else {
       scope.Note("no such open window");
     }
     result = IntResult(ServiceSlot::DestroyWindow, result);
-    scope.Result(Internals::Int(result));
+    scope.Result(logged::Int(result));
     return result;
   }
 
   double Distance(host_abi::OwnPosition* own, void* objectPosition) {
     Scope scope(host, ServiceSlot::Distance,
-                {Internals::Address(host, own, "position"), Internals::Address(host, objectPosition, "addr#")});
+                {logged::Address(host, own, "position"), logged::Address(host, objectPosition, "addr#")});
     double result = 0.0;
     if (own == nullptr || objectPosition == nullptr) {
-      Internals::ProtocolError(host, "HostDistance with a null position");
+      host.faults().RuleBroken("HostDistance with a null position");
     } else {
       host_abi::OwnPosition a{};
       host_abi::OwnPosition b{};
       std::memcpy(&a, own, 16);
       std::memcpy(&b, objectPosition, 16);
-      if (host.distanceFunction_) {
-        result = host.distanceFunction_(a, b);
+      if (host.distanceFunction()) {
+        result = host.distanceFunction()(a, b);
       } else {
         result = GreatCircleFeet(DegreesFromHostPosition(a.latitude, a.longitude),
                                  DegreesFromHostPosition(b.latitude, b.longitude));
       }
-      auto at = reinterpret_cast<const unsigned char*>(objectPosition);
-      for (const auto& [first, list] : host.lists_) {
-        for (std::size_t i = 0; i < list.nodes.size(); ++i) {
-          if (at == list.nodes[i].get() + host_abi::object_node::kPositionOffset && list.number == host.listNumber_) {
-            host.distanceNodes_.push_back(static_cast<std::int32_t>(i));
-          }
-        }
-      }
+      host.objectLists().NoteDistance(objectPosition);
     }
-    Internals::OverriddenReal(host, ServiceSlot::Distance, result);
-    scope.Result(Internals::Measured(result));
+    host.overrides().Real(ServiceSlot::Distance, result);
+    scope.Result(logged::Measured(result));
     return result;
   }
 
   double FrameTime() {
     Scope scope(host, ServiceSlot::FrameTime, {});
-    double result = host.frameTime_;
-    Internals::OverriddenReal(host, ServiceSlot::FrameTime, result);
-    scope.Result(Internals::Real(result));
+    double result = host.frameTime();
+    host.overrides().Real(ServiceSlot::FrameTime, result);
+    scope.Result(logged::Real(result));
     return result;
   }
 };
@@ -446,7 +389,7 @@ TOLVERN_HOST_SERVICES(TOLVERN_STAND_IN_SERVICE)
 
 }  // namespace
 
-void HostStandIn::Internals::InstallServices(std::array<std::uint32_t, host_abi::kServiceSlotCount>& table) {
+void FillWithServices(EntryTable& table) {
 #define TOLVERN_INSTALL_SERVICE(Name, SlotNumber, Result, Parameters, Arguments) \
   table[static_cast<std::uint32_t>(ServiceSlot::Name)] = FunctionWord<host_abi::Name##Fn>(&Host##Name);
   TOLVERN_HOST_SERVICES(TOLVERN_INSTALL_SERVICE)

@@ -1,17 +1,32 @@
 // One distinct trap function per service slot, so a call of a slot the
 // plug-in must never use is caught and named. A trap takes no arguments:
 // with the caller-cleans convention whatever the caller pushed is harmless.
+#include <cstdio>
 #include <utility>
 
-#include "host_internals.h"
+#include "function_word.h"
+#include "service_call.h"
+#include "service_table.h"
 
 namespace tolvern_host {
 
 namespace {
 
+void Trap(std::uint32_t slot) {
+  HostStandIn* host = HostStandIn::Active();
+  if (host == nullptr) {
+    std::fprintf(stderr, "tolvern host stand-in: unused service slot %u called with no host active\n",
+                 static_cast<unsigned>(slot));
+    return;
+  }
+  host->faults().Trapped(slot);
+  CallScope scope(*host, CallKind::Trap, static_cast<std::int32_t>(slot), "trap", {});
+  scope.Result(logged::Int(0));
+}
+
 template <std::uint32_t Slot>
 std::int32_t TOLVERN_CALL TrapSlot() {
-  HostStandIn::Internals::Trap(Slot);
+  Trap(Slot);
   return 0;
 }
 
@@ -26,7 +41,7 @@ constexpr auto kTraps = MakeTraps(std::make_integer_sequence<std::uint32_t, host
 
 }  // namespace
 
-void HostStandIn::Internals::InstallTraps(std::array<std::uint32_t, host_abi::kServiceSlotCount>& table) {
+void FillWithTraps(EntryTable& table) {
   for (std::size_t slot = 0; slot < table.size(); ++slot) {
     table[slot] = FunctionWord(kTraps[slot]);
   }
