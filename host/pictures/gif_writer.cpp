@@ -5,6 +5,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "file_bytes.h"
 #include "image_writers.h"
 
 namespace tolvern_host {
@@ -215,11 +216,7 @@ std::string WriteGif(const std::string& path, const std::vector<const RgbImage*>
     }
   }
   std::vector<unsigned char> bytes = EncodeGif(frames, delayCentiseconds);
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-    return "cannot write " + path;
-  }
-  return {};
+  return WriteFileBytes(path, bytes.data(), bytes.size());
 }
 
 }  // namespace tolvern_host

@@ -1,8 +1,8 @@
 #include <stb/stb_image_write.h>
 
-#include <cstdio>
-#include <memory>
+#include <vector>
 
+#include "file_bytes.h"
 #include "image_writers.h"
 
 namespace tolvern_host {
@@ -28,19 +28,23 @@ std::string WritePng(const std::string& path, const RgbImage& image) {
     return "cannot write " + path + ": empty image";
   }
   std::vector<unsigned char> bytes = RgbBytes(image, false);
-  if (stbi_write_png(path.c_str(), image.width, image.height, 3, bytes.data(), image.width * 3) == 0) {
-    return "cannot write " + path;
+  // Encoded in memory and written by WriteFileBytes, which checks every
+  // step of the write, the close included.
+  std::vector<unsigned char> png;
+  auto append = [](void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<unsigned char>*>(context);
+    const auto* first = static_cast<const unsigned char*>(data);
+    out->insert(out->end(), first, first + size);
+  };
+  if (stbi_write_png_to_func(append, &png, image.width, image.height, 3, bytes.data(), image.width * 3) == 0) {
+    return "cannot write " + path + ": out of memory";
   }
-  return {};
+  return WriteFileBytes(path, png.data(), png.size());
 }
 
 std::string WriteRgba(const std::string& path, const RgbImage& image) {
   std::vector<unsigned char> bytes = RgbBytes(image, true);
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-    return "cannot write " + path;
-  }
-  return {};
+  return WriteFileBytes(path, bytes.data(), bytes.size());
 }
 
 }  // namespace tolvern_host

@@ -85,7 +85,8 @@ const char* UsageText() {
          "\n"
          "Exit status: 0 when the run was clean, 1 when the plug-in called an unused\n"
          "service slot, wrote outside the canvas or broke the host's rules, 2 on bad\n"
-         "options, 3 when the plug-in could not be loaded.\n"
+         "options, 3 when the plug-in could not be loaded, 4 when this program failed\n"
+         "itself: it ran out of memory or could not write an output.\n"
          "Example: tolvern-host --position 47.4,8.5 --frames 120 --key 0:X --click 60:185,40 --out frames\n";
 }
 

@@ -9,6 +9,7 @@
 
 #include "command_line.h"
 #include "platform.h"
+#include "program_guard.h"
 #include "scenario_runner.h"
 
 using namespace tolvern_host;
@@ -53,13 +54,15 @@ int RunOne(ProgramOptions& options, std::FILE*& out) {
     };
   }
 
+  // The call log is held only when it is to be shown or written.
+  options.run.keepLog = options.printLog;
   RunResult result = RunScenario(options.run);
   std::fflush(stdout);
   if (options.printLog) {
     std::fputs(RenderLog(result.log).c_str(), out);
     std::fflush(out);
   }
-  if (result.log.empty() && !result.error.empty()) {
+  if (!result.loaded) {
     std::fprintf(stderr, "tolvern-host: %s\n", result.error.c_str());
     return kExitNotLoaded;
   }
@@ -74,9 +77,16 @@ int RunOne(ProgramOptions& options, std::FILE*& out) {
                static_cast<int>(result.sdkVersion), static_cast<int>(result.initResult),
                static_cast<int>(result.killResult), static_cast<int>(result.framesDrawn),
                static_cast<unsigned>(result.writtenFiles.size()));
+  // What the plug-in printed, and this program's own output, must have
+  // reached standard output in full.
+  if (std::ferror(stdout) != 0 || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "tolvern-host: cannot write %s\n",
+                 options.traceFile.empty() ? "standard output" : ("trace file " + options.traceFile).c_str());
+    return kExitStandInFailed;
+  }
   if (!result.ok) {
     std::fprintf(stderr, "tolvern-host: %s\n", result.error.c_str());
-    return kExitFaults;
+    return result.standInFault ? kExitStandInFailed : kExitFaults;
   }
   if (!result.protocolErrors.empty() || result.leakedObjectLists != 0) {
     return kExitFaults;
@@ -119,10 +129,7 @@ int RunBatch(const std::string& path) {
   return worst;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+int Main(const std::vector<std::string>& arguments) {
   ProgramOptions options;
   std::string error = ParseCommandLine(arguments, options);
   if (!error.empty()) {
@@ -138,4 +145,11 @@ int main(int argc, char** argv) {
   }
   std::FILE* out = stdout;
   return RunOne(options, out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunGuarded("tolvern-host", stderr,
+                    [argc, argv] { return Main(std::vector<std::string>(argv + 1, argv + argc)); });
 }

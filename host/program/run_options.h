@@ -22,6 +22,10 @@ struct RunOptions {
   bool writePng = true;   // frame-NNNN.png in scenario.outputFolder
   bool writeRaw = false;  // frame-NNNN.rgba beside them
   bool keepFrames = false;  // keep every presented frame in RunResult
+  // Keep the call log for RunResult::log. Without it (and without logFile)
+  // the stand-in records no call, so a flight of any length runs in the
+  // same memory.
+  bool keepLog = true;
   // Only frames whose scenario index is a multiple of this are written,
   // animated and kept; every frame is still drawn.
   std::int32_t outputEvery = 1;

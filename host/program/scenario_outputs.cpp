@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 
+#include "file_bytes.h"
 #include "image_writers.h"
 
 namespace tolvern_host {
@@ -16,15 +16,12 @@ std::string FrameFile(const std::string& folder, std::int32_t frame, const char*
   return (std::filesystem::path(folder) / name).string();
 }
 
-bool WriteText(const std::string& path, const std::string& text) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  return file && std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-}
-
 }  // namespace
 
 ScenarioOutputs::ScenarioOutputs(const RunOptions& options) : options_(options) {
-  keepImages_ = !options.gifFile.empty() || !options.contactSheetFile.empty() || options.keepFrames;
+  // The animation and the caller want every frame; the contact sheet only
+  // its own, so a long flight for a sheet keeps a few frames, not all.
+  keepImages_ = !options.gifFile.empty() || options.keepFrames;
   if (!options.scenario.outputFolder.empty()) {
     std::error_code ignored;
     std::filesystem::create_directories(options.scenario.outputFolder, ignored);
@@ -52,14 +49,34 @@ void ScenarioOutputs::Present(const PresentedFrame& frame) {
     std::string path = FrameFile(folder, frame.frameIndex, "rgba");
     Written(path, WriteRgba(path, frame.image));
   }
-  if (keepImages_) {
+  presentedAny_ = true;
+  if (keepImages_ || SheetWants(frame.frameIndex)) {
     kept_.push_back(frame);
   }
 }
 
+bool ScenarioOutputs::SheetWants(std::int32_t frameIndex) const {
+  if (options_.contactSheetFile.empty()) {
+    return false;
+  }
+  if (options_.sheetFrames.empty()) {
+    return options_.sheetEvery > 0 && frameIndex % options_.sheetEvery == 0;
+  }
+  for (std::int32_t wanted : options_.sheetFrames) {
+    if (wanted == frameIndex) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void ScenarioOutputs::Finish(const std::vector<CallRecord>& log) {
-  if (!options_.logFile.empty() && !WriteText(options_.logFile, RenderLog(log))) {
-    error_ = "cannot write " + options_.logFile;
+  if (!options_.logFile.empty()) {
+    const std::string text = RenderLog(log);
+    std::string logError = WriteFileBytes(options_.logFile, text.data(), text.size());
+    if (!logError.empty()) {
+      error_ = logError;
+    }
   }
   if (!options_.gifFile.empty() && !kept_.empty()) {
     std::vector<const RgbImage*> images;
@@ -77,18 +94,10 @@ void ScenarioOutputs::Finish(const std::vector<CallRecord>& log) {
       error_ = gifError;
     }
   }
-  if (!options_.contactSheetFile.empty() && !kept_.empty()) {
+  if (!options_.contactSheetFile.empty() && presentedAny_) {
     std::vector<const RgbImage*> chosen;
     for (const PresentedFrame& frame : kept_) {
-      bool take = false;
-      if (options_.sheetFrames.empty()) {
-        take = options_.sheetEvery > 0 && frame.frameIndex % options_.sheetEvery == 0;
-      } else {
-        for (std::int32_t wanted : options_.sheetFrames) {
-          take = take || wanted == frame.frameIndex;
-        }
-      }
-      if (take) {
+      if (SheetWants(frame.frameIndex)) {
         chosen.push_back(&frame.image);
       }
     }

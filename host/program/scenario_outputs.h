@@ -32,9 +32,11 @@ class ScenarioOutputs {
 
  private:
   void Written(const std::string& path, const std::string& error);
+  bool SheetWants(std::int32_t frameIndex) const;
 
   const RunOptions& options_;
   bool keepImages_ = false;
+  bool presentedAny_ = false;  // a frame got past outputEvery
   std::vector<PresentedFrame> kept_;
   std::vector<std::string> written_;
   std::string error_;

@@ -15,6 +15,7 @@ RunResult RunScenario(const RunOptions& options) {
   ScenarioOutputs outputs(options);
   HostStandIn host(options.resourcesFolder);
   host.keepFrames(false);
+  host.recordCalls(options.keepLog || !options.logFile.empty());
   host.onPresent([&outputs](const PresentedFrame& frame) { outputs.Present(frame); });
 
   PluginModule module;
@@ -25,6 +26,7 @@ RunResult RunScenario(const RunOptions& options) {
   }
   const FlightResult flight = FlyScenario(host, module.entryPoints(), options);
   module.Unload();
+  result.loaded = true;
 
   result.sdkVersion = flight.sdkVersion;
   result.initPrivateResult = flight.initPrivateResult;
@@ -34,21 +36,29 @@ RunResult RunScenario(const RunOptions& options) {
   result.guardsIntact = flight.guardsIntact;
   result.trappedSlots = host.trappedSlots();
   result.protocolErrors = host.protocolErrors();
+  result.standInFailures = host.standInFailures();
   result.leakedObjectLists = host.outstandingObjectLists();
-  result.log = host.log();
+  if (options.keepLog) {
+    result.log = host.log();
+  }
 
-  outputs.Finish(result.log);
+  outputs.Finish(host.log());
   result.writtenFiles = outputs.writtenFiles();
   if (options.keepFrames) {
     result.frames = outputs.TakeFrames();
   }
 
-  if (!result.trappedSlots.empty()) {
+  if (host.standInFailed()) {
+    result.error = "the host stand-in failed: " +
+                   (result.standInFailures.empty() ? std::string("out of memory") : result.standInFailures.front());
+    result.standInFault = true;
+  } else if (!result.trappedSlots.empty()) {
     result.error = "the plug-in called unused service slot " + std::to_string(result.trappedSlots.front());
   } else if (!result.guardsIntact) {
     result.error = "the plug-in wrote outside the canvas";
   } else if (!outputs.error().empty()) {
     result.error = outputs.error();
+    result.standInFault = true;
   }
   result.ok = result.error.empty();
   return result;

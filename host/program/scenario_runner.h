@@ -16,7 +16,11 @@ namespace tolvern_host {
 
 struct RunResult {
   bool ok = false;           // loaded, ran, and nothing trapped
+  bool loaded = false;       // the plug-in was loaded and its life run
   std::string error;         // why not
+  // The error is the stand-in's own (it failed, or could not write an
+  // output), not the plug-in's.
+  bool standInFault = false;
   std::int32_t sdkVersion = 0;
   std::int32_t initPrivateResult = 0;
   std::int32_t initResult = 0;
@@ -24,6 +28,9 @@ struct RunResult {
   std::int32_t framesDrawn = 0;
   std::vector<std::uint32_t> trappedSlots;
   std::vector<std::string> protocolErrors;
+  // The stand-in's own failures (see HostStandIn::standInFailures): the
+  // run's outcome is unknown, and error says so.
+  std::vector<std::string> standInFailures;
   std::vector<CallRecord> log;
   std::vector<PresentedFrame> frames;  // when keepFrames
   std::vector<std::string> writtenFiles;

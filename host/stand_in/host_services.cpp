@@ -368,12 +368,16 @@ Result Serve(ServiceSlot slot, Body body) {
     std::fprintf(stderr, "tolvern host stand-in: %s called with no host active\n", service);
     return fallback;
   }
+  // Nothing may unwind into the plug-in: a failure of the stand-in's own
+  // is recorded instead, and the plug-in gets the fallback result.
   try {
     return body(*host);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "tolvern host stand-in: %s failed: %s\n", service, failure.what());
+    host->faults().StandInFailed(service, failure.what());
   } catch (...) {
     std::fprintf(stderr, "tolvern host stand-in: %s failed\n", service);
+    host->faults().StandInFailed(service, "an unknown exception");
   }
   return fallback;
 }

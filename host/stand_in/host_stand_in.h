@@ -120,6 +120,7 @@ class HostStandIn {
   // Failures of the stand-in's own (a service that could not allocate, say):
   // what the plug-in was told then is not what a host would have said.
   const std::vector<std::string>& standInFailures() const { return faults_.standInFailures(); }
+  bool standInFailed() const { return faults_.standInFailureCount() != 0; }
 
   // ---- the records the host owns
   std::uint32_t* pluginRecord() { return records_.record(); }

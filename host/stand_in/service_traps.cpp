@@ -2,6 +2,7 @@
 // plug-in must never use is caught and named. A trap takes no arguments:
 // with the caller-cleans convention whatever the caller pushed is harmless.
 #include <cstdio>
+#include <exception>
 #include <utility>
 
 #include "function_word.h"
@@ -19,9 +20,14 @@ void Trap(std::uint32_t slot) {
                  static_cast<unsigned>(slot));
     return;
   }
-  host->faults().Trapped(slot);
-  CallScope scope(*host, CallKind::Trap, static_cast<std::int32_t>(slot), "trap", {});
-  scope.Result(logged::Int(0));
+  // Nothing may unwind into the plug-in, which called the trap.
+  try {
+    host->faults().Trapped(slot);
+    CallScope scope(*host, CallKind::Trap, static_cast<std::int32_t>(slot), "trap", {});
+    scope.Result(logged::Int(0));
+  } catch (const std::exception& failure) {
+    host->faults().StandInFailed("trap", failure.what());
+  }
 }
 
 template <std::uint32_t Slot>

@@ -14,6 +14,7 @@
 #include "bitmap_font.h"
 #include "image_writers.h"
 #include "platform.h"
+#include "program_guard.h"
 #include "viewer_frame.h"
 #include "viewer_options.h"
 #include "viewer_script.h"
@@ -335,10 +336,7 @@ int Run(const ViewerOptions& options) {
   return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+int Main(const std::vector<std::string>& arguments) {
   ViewerOptions options;
   std::string error = ParseViewerOptions(arguments, DefaultPluginPath(), options);
   if (!error.empty()) {
@@ -350,4 +348,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   return Run(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunGuarded("tolvern-viewer", stderr,
+                    [argc, argv] { return Main(std::vector<std::string>(argv + 1, argv + argc)); });
 }
