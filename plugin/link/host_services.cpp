@@ -11,7 +11,7 @@ using host_abi::ServiceSlot;
 std::uint32_t serviceTable[host_abi::kServiceSlotCount];
 static_assert(sizeof(serviceTable) == host_abi::kServiceTableBytes);
 
-std::int32_t referenceNumber;
+std::int32_t storedReferenceNumber;
 
 // The entry point in `slot`, or null when the slot is empty. The entry is
 // copied bytewise into the function pointer, which is 4 bytes on the host's
@@ -32,10 +32,10 @@ void LinkHostServices(const void* table, std::int32_t number) {
   } else {
     std::memcpy(serviceTable, table, host_abi::kServiceTableBytes);
   }
-  referenceNumber = number;
+  storedReferenceNumber = number;
 }
 
-std::int32_t HostReferenceNumber() { return referenceNumber; }
+std::int32_t HostReferenceNumber() { return storedReferenceNumber; }
 
 // Each call yields a zero result (0, 0.0 or a null address) when its slot
 // is empty, and otherwise passes its arguments through unchanged.
