@@ -38,9 +38,14 @@ bool ParseFrameList(const std::string& text, std::vector<std::int32_t>& frames) 
 
 }  // namespace
 
+bool IsLowerCaseLetter(const std::string& text) { return text.size() == 1 && text[0] >= 'a' && text[0] <= 'z'; }
+
 bool ParseKeyCode(const std::string& text, std::int32_t& code) {
   if (ParseInt(text, code)) {
     return true;
+  }
+  if (IsLowerCaseLetter(text)) {
+    return false;
   }
   if (text.size() == 1 && static_cast<unsigned char>(text[0]) > 0x20 && static_cast<unsigned char>(text[0]) < 0x7F) {
     code = static_cast<unsigned char>(text[0]);
@@ -48,6 +53,8 @@ bool ParseKeyCode(const std::string& text, std::int32_t& code) {
   }
   return false;
 }
+
+const char* VersionText() { return "tolvern-host " TOLVERN_VERSION " (plug-in " TOLVERN_PLUGIN_NAME ")\n"; }
 
 const char* UsageText() {
   return "usage: tolvern-host [options]\n"
@@ -65,7 +72,8 @@ const char* UsageText() {
          "  --frames N            frames to run (default 1)\n"
          "  --fps R               frame rate (default 20); frame time is 1/R seconds\n"
          "  --key FRAME:CODE      key press before that frame's drawing; CODE a number or\n"
-         "                        one character (0:X opens the map, 0:D closes it); repeatable\n"
+         "                        one character, upper case as a host gives it (0:X opens the\n"
+         "                        map, 0:D closes it); repeatable\n"
          "  --click FRAME:X,Y     mouse click in the map window; repeatable\n"
          "  --out DIR             write the presented frames as DIR/frame-NNNN.png\n"
          "  --raw                 also DIR/frame-NNNN.rgba (R, G, B, 255 per pixel)\n"
@@ -81,6 +89,7 @@ const char* UsageText() {
          "                        this program's own output then goes to standard error\n"
          "  --batch FILE          run one scenario per line of FILE (these options, without\n"
          "                        --batch), all in this process; exit with the worst status\n"
+         "  --version             the program's version\n"
          "  --help                this text\n"
          "\n"
          "Exit status: 0 when the run was clean, 1 when the plug-in called an unused\n"
@@ -104,6 +113,8 @@ std::string ParseCommandLine(const std::vector<std::string>& arguments, ProgramO
 
     if (option == "--help" || option == "-h") {
       options.help = true;
+    } else if (option == "--version") {
+      options.version = true;
     } else if (option == "--raw") {
       options.run.writeRaw = true;
     } else if (option == "--print-log") {
@@ -146,6 +157,13 @@ std::string ParseCommandLine(const std::vector<std::string>& arguments, ProgramO
       } else if (option == "--key") {
         std::size_t colon = text.find(':');
         KeyEvent key;
+        if (colon != std::string::npos && IsLowerCaseLetter(text.substr(colon + 1))) {
+          const char letter = text[colon + 1];
+          const auto upper = static_cast<char>(letter - 'a' + 'A');
+          return bad((std::string("a host gives upper-case key codes: ") + text.substr(0, colon + 1) + upper +
+                      ", or the number " + std::to_string(static_cast<int>(letter)))
+                         .c_str());
+        }
         if (colon == std::string::npos || !ParseInt(text.substr(0, colon), key.frame) || key.frame < 0 ||
             !ParseKeyCode(text.substr(colon + 1), key.keyCode)) {
           return bad("FRAME:CODE, e.g. 0:X or 10:68");

@@ -11,6 +11,7 @@ namespace tolvern_host {
 struct ProgramOptions {
   RunOptions run;
   bool help = false;
+  bool version = false;
   bool printLog = false;
   std::string traceFile;  // empty: the plug-in's trace lines stay on standard output
   std::string batchFile;  // one scenario per line, run in this process
@@ -25,10 +26,13 @@ struct ProgramOptions {
 std::string ParseCommandLine(const std::vector<std::string>& arguments, ProgramOptions& options);
 
 // Key codes: a decimal number, or one character standing for its own code
-// ("X" is 88, "x" is 120).
+// ("X" is 88). A lower-case letter is refused: a host gives the upper-case
+// code for a letter key, so "x" would never reach the plug-in from one.
 bool ParseKeyCode(const std::string& text, std::int32_t& code);
 
 const char* UsageText();
+// "tolvern-host VERSION (plug-in NAME)\n".
+const char* VersionText();
 
 // Splits one line of a --batch file into arguments at spaces and tabs (a
 // carriage return ends a word too); double quotes group an argument that

@@ -21,6 +21,11 @@ constexpr int kExitFaults = 1;
 constexpr int kExitBadOptions = 2;
 constexpr int kExitNotLoaded = 3;
 
+// "1 frame", "2 frames".
+std::string Counted(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 std::string DefaultPluginPath() {
   std::string folder = ExecutableDirectory();
   return folder.empty() ? std::string(PluginFileName()) : folder + "/" + PluginFileName();
@@ -73,10 +78,13 @@ int RunOne(ProgramOptions& options, std::FILE*& out) {
     std::fprintf(stderr, "tolvern-host: %u object lists were never handed back\n",
                  static_cast<unsigned>(result.leakedObjectLists));
   }
-  std::fprintf(stderr, "tolvern-host: SDK version %d, DLLInit %d, DLLKill %d, %d frames drawn, %u files written\n",
+  for (const std::string& warning : result.warnings) {
+    std::fprintf(stderr, "tolvern-host: %s\n", warning.c_str());
+  }
+  std::fprintf(stderr, "tolvern-host: SDK version %d, DLLInit %d, DLLKill %d, %s drawn, %s written\n",
                static_cast<int>(result.sdkVersion), static_cast<int>(result.initResult),
-               static_cast<int>(result.killResult), static_cast<int>(result.framesDrawn),
-               static_cast<unsigned>(result.writtenFiles.size()));
+               static_cast<int>(result.killResult), Counted(static_cast<std::size_t>(result.framesDrawn), "frame", "frames").c_str(),
+               Counted(result.writtenFiles.size(), "file", "files").c_str());
   // What the plug-in printed, and this program's own output, must have
   // reached standard output in full.
   if (std::ferror(stdout) != 0 || std::fflush(stdout) != 0) {
@@ -116,9 +124,9 @@ int RunBatch(const std::string& path) {
     }
     ProgramOptions options;
     std::string error = ParseCommandLine(arguments, options);
-    if (!error.empty() || options.batchFile.size() != 0 || options.help) {
+    if (!error.empty() || options.batchFile.size() != 0 || options.help || options.version) {
       std::fprintf(stderr, "tolvern-host: %s:%d: %s\n", path.c_str(), lineNumber,
-                   error.empty() ? "--batch and --help do not belong in a batch line" : error.c_str());
+                   error.empty() ? "--batch, --help and --version do not belong in a batch line" : error.c_str());
       return kExitBadOptions;
     }
     std::fprintf(stderr, "tolvern-host: %s:%d\n", path.c_str(), lineNumber);
@@ -138,6 +146,10 @@ int Main(const std::vector<std::string>& arguments) {
   }
   if (options.help) {
     std::fputs(UsageText(), stdout);
+    return kExitClean;
+  }
+  if (options.version) {
+    std::fputs(VersionText(), stdout);
     return kExitClean;
   }
   if (!options.batchFile.empty()) {

@@ -1,7 +1,9 @@
 #include "scenario_outputs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "file_bytes.h"
 #include "image_writers.h"
@@ -10,10 +12,19 @@ namespace tolvern_host {
 
 namespace {
 
-std::string FrameFile(const std::string& folder, std::int32_t frame, const char* extension) {
-  char name[32];
-  std::snprintf(name, sizeof name, "frame-%04d.%s", static_cast<int>(frame), extension);
-  return (std::filesystem::path(folder) / name).string();
+// Digits of the largest frame number, at least 4, so that frame files sort
+// by name in frame order however long the flight.
+std::size_t FrameNumberWidth(std::int32_t frameCount) {
+  return std::max<std::size_t>(4, std::to_string(std::max(frameCount - 1, 0)).size());
+}
+
+// "0, 5, 10" for the frames.
+std::string FrameList(const std::vector<std::int32_t>& frames) {
+  std::string text;
+  for (std::int32_t frame : frames) {
+    text += (text.empty() ? "" : ", ") + std::to_string(frame);
+  }
+  return text;
 }
 
 }  // namespace
@@ -26,6 +37,15 @@ ScenarioOutputs::ScenarioOutputs(const RunOptions& options) : options_(options) 
     std::error_code ignored;
     std::filesystem::create_directories(options.scenario.outputFolder, ignored);
   }
+}
+
+std::string ScenarioOutputs::FrameFile(std::int32_t frame, const char* extension) const {
+  std::string number = std::to_string(frame);
+  const std::size_t width = FrameNumberWidth(options_.scenario.frameCount);
+  if (number.size() < width) {
+    number.insert(0, width - number.size(), '0');
+  }
+  return (std::filesystem::path(options_.scenario.outputFolder) / ("frame-" + number + "." + extension)).string();
 }
 
 void ScenarioOutputs::Written(const std::string& path, const std::string& error) {
@@ -42,11 +62,11 @@ void ScenarioOutputs::Present(const PresentedFrame& frame) {
   }
   const std::string& folder = options_.scenario.outputFolder;
   if (!folder.empty() && options_.writePng) {
-    std::string path = FrameFile(folder, frame.frameIndex, "png");
+    std::string path = FrameFile(frame.frameIndex, "png");
     Written(path, WritePng(path, frame.image));
   }
   if (!folder.empty() && options_.writeRaw) {
-    std::string path = FrameFile(folder, frame.frameIndex, "rgba");
+    std::string path = FrameFile(frame.frameIndex, "rgba");
     Written(path, WriteRgba(path, frame.image));
   }
   presentedAny_ = true;
@@ -100,6 +120,23 @@ void ScenarioOutputs::Finish(const std::vector<CallRecord>& log) {
       if (SheetWants(frame.frameIndex)) {
         chosen.push_back(&frame.image);
       }
+    }
+    std::vector<std::int32_t> missing;
+    for (std::int32_t wanted : options_.sheetFrames) {
+      bool found = false;
+      for (const PresentedFrame& frame : kept_) {
+        found = found || frame.frameIndex == wanted;
+      }
+      if (!found) {
+        missing.push_back(wanted);
+      }
+    }
+    if (!missing.empty() && !chosen.empty()) {
+      const std::string every =
+          options_.outputEvery > 1 ? "one in " + std::to_string(options_.outputEvery) + " of " : "";
+      warnings_.push_back("the contact sheet leaves out frame" + std::string(missing.size() == 1 ? " " : "s ") +
+                          FrameList(missing) + ": not among the frames written (" + every + "frames 0 to " +
+                          std::to_string(options_.scenario.frameCount - 1) + ", while the map was open)");
     }
     if (chosen.empty()) {
       error_ = "no presented frame matches the contact sheet's frames";

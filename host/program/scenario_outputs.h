@@ -25,6 +25,7 @@ class ScenarioOutputs {
   void Finish(const std::vector<CallRecord>& log);
 
   const std::vector<std::string>& writtenFiles() const { return written_; }
+  const std::vector<std::string>& warnings() const { return warnings_; }
   // Why an output could not be written; empty when all were.
   const std::string& error() const { return error_; }
   // The frames kept for the caller (RunOptions::keepFrames).
@@ -32,6 +33,7 @@ class ScenarioOutputs {
 
  private:
   void Written(const std::string& path, const std::string& error);
+  std::string FrameFile(std::int32_t frame, const char* extension) const;
   bool SheetWants(std::int32_t frameIndex) const;
 
   const RunOptions& options_;
@@ -39,6 +41,7 @@ class ScenarioOutputs {
   bool presentedAny_ = false;  // a frame got past outputEvery
   std::vector<PresentedFrame> kept_;
   std::vector<std::string> written_;
+  std::vector<std::string> warnings_;
   std::string error_;
 };
 

@@ -44,6 +44,7 @@ RunResult RunScenario(const RunOptions& options) {
 
   outputs.Finish(host.log());
   result.writtenFiles = outputs.writtenFiles();
+  result.warnings = outputs.warnings();
   if (options.keepFrames) {
     result.frames = outputs.TakeFrames();
   }

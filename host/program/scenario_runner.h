@@ -34,6 +34,9 @@ struct RunResult {
   std::vector<CallRecord> log;
   std::vector<PresentedFrame> frames;  // when keepFrames
   std::vector<std::string> writtenFiles;
+  // Things the run did that were not quite what was asked, e.g. contact
+  // sheet frames that were never written.
+  std::vector<std::string> warnings;
   bool guardsIntact = true;  // every canvas guard held on every frame
   std::size_t leakedObjectLists = 0;
 };

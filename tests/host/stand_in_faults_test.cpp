@@ -181,5 +181,14 @@ TEST(Program, AnOutputThatCannotBeWrittenEndsWithItsNameAndStatusFour) {
   }
 }
 
+TEST(Program, TheSummaryCountsOneFrameAndOneFileInTheSingular) {
+  const std::string sheet = ::testing::TempDir() + "stand_in_faults_summary.png";
+  ProgramRun run = RunProgram("--frames 1 --key 0:X --contact-sheet " + sheet + " --sheet-every 1", "/dev/null");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.errors.find("DLLKill 1, 1 frame drawn, 1 file written\n"), std::string::npos) << run.errors;
+  run = RunProgram("--frames 2 --key 0:X", "/dev/null");
+  EXPECT_NE(run.errors.find("DLLKill 1, 2 frames drawn, 0 files written\n"), std::string::npos) << run.errors;
+}
+
 }  // namespace
 #endif
