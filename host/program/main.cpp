@@ -11,6 +11,7 @@
 #include "platform.h"
 #include "program_guard.h"
 #include "scenario_runner.h"
+#include "world_data_check.h"
 
 using namespace tolvern_host;
 
@@ -61,6 +62,9 @@ int RunOne(ProgramOptions& options, std::FILE*& out) {
 
   // The call log is held only when it is to be shown or written.
   options.run.keepLog = options.printLog;
+  for (const std::string& warning : CheckWorldData(options.run.workingDirectory)) {
+    std::fprintf(stderr, "tolvern-host: warning: %s\n", warning.c_str());
+  }
   RunResult result = RunScenario(options.run);
   std::fflush(stdout);
   if (options.printLog) {

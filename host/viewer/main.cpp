@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bitmap_font.h"
+#include "display_check.h"
 #include "image_writers.h"
 #include "platform.h"
 #include "program_guard.h"
@@ -19,6 +21,7 @@
 #include "viewer_options.h"
 #include "viewer_script.h"
 #include "viewer_session.h"
+#include "world_data_check.h"
 
 namespace {
 
@@ -297,6 +300,12 @@ int Run(const ViewerOptions& options) {
     std::fprintf(stderr, "tolvern-viewer: cannot start the window system: %s\n", SDL_GetError());
     return 1;
   }
+  const std::string noDisplay = NoDisplayMessage(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"));
+  if (!noDisplay.empty()) {
+    std::fprintf(stderr, "tolvern-viewer: %s\n", noDisplay.c_str());
+    SDL_Quit();
+    return 1;
+  }
   for (const ScriptStep& step : steps) {
     if (step.kind == ScriptStep::Kind::Key && SDL_GetKeyFromName(step.keyName.c_str()) == SDLK_UNKNOWN) {
       std::fprintf(stderr, "tolvern-viewer: %s: line %d: unknown key name \"%s\"\n", options.scriptFile.c_str(),
@@ -306,6 +315,9 @@ int Run(const ViewerOptions& options) {
     }
   }
 
+  for (const std::string& warning : CheckWorldData(options.session.workingDirectory)) {
+    std::fprintf(stderr, "tolvern-viewer: warning: %s\n", warning.c_str());
+  }
   int status = 0;
   {
     ViewerSession session;

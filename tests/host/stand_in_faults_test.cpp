@@ -181,6 +181,22 @@ TEST(Program, AnOutputThatCannotBeWrittenEndsWithItsNameAndStatusFour) {
   }
 }
 
+TEST(Program, WarnsOfMissingWorldDataNamingThePath) {
+  const std::string empty = ::testing::TempDir() + "stand_in_faults_no_data";
+  std::filesystem::create_directories(empty);
+  const std::string coast = (std::filesystem::absolute(empty) / "data" / "world_coast.dat").string();
+  ProgramRun run = RunProgram("--workdir " + empty + " --frames 1", "/dev/null");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.errors.find("tolvern-host: warning: " + coast + " is missing: the map will show no coastlines\n"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_NE(run.errors.find("rivers.dat is missing"), std::string::npos) << run.errors;
+  // The world made above has a coastline but no rivers.
+  run = RunProgram("--workdir " + WorldWithOneCoastline() + " --frames 1", "/dev/null");
+  EXPECT_EQ(run.errors.find("world_coast.dat"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("rivers.dat is missing"), std::string::npos) << run.errors;
+}
+
 TEST(Program, TheSummaryCountsOneFrameAndOneFileInTheSingular) {
   const std::string sheet = ::testing::TempDir() + "stand_in_faults_summary.png";
   ProgramRun run = RunProgram("--frames 1 --key 0:X --contact-sheet " + sheet + " --sheet-every 1", "/dev/null");
