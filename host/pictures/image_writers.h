@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bitmap_font.h"
 #include "rgb_image.h"
 
 namespace tolvern_host {
@@ -29,5 +30,19 @@ std::vector<unsigned char> EncodeGif(const std::vector<const RgbImage*>& frames,
 // pixels of background between them and around the border.
 RgbImage MakeContactSheet(const std::vector<const RgbImage*>& images, std::int32_t columns, std::int32_t gap,
                           std::uint32_t background = 0x00303030);
+
+// One panel of a labelled contact sheet: an image and the lines of text
+// under it.
+struct SheetPanel {
+  const RgbImage* image;
+  std::vector<std::string> label;
+};
+
+// As MakeContactSheet, with each panel's label drawn under its image in
+// font, a gap below the image, every cell as high as the longest label
+// needs. Without a loaded font the sheet has no labels.
+RgbImage MakeLabelledContactSheet(const std::vector<SheetPanel>& panels, std::int32_t columns, std::int32_t gap,
+                                  const BitmapFont* font, std::uint32_t background = 0x00303030,
+                                  std::uint32_t textColour = 0x00E0E0E0);
 
 }  // namespace tolvern_host

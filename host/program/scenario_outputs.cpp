@@ -1,6 +1,7 @@
 #include "scenario_outputs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -28,6 +29,18 @@ std::string FrameList(const std::vector<std::int32_t>& frames) {
 }
 
 }  // namespace
+
+std::vector<std::string> PanelLabel(const PresentedFrame& frame) {
+  char position[64];
+  std::snprintf(position, sizeof position, "%.2f%c %.2f%c", std::fabs(frame.position.latitude),
+                frame.position.latitude < 0.0 ? 'S' : 'N', std::fabs(frame.position.longitude),
+                frame.position.longitude < 0.0 ? 'W' : 'E');
+  std::vector<std::string> lines = {"frame " + std::to_string(frame.frameIndex), position};
+  if (!frame.caption.empty()) {
+    lines.push_back(frame.caption);
+  }
+  return lines;
+}
 
 ScenarioOutputs::ScenarioOutputs(const RunOptions& options) : options_(options) {
   // The animation and the caller want every frame; the contact sheet only
@@ -115,10 +128,10 @@ void ScenarioOutputs::Finish(const std::vector<CallRecord>& log) {
     }
   }
   if (!options_.contactSheetFile.empty() && presentedAny_) {
-    std::vector<const RgbImage*> chosen;
+    std::vector<SheetPanel> chosen;
     for (const PresentedFrame& frame : kept_) {
       if (SheetWants(frame.frameIndex)) {
-        chosen.push_back(&frame.image);
+        chosen.push_back(SheetPanel{&frame.image, PanelLabel(frame)});
       }
     }
     std::vector<std::int32_t> missing;
@@ -141,7 +154,13 @@ void ScenarioOutputs::Finish(const std::vector<CallRecord>& log) {
     if (chosen.empty()) {
       error_ = "no presented frame matches the contact sheet's frames";
     } else {
-      std::string sheetError = WritePng(options_.contactSheetFile, MakeContactSheet(chosen, options_.sheetColumns, 4));
+      BitmapFont font;
+      const std::string fontError = font.LoadFile(options_.resourcesFolder + "/FTTINY7.RAW");
+      if (!fontError.empty()) {
+        warnings_.push_back("the contact sheet has no labels: " + fontError);
+      }
+      std::string sheetError = WritePng(options_.contactSheetFile,
+                                        MakeLabelledContactSheet(chosen, options_.sheetColumns, 4, &font));
       if (sheetError.empty()) {
         written_.push_back(options_.contactSheetFile);
       } else {

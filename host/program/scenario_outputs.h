@@ -12,6 +12,10 @@
 
 namespace tolvern_host {
 
+// What the contact sheet says under a frame: "frame N", the own position
+// ("50.10N 5.20W") and the range caption the plug-in had drawn, if any.
+std::vector<std::string> PanelLabel(const PresentedFrame& frame);
+
 class ScenarioOutputs {
  public:
   // Makes the scenario's output folder when it names one.

@@ -56,6 +56,8 @@ struct ServiceBodies {
     } else {
       PresentedFrame frame;
       frame.frameIndex = host.frameIndex();
+      frame.position = DegreesFromHostPosition(host.ownPosition().latitude, host.ownPosition().longitude);
+      frame.caption = host.drawnText();
       frame.image = RgbImage(canvas->width, canvas->height);
       if (canvas->pixels != nullptr && canvas->pitch >= canvas->width) {
         for (std::int32_t y = 0; y < frame.image.height; ++y) {
@@ -166,6 +168,7 @@ struct ServiceBodies {
         host.faults().RuleBroken(std::string("HostDrawText with font \"") + fontName + "\", which is not loaded");
       } else {
         found->second.resource.Draw(*canvas, x, y, colour, text);
+        host.NoteDrawnText(text);
         result = 1;
       }
     }

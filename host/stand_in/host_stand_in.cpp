@@ -56,6 +56,7 @@ HostStandIn::HostStandIn(std::string resourcesFolder) : resourcesFolder_(std::mo
 HostStandIn::~HostStandIn() { gActive = nullptr; }
 
 void HostStandIn::Present(PresentedFrame frame) {
+  drawnText_.clear();
   if (presentSink_) {
     presentSink_(frame);
   }

@@ -45,6 +45,8 @@ using host_abi::ServiceSlot;
 struct PresentedFrame {
   std::int32_t frameIndex = -1;  // the index given to BeginFrame, or -1
   RgbImage image;
+  GeoDegrees position;   // the own vehicle's, when the frame was presented
+  std::string caption;   // the last text the host drew since the frame before
 };
 
 // An object of the simulation other than the own vehicle.
@@ -182,6 +184,9 @@ class HostStandIn {
   void onPresent(std::function<void(const PresentedFrame&)> sink) { presentSink_ = std::move(sink); }
   // Hands a presented frame to the sink, and keeps it when asked to.
   void Present(PresentedFrame frame);
+  // The text HostDrawText last drew, until the next frame is presented.
+  void NoteDrawnText(const std::string& text) { drawnText_ = text; }
+  const std::string& drawnText() const { return drawnText_; }
 
   // ---- the simulation
   void setOwnPosition(GeoDegrees position);
@@ -233,6 +238,7 @@ class HostStandIn {
   bool keepFrames_ = true;
   std::vector<PresentedFrame> frames_;
   std::function<void(const PresentedFrame&)> presentSink_;
+  std::string drawnText_;
 
   host_abi::OwnPosition ownPosition_{};
   std::vector<HostObject> objects_;

@@ -113,3 +113,28 @@ TEST(ScenarioOutputs, ASheetAloneKeepsOnlyItsOwnFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScenarioOutputs, PanelLabelsGiveFramePositionAndRange) {
+  struct Case {
+    std::int32_t frame;
+    GeoDegrees position;
+    const char* caption;
+    std::vector<std::string> label;
+  };
+  const Case cases[] = {
+      {0, {50.0, -5.0}, "RANGE 150 NM", {"frame 0", "50.00N 5.00W", "RANGE 150 NM"}},
+      {1234, {-33.856, 151.211}, "RANGE 075 NM", {"frame 1234", "33.86S 151.21E", "RANGE 075 NM"}},
+      // A frame whose caption was not drawn says so by leaving the line out.
+      {7, {0.0, 0.0}, "", {"frame 7", "0.00N 0.00E"}},
+  };
+  for (const Case& c : cases) {
+    PresentedFrame frame = Frame(c.frame);
+    frame.position = c.position;
+    frame.caption = c.caption;
+    EXPECT_EQ(PanelLabel(frame), c.label);
+  }
+}
+
+}  // namespace

@@ -197,6 +197,24 @@ TEST(PresentCanvas, CopiesTheFrameAndReturnsTheConfiguredValue) {
 
 namespace {
 
+TEST(PresentCanvas, CarriesThePositionAndTheTextDrawnSinceTheFrameBefore) {
+  HostStandIn host;
+  HostCanvas canvas(8, 8);
+  char fontName[] = "FTTINY7.RAW";
+  char caption[] = "RANGE 150 NM";
+  ASSERT_EQ(Service<host_abi::LoadFontFn>(host, ServiceSlot::LoadFont)(fontName), 1);
+  host.setOwnPosition({50.25, -5.5});
+  Service<host_abi::DrawTextFn>(host, ServiceSlot::DrawText)(canvas.canvas(), fontName, 0, 0, 1, caption);
+  auto present = Service<host_abi::PresentCanvasFn>(host, ServiceSlot::PresentCanvas);
+  present(canvas.canvas());
+  present(canvas.canvas());
+  ASSERT_EQ(host.frames().size(), 2u);
+  EXPECT_EQ(host.frames()[0].caption, "RANGE 150 NM");
+  EXPECT_EQ(host.frames()[0].position.latitude, 50.25);
+  EXPECT_EQ(host.frames()[0].position.longitude, -5.5);
+  EXPECT_EQ(host.frames()[1].caption, "") << "no text was drawn for the second frame";
+}
+
 TEST(CleanHostCheck, FailsOnATrapABrokenRuleAndAKeptList) {
   EXPECT_NONFATAL_FAILURE(
       {
