@@ -23,6 +23,14 @@ struct ServiceBodies {
     return value;
   }
 
+  // Completes the call's record with the result the plug-in gets: the
+  // service's own, or the one a test injected.
+  std::int32_t Answer(Scope& scope, ServiceSlot slot, std::int32_t natural) {
+    const std::int32_t result = IntResult(slot, natural);
+    scope.Result(logged::Int(result));
+    return result;
+  }
+
   std::uint32_t* GetWindowData(std::int32_t referenceNumber) {
     Scope scope(host, ServiceSlot::GetWindowData, {logged::Int(referenceNumber)});
     HostWindow* window = host.hostWindows().DataWindow();
@@ -44,9 +52,7 @@ struct ServiceBodies {
       host.faults().RuleBroken("HostRegisterWindowClass with a kind code other than 'wind'");
     }
     host.hostWindows().RegisterPluginClass(value, classCode);
-    std::int32_t result = IntResult(ServiceSlot::RegisterWindowClass, 1);
-    scope.Result(logged::Int(result));
-    return result;
+    return Answer(scope, ServiceSlot::RegisterWindowClass, 1);
   }
 
   std::int32_t PresentCanvas(Canvas* canvas) {
@@ -71,9 +77,7 @@ struct ServiceBodies {
       host.Present(std::move(frame));
       scope.Note("frame " + std::to_string(host.frameIndex()));
     }
-    std::int32_t result = IntResult(ServiceSlot::PresentCanvas, host.presentResult());
-    scope.Result(logged::Int(result));
-    return result;
+    return Answer(scope, ServiceSlot::PresentCanvas, host.presentResult());
   }
 
   template <typename Resource>
@@ -172,9 +176,7 @@ struct ServiceBodies {
         result = 1;
       }
     }
-    result = IntResult(ServiceSlot::DrawText, result);
-    scope.Result(logged::Int(result));
-    return result;
+    return Answer(scope, ServiceSlot::DrawText, result);
   }
 
   std::int32_t DrawImage(Canvas* canvas, char* imageName, std::int32_t x, std::int32_t y,
@@ -196,18 +198,14 @@ struct ServiceBodies {
         result = 1;
       }
     }
-    result = IntResult(ServiceSlot::DrawImage, result);
-    scope.Result(logged::Int(result));
-    return result;
+    return Answer(scope, ServiceSlot::DrawImage, result);
   }
 
   std::int32_t GetObjectList(void** head) {
     Scope scope(host, ServiceSlot::GetObjectList, {logged::Address(host, head, "list-head")});
     if (head == nullptr) {
       host.faults().RuleBroken("HostGetObjectList with a null head address");
-      std::int32_t failed = IntResult(ServiceSlot::GetObjectList, 0);
-      scope.Result(logged::Int(failed));
-      return failed;
+      return Answer(scope, ServiceSlot::GetObjectList, 0);
     }
     std::vector<GeoDegrees> positions;
     for (const HostObject& object : host.objects()) {
@@ -221,9 +219,7 @@ struct ServiceBodies {
       scope.Note("no objects");
     }
     std::memcpy(head, &first, sizeof first);
-    std::int32_t result = IntResult(ServiceSlot::GetObjectList, 1);
-    scope.Result(logged::Int(result));
-    return result;
+    return Answer(scope, ServiceSlot::GetObjectList, 1);
   }
 
   std::int32_t FreeObjectList(void* head) {
@@ -233,9 +229,7 @@ struct ServiceBodies {
         host.faults().RuleBroken("HostFreeObjectList of a list the host did not hand out (or freed already)");
       }
     }
-    std::int32_t result = IntResult(ServiceSlot::FreeObjectList, 1);
-    scope.Result(logged::Int(result));
-    return result;
+    return Answer(scope, ServiceSlot::FreeObjectList, 1);
   }
 
   std::int32_t GetOwnVehicle(void* vehicle) {
@@ -245,9 +239,7 @@ struct ServiceBodies {
     } else {
       std::memcpy(vehicle, HostStandIn::kOwnVehiclePattern, host_abi::kOwnVehicleBytes);
     }
-    std::int32_t result = IntResult(ServiceSlot::GetOwnVehicle, vehicle != nullptr ? 1 : 0);
-    scope.Result(logged::Int(result));
-    return result;
+    return Answer(scope, ServiceSlot::GetOwnVehicle, vehicle != nullptr ? 1 : 0);
   }
 
   std::int32_t GetVehiclePosition(void* vehicle, host_abi::OwnPosition* position) {
@@ -269,16 +261,12 @@ struct ServiceBodies {
       std::snprintf(note, sizeof note, "lat %.2f lon %.2f", filled.latitude, filled.longitude);
       scope.Note(note);
     }
-    result = IntResult(ServiceSlot::GetVehiclePosition, result);
-    scope.Result(logged::Int(result));
-    return result;
+    return Answer(scope, ServiceSlot::GetVehiclePosition, result);
   }
 
   std::int32_t IsActive() {
     Scope scope(host, ServiceSlot::IsActive, {});
-    std::int32_t result = IntResult(ServiceSlot::IsActive, host.isActiveResult());
-    scope.Result(logged::Int(result));
-    return result;
+    return Answer(scope, ServiceSlot::IsActive, host.isActiveResult());
   }
 
   std::uint32_t CreateWindow(std::uint32_t classCode, std::int32_t a, std::int32_t b,
@@ -320,9 +308,7 @@ struct ServiceBodies {
     } else {
       scope.Note("no such open window");
     }
-    result = IntResult(ServiceSlot::DestroyWindow, result);
-    scope.Result(logged::Int(result));
-    return result;
+    return Answer(scope, ServiceSlot::DestroyWindow, result);
   }
 
   double Distance(host_abi::OwnPosition* own, void* objectPosition) {

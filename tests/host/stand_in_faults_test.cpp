@@ -110,9 +110,9 @@ TEST(ProgramGuard, TurnsAnEscapingFailureIntoAMessageAndStatus) {
 }  // namespace
 
 #if !defined(_WIN32)
-#include <sys/wait.h>
-
 #include <filesystem>
+
+#include "program_run.h"
 
 namespace {
 
@@ -124,17 +124,9 @@ struct ProgramRun {
 // Runs the built tolvern-host with standard output sent to `output`, and
 // standard error captured.
 ProgramRun RunProgram(const std::string& arguments, const std::string& output) {
-  const std::string command = std::string(PROGRAM_PATH) + " --plugin " + PLUGIN_PATH + " " + arguments +
-                              " 2>&1 >" + output;
-  ProgramRun run;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.errors.append(buffer, got);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  const host_test::ProgramRun run = host_test::RunCommand(std::string(PROGRAM_PATH) + " --plugin " + PLUGIN_PATH +
+                                                          " " + arguments + " 2>&1 >" + output);
+  return ProgramRun{run.status, run.output};
 }
 
 // A working folder whose data/ holds one coastline across the default
