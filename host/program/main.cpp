@@ -87,7 +87,8 @@ int RunOne(ProgramOptions& options, std::FILE*& out) {
   }
   std::fprintf(stderr, "tolvern-host: SDK version %d, DLLInit %d, DLLKill %d, %s drawn, %s written\n",
                static_cast<int>(result.sdkVersion), static_cast<int>(result.initResult),
-               static_cast<int>(result.killResult), Counted(static_cast<std::size_t>(result.framesDrawn), "frame", "frames").c_str(),
+               static_cast<int>(result.killResult),
+               Counted(static_cast<std::size_t>(result.framesDrawn), "frame", "frames").c_str(),
                Counted(result.writtenFiles.size(), "file", "files").c_str());
   // What the plug-in printed, and this program's own output, must have
   // reached standard output in full.

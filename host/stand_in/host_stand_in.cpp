@@ -148,7 +148,8 @@ std::optional<std::int32_t> HostStandIn::callNullCallback() {
 }
 
 bool HostStandIn::callWindowDataCreate(std::uint32_t kindCode, std::uint32_t classCode, std::uint32_t* dataWord) {
-  const auto fn = CallbackIn<host_abi::WindowDataCreateFn>(records_, faults_, host_abi::plugin_record::kWindowDataCreateWord);
+  const auto fn =
+      CallbackIn<host_abi::WindowDataCreateFn>(records_, faults_, host_abi::plugin_record::kWindowDataCreateWord);
   if (fn == nullptr) {
     return false;
   }
@@ -159,7 +160,8 @@ bool HostStandIn::callWindowDataCreate(std::uint32_t kindCode, std::uint32_t cla
 }
 
 bool HostStandIn::callWindowDataRelease(std::uint32_t* dataWord) {
-  const auto fn = CallbackIn<host_abi::WindowDataReleaseFn>(records_, faults_, host_abi::plugin_record::kWindowDataReleaseWord);
+  const auto fn =
+      CallbackIn<host_abi::WindowDataReleaseFn>(records_, faults_, host_abi::plugin_record::kWindowDataReleaseWord);
   if (fn == nullptr) {
     return false;
   }

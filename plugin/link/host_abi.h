@@ -59,39 +59,40 @@ static_assert(kServiceTableBytes == 2188);
 //
 // Every argument and result is a 32-bit value or address, except the two
 // floating-point results.
-#define TOLVERN_HOST_SERVICES(X)                                                                              \
-  /* address of the host's window data word, null when the host has none */                                 \
-  X(GetWindowData, 0, std::uint32_t*, (std::int32_t referenceNumber), (referenceNumber))                     \
+#define TOLVERN_HOST_SERVICES(X)                                                                                  \
+  /* address of the host's window data word, null when the host has none */                                       \
+  X(GetWindowData, 0, std::uint32_t*, (std::int32_t referenceNumber), (referenceNumber))                          \
   X(RegisterWindowClass, 5, std::int32_t, (std::uint32_t value, std::uint32_t kindCode, std::uint32_t classCode), \
-    (value, kindCode, classCode))                                                                            \
-  X(PresentCanvas, 9, std::int32_t, (Canvas * canvas), (canvas))                                              \
-  X(LoadFont, 13, std::int32_t, (char* fontName), (fontName))                                                 \
-  /* draws text at (x, y) of the canvas with the named font */                                               \
-  X(DrawText, 14, std::int32_t,                                                                               \
-    (Canvas * canvas, char* fontName, std::int32_t x, std::int32_t y, std::uint32_t colour, char* text),     \
-    (canvas, fontName, x, y, colour, text))                                                                  \
-  X(LoadImage, 23, std::int32_t, (char* imageName), (imageName))                                              \
-  X(DrawImage, 24, std::int32_t, (Canvas * canvas, char* imageName, std::int32_t x, std::int32_t y, std::int32_t flags), \
-    (canvas, imageName, x, y, flags))                                                                        \
-  X(FreeImage, 28, std::int32_t, (char* imageName), (imageName))                                              \
-  /* stores the first node of the object list (or null) in *head */                                          \
-  X(GetObjectList, 79, std::int32_t, (void** head), (head))                                                   \
-  X(FreeObjectList, 102, std::int32_t, (void* head), (head))                                                  \
-  /* fills the 16-byte block at vehicle */                                                                   \
-  X(GetOwnVehicle, 115, std::int32_t, (void* vehicle), (vehicle))                                             \
-  /* fills *position, in arc-seconds */                                                                      \
+    (value, kindCode, classCode))                                                                                 \
+  X(PresentCanvas, 9, std::int32_t, (Canvas * canvas), (canvas))                                                  \
+  X(LoadFont, 13, std::int32_t, (char* fontName), (fontName))                                                     \
+  /* draws text at (x, y) of the canvas with the named font */                                                    \
+  X(DrawText, 14, std::int32_t,                                                                                   \
+    (Canvas * canvas, char* fontName, std::int32_t x, std::int32_t y, std::uint32_t colour, char* text),          \
+    (canvas, fontName, x, y, colour, text))                                                                       \
+  X(LoadImage, 23, std::int32_t, (char* imageName), (imageName))                                                  \
+  X(DrawImage, 24, std::int32_t,                                                                                  \
+    (Canvas * canvas, char* imageName, std::int32_t x, std::int32_t y, std::int32_t flags),                       \
+    (canvas, imageName, x, y, flags))                                                                             \
+  X(FreeImage, 28, std::int32_t, (char* imageName), (imageName))                                                  \
+  /* stores the first node of the object list (or null) in *head */                                               \
+  X(GetObjectList, 79, std::int32_t, (void** head), (head))                                                       \
+  X(FreeObjectList, 102, std::int32_t, (void* head), (head))                                                      \
+  /* fills the 16-byte block at vehicle */                                                                        \
+  X(GetOwnVehicle, 115, std::int32_t, (void* vehicle), (vehicle))                                                 \
+  /* fills *position, in arc-seconds */                                                                           \
   X(GetVehiclePosition, 118, std::int32_t, (void* vehicle, host_abi::OwnPosition* position), (vehicle, position)) \
-  X(IsActive, 189, std::int32_t, (), ())                                                                      \
-  /* the new window's reference */                                                                           \
-  X(CreateWindow, 194, std::uint32_t,                                                                         \
-    (std::uint32_t classCode, std::int32_t a, std::int32_t b, std::int32_t width, std::int32_t height,        \
-     std::int32_t c),                                                                                        \
-    (classCode, a, b, width, height, c))                                                                     \
-  X(DestroyWindow, 206, std::int32_t, (std::uint32_t window), (window))                                       \
-  /* distance between two position records, in the host's unit */                                            \
-  X(Distance, 214, double, (host_abi::OwnPosition * own, void* objectPosition), (own, objectPosition))        \
-  /* seconds since the last frame */                                                                         \
-  X(FrameTime, 277, double, (), ())                                                                           \
+  X(IsActive, 189, std::int32_t, (), ())                                                                          \
+  /* the new window's reference */                                                                                \
+  X(CreateWindow, 194, std::uint32_t,                                                                             \
+    (std::uint32_t classCode, std::int32_t a, std::int32_t b, std::int32_t width, std::int32_t height,            \
+     std::int32_t c),                                                                                             \
+    (classCode, a, b, width, height, c))                                                                          \
+  X(DestroyWindow, 206, std::int32_t, (std::uint32_t window), (window))                                           \
+  /* distance between two position records, in the host's unit */                                                 \
+  X(Distance, 214, double, (host_abi::OwnPosition * own, void* objectPosition), (own, objectPosition))            \
+  /* seconds since the last frame */                                                                              \
+  X(FrameTime, 277, double, (), ())                                                                               \
   X(FreeFont, 527, std::int32_t, (char* fontName), (fontName))
 
 #define TOLVERN_SERVICE_SLOT(Name, SlotNumber, Result, Parameters, Arguments) Name = SlotNumber,
