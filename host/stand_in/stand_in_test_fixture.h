@@ -11,7 +11,8 @@
 namespace tolvern_host {
 
 // Fails the running test for every unused slot the plug-in called, every
-// host rule it broke, and every object list it kept.
+// host rule it broke, every object list it kept, and any failure of the
+// stand-in's own (after which what the plug-in saw is not what a host shows).
 inline void ExpectCleanHost(const HostStandIn& host) {
   for (std::uint32_t slot : host.trappedSlots()) {
     ADD_FAILURE() << "the plug-in called unused service slot " << slot;
@@ -20,6 +21,8 @@ inline void ExpectCleanHost(const HostStandIn& host) {
     ADD_FAILURE() << "host rule broken: " << problem;
   }
   EXPECT_EQ(host.outstandingObjectLists(), 0u) << "object lists never handed back";
+  EXPECT_FALSE(host.standInFailed()) << "the stand-in itself failed"
+                                     << (host.standInFailures().empty() ? "" : ": " + host.standInFailures().front());
 }
 
 // A stand-in per test, checked at the end of each.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
@@ -240,6 +241,15 @@ TEST(CleanHostCheck, FailsOnATrapABrokenRuleAndAKeptList) {
         ExpectCleanHost(host);
       },
       "object lists never handed back");
+  EXPECT_NONFATAL_FAILURE(
+      {
+        HostStandIn host;
+        host.onPresent([](const PresentedFrame&) { throw std::bad_alloc(); });
+        HostCanvas canvas(2, 2);
+        Service<host_abi::PresentCanvasFn>(host, ServiceSlot::PresentCanvas)(canvas.canvas());
+        ExpectCleanHost(host);
+      },
+      "the stand-in itself failed: HostPresentCanvas failed: std::bad_alloc");
 }
 
 }  // namespace
