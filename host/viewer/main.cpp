@@ -7,17 +7,21 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bitmap_font.h"
+#include "display_check.h"
 #include "image_writers.h"
 #include "platform.h"
+#include "program_guard.h"
 #include "viewer_frame.h"
 #include "viewer_options.h"
 #include "viewer_script.h"
 #include "viewer_session.h"
+#include "world_data_check.h"
 
 namespace {
 
@@ -296,6 +300,12 @@ int Run(const ViewerOptions& options) {
     std::fprintf(stderr, "tolvern-viewer: cannot start the window system: %s\n", SDL_GetError());
     return 1;
   }
+  const std::string noDisplay = NoDisplayMessage(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"));
+  if (!noDisplay.empty()) {
+    std::fprintf(stderr, "tolvern-viewer: %s\n", noDisplay.c_str());
+    SDL_Quit();
+    return 1;
+  }
   for (const ScriptStep& step : steps) {
     if (step.kind == ScriptStep::Kind::Key && SDL_GetKeyFromName(step.keyName.c_str()) == SDLK_UNKNOWN) {
       std::fprintf(stderr, "tolvern-viewer: %s: line %d: unknown key name \"%s\"\n", options.scriptFile.c_str(),
@@ -305,6 +315,9 @@ int Run(const ViewerOptions& options) {
     }
   }
 
+  for (const std::string& warning : CheckWorldData(options.session.workingDirectory)) {
+    std::fprintf(stderr, "tolvern-viewer: warning: %s\n", warning.c_str());
+  }
   int status = 0;
   {
     ViewerSession session;
@@ -335,10 +348,7 @@ int Run(const ViewerOptions& options) {
   return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+int Main(const std::vector<std::string>& arguments) {
   ViewerOptions options;
   std::string error = ParseViewerOptions(arguments, DefaultPluginPath(), options);
   if (!error.empty()) {
@@ -350,4 +360,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   return Run(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunGuarded("tolvern-viewer", stderr,
+                    [argc, argv] { return Main(std::vector<std::string>(argv + 1, argv + argc)); });
 }

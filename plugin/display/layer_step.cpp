@@ -1,24 +1,23 @@
 #include "display/layer_step.h"
 
 #include "canvas/clipped_line.h"
+#include "display/map_frame.h"
 #include "display/map_state.h"
 #include "display/truncate.h"
 #include "geodata/line_layer.h"
 
 namespace {
 
-constexpr std::int32_t kCentrePixel = 100;
-
 bool IsGapMarker(const GeoPoint& point) { return point.x == 0.0 && point.y == 0.0; }
 
 }  // namespace
 
 std::int32_t ProjectX(const GeoPoint& point, const MapState& state) {
-  return kCentrePixel + TruncateTowardZero(state.scale * (point.x - state.centreLongitude));
+  return map_frame::kCentre + TruncateTowardZero(state.scale * (point.x - state.centreLongitude));
 }
 
 std::int32_t ProjectY(const GeoPoint& point, const MapState& state) {
-  return kCentrePixel - TruncateTowardZero(state.scale * (point.y - state.centreLatitude));
+  return map_frame::kCentre - TruncateTowardZero(state.scale * (point.y - state.centreLatitude));
 }
 
 void AdvanceLayer(LineLayer& layer, const MapState& state, std::int32_t& rebuild, double& progress) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "canvas/canvas.h"
+#include "link/host_abi.h"
 
 struct MapDisplay;
 
@@ -11,7 +12,7 @@ namespace map_frame {
 constexpr std::int32_t kCentre = 100;          // pixel of the own position, both axes
 constexpr double kLongitudeWrap = 648000.0;    // arc-seconds; from here on a longitude reads as west
 constexpr double kFullCircle = 1296000.0;      // arc-seconds
-constexpr double kArcSecondsPerDegree = 3600.0;
+using host_abi::kArcSecondsPerDegree;
 constexpr double kViewBoxReach = 0.8;          // x rangeFactor, degrees
 constexpr double kRangeMargin = static_cast<double>(0.005F);  // the single-precision value, widened
 constexpr double kPixelsToEdge = 100.0;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kArcSecondsPerDegree = 3600.0;
+using host_abi::kArcSecondsPerDegree;
 
 // Node fields are read bytewise at the host's offsets: the node's layout is
 // the host's, and nothing promises their alignment.

@@ -41,40 +41,97 @@ static_assert(kWindowKindCode == 0x77696E64 && kBitmapClassCode == 0x626D6170);
 
 constexpr std::int32_t kSdkVersion = 200;
 
+// Positions cross the boundary in arc-seconds; the map works in degrees.
+constexpr double kArcSecondsPerDegree = 3600.0;
+
 // The host's table of service entry points: one 4-byte address per slot.
 constexpr std::size_t kServiceSlotCount = 547;
 constexpr std::size_t kServiceTableBytes = kServiceSlotCount * 4;
 static_assert(kServiceTableBytes == 2188);
 
-// The slots the plug-in calls; no other slot is ever called.
-enum class ServiceSlot : std::uint32_t {
-  GetWindowData = 0,
-  RegisterWindowClass = 5,
-  PresentCanvas = 9,
-  LoadFont = 13,
-  DrawText = 14,
-  LoadImage = 23,
-  DrawImage = 24,
-  FreeImage = 28,
-  GetObjectList = 79,
-  FreeObjectList = 102,
-  GetOwnVehicle = 115,
-  GetVehiclePosition = 118,
-  IsActive = 189,
-  CreateWindow = 194,
-  DestroyWindow = 206,
-  Distance = 214,
-  FrameTime = 277,
-  FreeFont = 527,
-};
-constexpr ServiceSlot kUsedServiceSlots[] = {
-    ServiceSlot::GetWindowData,  ServiceSlot::RegisterWindowClass, ServiceSlot::PresentCanvas,
-    ServiceSlot::LoadFont,       ServiceSlot::DrawText,            ServiceSlot::LoadImage,
-    ServiceSlot::DrawImage,      ServiceSlot::FreeImage,           ServiceSlot::GetObjectList,
-    ServiceSlot::FreeObjectList, ServiceSlot::GetOwnVehicle,       ServiceSlot::GetVehiclePosition,
-    ServiceSlot::IsActive,       ServiceSlot::CreateWindow,        ServiceSlot::DestroyWindow,
-    ServiceSlot::Distance,       ServiceSlot::FrameTime,           ServiceSlot::FreeFont,
-};
+// The host services the plug-in calls, each listed once: its name (the
+// service is Host<Name>), its slot, its result type, its parameters and the
+// names of those parameters as an argument list. No other slot is ever
+// called. Both sides are generated from this list: the slot enum and the
+// function types below, the plug-in's typed Host... calls, and the
+// stand-in's table entries and log names, so a service and its slot cannot
+// come apart on one side only.
+//
+// Every argument and result is a 32-bit value or address, except the two
+// floating-point results.
+#define TOLVERN_HOST_SERVICES(X)                                                                                  \
+  /* address of the host's window data word, null when the host has none */                                       \
+  X(GetWindowData, 0, std::uint32_t*, (std::int32_t referenceNumber), (referenceNumber))                          \
+  X(RegisterWindowClass, 5, std::int32_t, (std::uint32_t value, std::uint32_t kindCode, std::uint32_t classCode), \
+    (value, kindCode, classCode))                                                                                 \
+  X(PresentCanvas, 9, std::int32_t, (Canvas * canvas), (canvas))                                                  \
+  X(LoadFont, 13, std::int32_t, (char* fontName), (fontName))                                                     \
+  /* draws text at (x, y) of the canvas with the named font */                                                    \
+  X(DrawText, 14, std::int32_t,                                                                                   \
+    (Canvas * canvas, char* fontName, std::int32_t x, std::int32_t y, std::uint32_t colour, char* text),          \
+    (canvas, fontName, x, y, colour, text))                                                                       \
+  X(LoadImage, 23, std::int32_t, (char* imageName), (imageName))                                                  \
+  X(DrawImage, 24, std::int32_t,                                                                                  \
+    (Canvas * canvas, char* imageName, std::int32_t x, std::int32_t y, std::int32_t flags),                       \
+    (canvas, imageName, x, y, flags))                                                                             \
+  X(FreeImage, 28, std::int32_t, (char* imageName), (imageName))                                                  \
+  /* stores the first node of the object list (or null) in *head */                                               \
+  X(GetObjectList, 79, std::int32_t, (void** head), (head))                                                       \
+  X(FreeObjectList, 102, std::int32_t, (void* head), (head))                                                      \
+  /* fills the 16-byte block at vehicle */                                                                        \
+  X(GetOwnVehicle, 115, std::int32_t, (void* vehicle), (vehicle))                                                 \
+  /* fills *position, in arc-seconds */                                                                           \
+  X(GetVehiclePosition, 118, std::int32_t, (void* vehicle, host_abi::OwnPosition* position), (vehicle, position)) \
+  X(IsActive, 189, std::int32_t, (), ())                                                                          \
+  /* the new window's reference */                                                                                \
+  X(CreateWindow, 194, std::uint32_t,                                                                             \
+    (std::uint32_t classCode, std::int32_t a, std::int32_t b, std::int32_t width, std::int32_t height,            \
+     std::int32_t c),                                                                                             \
+    (classCode, a, b, width, height, c))                                                                          \
+  X(DestroyWindow, 206, std::int32_t, (std::uint32_t window), (window))                                           \
+  /* distance between two position records, in the host's unit */                                                 \
+  X(Distance, 214, double, (host_abi::OwnPosition * own, void* objectPosition), (own, objectPosition))            \
+  /* seconds since the last frame */                                                                              \
+  X(FrameTime, 277, double, (), ())                                                                               \
+  X(FreeFont, 527, std::int32_t, (char* fontName), (fontName))
+
+#define TOLVERN_SERVICE_SLOT(Name, SlotNumber, Result, Parameters, Arguments) Name = SlotNumber,
+enum class ServiceSlot : std::uint32_t { TOLVERN_HOST_SERVICES(TOLVERN_SERVICE_SLOT) };
+#undef TOLVERN_SERVICE_SLOT
+
+#define TOLVERN_SERVICE_SLOT(Name, SlotNumber, Result, Parameters, Arguments) ServiceSlot::Name,
+constexpr ServiceSlot kUsedServiceSlots[] = {TOLVERN_HOST_SERVICES(TOLVERN_SERVICE_SLOT)};
+#undef TOLVERN_SERVICE_SLOT
+static_assert(sizeof kUsedServiceSlots / sizeof kUsedServiceSlots[0] == 18);
+
+// Every listed slot lies in the table, and no two services share one.
+constexpr bool ServiceSlotsAreDistinctAndInTable() {
+  for (std::size_t i = 0; i < sizeof kUsedServiceSlots / sizeof kUsedServiceSlots[0]; ++i) {
+    if (static_cast<std::size_t>(kUsedServiceSlots[i]) >= kServiceSlotCount) {
+      return false;
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (kUsedServiceSlots[j] == kUsedServiceSlots[i]) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(ServiceSlotsAreDistinctAndInTable());
+
+// The service's name as the host knows it: "HostDrawText" for DrawText.
+// Null for a slot the plug-in never calls.
+constexpr const char* ServiceName(ServiceSlot slot) {
+  switch (slot) {
+#define TOLVERN_SERVICE_NAME(Name, SlotNumber, Result, Parameters, Arguments) \
+  case ServiceSlot::Name:                                               \
+    return "Host" #Name;
+    TOLVERN_HOST_SERVICES(TOLVERN_SERVICE_NAME)
+#undef TOLVERN_SERVICE_NAME
+  }
+  return nullptr;
+}
 
 // The host's position record: arc-seconds, plus 8 bytes the plug-in never
 // interprets. The view box corners have the same shape, in degrees.
@@ -128,30 +185,11 @@ constexpr std::size_t kNextOffset = 268;       // address of the next node, 0 af
 constexpr std::size_t kMinimumBytes = 272;
 }  // namespace object_node
 
-// Host services, by slot. Every argument and result is a 32-bit value or
-// address, except the two floating-point results.
-using GetWindowDataFn = std::uint32_t*(TOLVERN_CALL*)(std::int32_t referenceNumber);
-using RegisterWindowClassFn = std::int32_t(TOLVERN_CALL*)(std::uint32_t value, std::uint32_t kindCode,
-                                                          std::uint32_t classCode);
-using PresentCanvasFn = std::int32_t(TOLVERN_CALL*)(Canvas* canvas);
-using LoadFontFn = std::int32_t(TOLVERN_CALL*)(char* fontName);
-using DrawTextFn = std::int32_t(TOLVERN_CALL*)(Canvas* canvas, char* fontName, std::int32_t x, std::int32_t y,
-                                               std::uint32_t colour, char* text);
-using LoadImageFn = std::int32_t(TOLVERN_CALL*)(char* imageName);
-using DrawImageFn = std::int32_t(TOLVERN_CALL*)(Canvas* canvas, char* imageName, std::int32_t x, std::int32_t y,
-                                                std::int32_t flags);
-using FreeImageFn = std::int32_t(TOLVERN_CALL*)(char* imageName);
-using GetObjectListFn = std::int32_t(TOLVERN_CALL*)(void** head);
-using FreeObjectListFn = std::int32_t(TOLVERN_CALL*)(void* head);
-using GetOwnVehicleFn = std::int32_t(TOLVERN_CALL*)(void* vehicle);
-using GetVehiclePositionFn = std::int32_t(TOLVERN_CALL*)(void* vehicle, OwnPosition* position);
-using IsActiveFn = std::int32_t(TOLVERN_CALL*)();
-using CreateWindowFn = std::uint32_t(TOLVERN_CALL*)(std::uint32_t classCode, std::int32_t a, std::int32_t b,
-                                                    std::int32_t width, std::int32_t height, std::int32_t c);
-using DestroyWindowFn = std::int32_t(TOLVERN_CALL*)(std::uint32_t window);
-using DistanceFn = double(TOLVERN_CALL*)(OwnPosition* own, void* objectPosition);
-using FrameTimeFn = double(TOLVERN_CALL*)();
-using FreeFontFn = std::int32_t(TOLVERN_CALL*)(char* fontName);
+// Host services, by slot: GetWindowDataFn for GetWindowData, and so on.
+#define TOLVERN_SERVICE_TYPE(Name, SlotNumber, Result, Parameters, Arguments) \
+  using Name##Fn = Result(TOLVERN_CALL*) Parameters;
+TOLVERN_HOST_SERVICES(TOLVERN_SERVICE_TYPE)
+#undef TOLVERN_SERVICE_TYPE
 
 // Callbacks the plug-in stores in the PluginRecord, by word.
 using WindowDataReleaseFn = void(TOLVERN_CALL*)(std::uint32_t* dataWord);

@@ -20,42 +20,10 @@ void LinkHostServices(const void* table, std::int32_t referenceNumber);
 // 0 until LinkHostServices has stored one.
 std::int32_t HostReferenceNumber();
 
-// Slot 0: address of the host's window data word, null when the host has none.
-std::uint32_t* HostGetWindowData(std::int32_t referenceNumber);
-// Slot 5.
-std::int32_t HostRegisterWindowClass(std::uint32_t value, std::uint32_t kindCode, std::uint32_t classCode);
-// Slot 9.
-std::int32_t HostPresentCanvas(Canvas* canvas);
-// Slot 13.
-std::int32_t HostLoadFont(char* fontName);
-// Slot 14: draws `text` at (x, y) of the canvas with the named font.
-std::int32_t HostDrawText(Canvas* canvas, char* fontName, std::int32_t x, std::int32_t y, std::uint32_t colour,
-                          char* text);
-// Slot 23.
-std::int32_t HostLoadImage(char* imageName);
-// Slot 24.
-std::int32_t HostDrawImage(Canvas* canvas, char* imageName, std::int32_t x, std::int32_t y, std::int32_t flags);
-// Slot 28.
-std::int32_t HostFreeImage(char* imageName);
-// Slot 79: stores the first node of the host's object list (or null) in *head.
-// With an empty slot *head is left as the caller set it.
-std::int32_t HostGetObjectList(void** head);
-// Slot 102.
-std::int32_t HostFreeObjectList(void* head);
-// Slot 115: fills the 16-byte block at `vehicle`.
-std::int32_t HostGetOwnVehicle(void* vehicle);
-// Slot 118: fills *position, in arc-seconds.
-std::int32_t HostGetVehiclePosition(void* vehicle, host_abi::OwnPosition* position);
-// Slot 189.
-std::int32_t HostIsActive();
-// Slot 194: the new window's reference.
-std::uint32_t HostCreateWindow(std::uint32_t classCode, std::int32_t a, std::int32_t b, std::int32_t width,
-                               std::int32_t height, std::int32_t c);
-// Slot 206.
-std::int32_t HostDestroyWindow(std::uint32_t window);
-// Slot 214: distance between two position records, in the host's unit.
-double HostDistance(host_abi::OwnPosition* own, void* objectPosition);
-// Slot 277: seconds since the last frame.
-double HostFrameTime();
-// Slot 527.
-std::int32_t HostFreeFont(char* fontName);
+// One typed call per service of TOLVERN_HOST_SERVICES (host_abi.h), named
+// Host<Name>, with the parameters listed there: HostDrawText(canvas,
+// fontName, x, y, colour, text) calls slot 14. HostGetObjectList leaves
+// *head as the caller set it when its slot is empty.
+#define TOLVERN_DECLARE_HOST_CALL(Name, SlotNumber, Result, Parameters, Arguments) Result Host##Name Parameters;
+TOLVERN_HOST_SERVICES(TOLVERN_DECLARE_HOST_CALL)
+#undef TOLVERN_DECLARE_HOST_CALL

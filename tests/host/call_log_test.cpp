@@ -90,3 +90,51 @@ TEST(CallLog, ArgumentKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CallLog, RecordsNothingWhileSwitchedOffAndNestsRightAfter) {
+  HostStandIn host;
+  host.recordCalls(false);
+  auto canvas = std::make_unique<HostCanvas>(4, 4);
+  for (int frame = 0; frame < 50; ++frame) {
+    Service<host_abi::PresentCanvasFn>(host, ServiceSlot::PresentCanvas)(canvas->canvas());
+    Service<host_abi::FrameTimeFn>(host, ServiceSlot::FrameTime)();
+  }
+  EXPECT_TRUE(host.log().empty());
+  EXPECT_EQ(host.serviceCallCount(), 0u);
+  // The presented frames and the traps are still seen while nothing is logged.
+  EXPECT_EQ(host.frames().size(), 50u);
+  Service<std::int32_t(TOLVERN_CALL*)()>(host, static_cast<ServiceSlot>(3))();
+  EXPECT_EQ(host.trappedSlots(), (std::vector<std::uint32_t>{3}));
+
+  host.recordCalls(true);
+  Service<host_abi::IsActiveFn>(host, ServiceSlot::IsActive)();
+  ASSERT_EQ(host.log().size(), 1u);
+  EXPECT_EQ(host.log().front().depth, 0);
+  EXPECT_EQ(host.log().front().Render(), "svc 189 HostIsActive() = 1");
+}
+
+// A service that fails inside the stand-in answers the plug-in with its
+// fallback, and the failure is kept for the run to report.
+TEST(StandInFailures, AServiceThatThrowsIsRecordedAndAnswersZero) {
+  HostStandIn host;
+  host.onPresent([](const PresentedFrame&) { throw std::bad_alloc(); });
+  auto canvas = std::make_unique<HostCanvas>(4, 4);
+  EXPECT_FALSE(host.standInFailed());
+  EXPECT_EQ(Service<host_abi::PresentCanvasFn>(host, ServiceSlot::PresentCanvas)(canvas->canvas()), 0);
+  EXPECT_TRUE(host.standInFailed());
+  ASSERT_EQ(host.standInFailures().size(), 1u);
+  EXPECT_EQ(host.standInFailures().front(), "HostPresentCanvas failed: std::bad_alloc");
+}
+
+TEST(StandInFailures, AreAllCountedButOnlySomeTextsKept) {
+  HostFaults faults;
+  for (std::size_t i = 0; i < HostFaults::kKeptFailureTexts + 5; ++i) {
+    faults.StandInFailed("HostDrawText", "std::bad_alloc");
+  }
+  EXPECT_EQ(faults.standInFailureCount(), HostFaults::kKeptFailureTexts + 5);
+  EXPECT_EQ(faults.standInFailures().size(), HostFaults::kKeptFailureTexts);
+}
+
+}  // namespace

@@ -57,6 +57,9 @@ TEST(CommandLine, BadOptionsAreNamed) {
       {{"--position", "1,2", "--route", "1,2"}, "not both"},
       {{"--bogus"}, "unknown option --bogus"},
       {{"--traffic", "100000"}, "--traffic"},
+      // Lower case is refused with the upper-case spelling and the number.
+      {{"--key", "0:x"}, "a host gives upper-case key codes: 0:X, or the number 120"},
+      {{"--key", "12:d"}, "12:D, or the number 100"},
   };
   for (const Case& c : cases) {
     ProgramOptions options;
@@ -69,8 +72,12 @@ TEST(CommandLine, KeyCodes) {
   std::int32_t code = 0;
   EXPECT_TRUE(ParseKeyCode("X", code));
   EXPECT_EQ(code, 88);
-  EXPECT_TRUE(ParseKeyCode("d", code));
+  // A host gives the upper-case code for a letter key: "d" would never come.
+  EXPECT_FALSE(ParseKeyCode("d", code));
+  EXPECT_TRUE(ParseKeyCode("100", code));
   EXPECT_EQ(code, 100);
+  EXPECT_TRUE(ParseKeyCode("#", code));
+  EXPECT_EQ(code, 35);
   EXPECT_TRUE(ParseKeyCode("7", code));  // a digit is a number, not the character
   EXPECT_EQ(code, 7);
   EXPECT_TRUE(ParseKeyCode("-2", code));
@@ -118,6 +125,18 @@ TEST(CommandLine, BatchLinesSplitAtBlanksWithQuotedArguments) {
       EXPECT_EQ(arguments, c.arguments) << c.what;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandLine, VersionNamesTheProgramAndThePlugin) {
+  ProgramOptions options;
+  ASSERT_EQ(ParseCommandLine({"--version"}, options), "");
+  EXPECT_TRUE(options.version);
+  EXPECT_EQ(std::string(VersionText()), "tolvern-host 0.1.1 (plug-in TOLVERN-0.1.1)\n");
+  EXPECT_NE(std::string(UsageText()).find("--version"), std::string::npos);
 }
 
 }  // namespace

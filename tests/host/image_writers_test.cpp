@@ -8,12 +8,15 @@
 #include <cstring>
 #include <map>
 
+#include "host_stand_in.h"
 #include "image_writers.h"
 #include "temp_folder.h"
 
 using namespace tolvern_host;
 
 namespace {
+
+std::string HostFontPath() { return HostStandIn::DefaultResourcesFolder() + "/FTTINY7.RAW"; }
 
 // A plain GIF reader, enough for what the writer produces: a global
 // palette, extensions, full-screen images without a local palette.
@@ -254,6 +257,45 @@ TEST(ContactSheet, TilesWithGapsInRows) {
     for (std::int32_t x = 0; x < sheet.width; ++x) row += letter[sheet.at(x, y)];
     EXPECT_EQ(row, expected[y]) << y;
   }
+}
+
+// Every pixel of the label area is the text colour exactly where the
+// font's glyph has a bit, and background elsewhere.
+TEST(ContactSheet, LabelsEachPanelUnderItsImageInTheFont) {
+  BitmapFont font;
+  ASSERT_EQ(font.LoadFile(HostFontPath()), "");
+  const std::int32_t glyphWidth = font.glyphWidth();
+  const std::int32_t glyphHeight = font.glyphHeight();
+  RgbImage a(20, 3, 0x000000AA);
+  RgbImage b(20, 3, 0x000000BB);
+  const std::vector<SheetPanel> panels = {{&a, {"F1", "7"}}, {&b, {"Q"}}};
+  const std::int32_t gap = 2;
+  RgbImage sheet = MakeLabelledContactSheet(panels, 2, gap, &font, 0x00000001, 0x00FFFFFF);
+  const std::int32_t cellHeight = 3 + gap + 2 * glyphHeight;  // the longer label has two lines
+  ASSERT_EQ(sheet.width, gap + 2 * (20 + gap));
+  ASSERT_EQ(sheet.height, gap + cellHeight + gap);
+  for (std::size_t panel = 0; panel < panels.size(); ++panel) {
+    const std::int32_t left = gap + static_cast<std::int32_t>(panel) * (20 + gap);
+    EXPECT_EQ(sheet.at(left, gap), panel == 0 ? 0x000000AAu : 0x000000BBu);
+    for (std::int32_t y = 0; y < 2 * glyphHeight; ++y) {
+      for (std::int32_t x = 0; x < 20; ++x) {
+        const std::size_t line = static_cast<std::size_t>(y / glyphHeight);
+        const std::vector<std::string>& label = panels[panel].label;
+        const std::size_t column = static_cast<std::size_t>(x / glyphWidth);
+        bool set = line < label.size() && column < label[line].size() &&
+                   font.GlyphBit(static_cast<unsigned char>(label[line][column]), x % glyphWidth, y % glyphHeight);
+        ASSERT_EQ(sheet.at(left + x, gap + 3 + gap + y), set ? 0x00FFFFFFu : 0x00000001u)
+            << "panel " << panel << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(ContactSheet, WithoutAFontThereAreNoLabels) {
+  RgbImage a(2, 2, 0x000000AA);
+  BitmapFont none;
+  RgbImage sheet = MakeLabelledContactSheet({{&a, {"frame 0"}}}, 1, 1, &none, 0x00000001);
+  EXPECT_EQ(sheet.height, 1 + 2 + 1);
 }
 
 }  // namespace

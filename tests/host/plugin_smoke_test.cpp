@@ -55,30 +55,15 @@ TEST(PluginSmoke, WholeLifeOnceWithTheMapOpenForAFewFrames) {
 }  // namespace
 
 #if !defined(_WIN32)
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include "program_run.h"
 
 namespace {
 
-struct ProgramRun {
-  int status = -1;
-  std::string output;
-};
+using host_test::ProgramRun;
 
 // Runs the built tolvern-host with arguments, standard output captured.
 ProgramRun RunProgram(const std::string& arguments) {
-  std::string command = std::string(PROGRAM_PATH) + " " + arguments + " 2>/dev/null";
-  ProgramRun run;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-  int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return host_test::RunCommand(std::string(PROGRAM_PATH) + " " + arguments + " 2>/dev/null");
 }
 
 TEST(Program, ExitStatusTellsWhatWentWrong) {

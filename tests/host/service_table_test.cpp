@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "service_calls.h"
 
@@ -53,6 +57,42 @@ TEST(ServiceTable, UsedSlotsDoNotTrap) {
   EXPECT_TRUE(host.trappedSlots().empty());
   ASSERT_EQ(host.callsTo(ServiceSlot::IsActive).size(), 1u);
   EXPECT_EQ(host.callsTo(ServiceSlot::FrameTime).front()->Render(), "svc 277 HostFrameTime() = 0.05");
+}
+
+// Calls a service entry with every argument zero (null addresses), so each
+// service answers without side effects beyond its log record.
+template <typename Fn>
+struct ZeroCall;
+template <typename Result, typename... Parameters>
+struct ZeroCall<Result (*)(Parameters...)> {
+  static void Make(Result (*fn)(Parameters...)) { fn(Parameters{}...); }
+};
+
+TEST(ServiceTable, EachUsedSlotLogsTheNameOfItsService) {
+  // The host's own numbering, written out here independently of the service
+  // list, so a name listed against the wrong slot shows.
+  const std::vector<std::pair<std::uint32_t, std::string>> expected = {
+      {0, "HostGetWindowData"}, {5, "HostRegisterWindowClass"}, {9, "HostPresentCanvas"},
+      {13, "HostLoadFont"},      {14, "HostDrawText"},           {23, "HostLoadImage"},
+      {24, "HostDrawImage"},     {28, "HostFreeImage"},          {79, "HostGetObjectList"},
+      {102, "HostFreeObjectList"}, {115, "HostGetOwnVehicle"},   {118, "HostGetVehiclePosition"},
+      {189, "HostIsActive"},     {194, "HostCreateWindow"},      {206, "HostDestroyWindow"},
+      {214, "HostDistance"},     {277, "HostFrameTime"},         {527, "HostFreeFont"},
+  };
+  HostStandIn host;
+  std::vector<std::pair<std::uint32_t, std::string>> logged;
+#define CALL_WITH_ZEROS(Name, SlotNumber, Result, Parameters, Arguments)                     \
+  ZeroCall<host_abi::Name##Fn>::Make(Service<host_abi::Name##Fn>(host, ServiceSlot::Name)); \
+  logged.emplace_back(static_cast<std::uint32_t>(host.log().front().slot), host.log().front().name); \
+  host.clearLog();
+  TOLVERN_HOST_SERVICES(CALL_WITH_ZEROS)
+#undef CALL_WITH_ZEROS
+  EXPECT_EQ(logged, expected);
+  EXPECT_TRUE(host.trappedSlots().empty());
+  for (const auto& [slot, name] : expected) {
+    EXPECT_EQ(host_abi::ServiceName(static_cast<ServiceSlot>(slot)), name);
+  }
+  EXPECT_EQ(host_abi::ServiceName(static_cast<ServiceSlot>(1)), nullptr);
 }
 
 TEST(ServiceTable, EmptiedSlotIsZeroUntilRestored) {
@@ -158,6 +198,24 @@ TEST(PresentCanvas, CopiesTheFrameAndReturnsTheConfiguredValue) {
 
 namespace {
 
+TEST(PresentCanvas, CarriesThePositionAndTheTextDrawnSinceTheFrameBefore) {
+  HostStandIn host;
+  HostCanvas canvas(8, 8);
+  char fontName[] = "FTTINY7.RAW";
+  char caption[] = "RANGE 150 NM";
+  ASSERT_EQ(Service<host_abi::LoadFontFn>(host, ServiceSlot::LoadFont)(fontName), 1);
+  host.setOwnPosition({50.25, -5.5});
+  Service<host_abi::DrawTextFn>(host, ServiceSlot::DrawText)(canvas.canvas(), fontName, 0, 0, 1, caption);
+  auto present = Service<host_abi::PresentCanvasFn>(host, ServiceSlot::PresentCanvas);
+  present(canvas.canvas());
+  present(canvas.canvas());
+  ASSERT_EQ(host.frames().size(), 2u);
+  EXPECT_EQ(host.frames()[0].caption, "RANGE 150 NM");
+  EXPECT_EQ(host.frames()[0].position.latitude, 50.25);
+  EXPECT_EQ(host.frames()[0].position.longitude, -5.5);
+  EXPECT_EQ(host.frames()[1].caption, "") << "no text was drawn for the second frame";
+}
+
 TEST(CleanHostCheck, FailsOnATrapABrokenRuleAndAKeptList) {
   EXPECT_NONFATAL_FAILURE(
       {
@@ -183,6 +241,15 @@ TEST(CleanHostCheck, FailsOnATrapABrokenRuleAndAKeptList) {
         ExpectCleanHost(host);
       },
       "object lists never handed back");
+  EXPECT_NONFATAL_FAILURE(
+      {
+        HostStandIn host;
+        host.onPresent([](const PresentedFrame&) { throw std::bad_alloc(); });
+        HostCanvas canvas(2, 2);
+        Service<host_abi::PresentCanvasFn>(host, ServiceSlot::PresentCanvas)(canvas.canvas());
+        ExpectCleanHost(host);
+      },
+      "the stand-in itself failed: HostPresentCanvas failed: std::bad_alloc");
 }
 
 }  // namespace

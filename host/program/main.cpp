@@ -1,0 +1,172 @@
+// tolvern-host: runs the plug-in through its whole life under a scenario
+// given on the command line, and writes what it presented. With --batch it
+// runs one scenario per line of a file in the same process, so a slow start
+// (under wine, say) is paid once for many scenarios.
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "platform.h"
+#include "program_guard.h"
+#include "scenario_runner.h"
+#include "world_data_check.h"
+
+using namespace tolvern_host;
+
+namespace {
+
+constexpr int kExitClean = 0;
+constexpr int kExitFaults = 1;
+constexpr int kExitBadOptions = 2;
+constexpr int kExitNotLoaded = 3;
+
+// "1 frame", "2 frames".
+std::string Counted(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string DefaultPluginPath() {
+  std::string folder = ExecutableDirectory();
+  return folder.empty() ? std::string(PluginFileName()) : folder + "/" + PluginFileName();
+}
+
+// One scenario from parsed options; the exit code the program would give.
+// `out` receives this program's own output.
+int RunOne(ProgramOptions& options, std::FILE*& out) {
+  if (options.run.pluginPath.empty()) {
+    options.run.pluginPath = DefaultPluginPath();
+  }
+
+  // The plug-in prints its trace lines on standard output; with --trace they
+  // go to the file instead, and so this program's own output goes to stderr.
+  if (!options.traceFile.empty()) {
+    std::string path = options.traceFile == "/dev/null" ? NullDevicePath() : options.traceFile;
+    if (!RedirectStandardOutput(path)) {
+      std::fprintf(stderr, "tolvern-host: cannot write trace file %s\n", options.traceFile.c_str());
+      return kExitBadOptions;
+    }
+    out = stderr;
+  }
+
+  const std::int32_t frames = options.run.scenario.frameCount;
+  if (frames >= 200) {
+    options.run.progress = [](std::int32_t frame, std::int32_t total) {
+      std::int32_t step = total / 10;
+      if ((frame + 1) % step == 0 || frame + 1 == total) {
+        std::fprintf(stderr, "tolvern-host: frame %d of %d\n", static_cast<int>(frame + 1), static_cast<int>(total));
+      }
+    };
+  }
+
+  // The call log is held only when it is to be shown or written.
+  options.run.keepLog = options.printLog;
+  for (const std::string& warning : CheckWorldData(options.run.workingDirectory)) {
+    std::fprintf(stderr, "tolvern-host: warning: %s\n", warning.c_str());
+  }
+  RunResult result = RunScenario(options.run);
+  std::fflush(stdout);
+  if (options.printLog) {
+    std::fputs(RenderLog(result.log).c_str(), out);
+    std::fflush(out);
+  }
+  if (!result.loaded) {
+    std::fprintf(stderr, "tolvern-host: %s\n", result.error.c_str());
+    return kExitNotLoaded;
+  }
+  for (const std::string& problem : result.protocolErrors) {
+    std::fprintf(stderr, "tolvern-host: host rule broken: %s\n", problem.c_str());
+  }
+  if (result.leakedObjectLists != 0) {
+    std::fprintf(stderr, "tolvern-host: %u object lists were never handed back\n",
+                 static_cast<unsigned>(result.leakedObjectLists));
+  }
+  for (const std::string& warning : result.warnings) {
+    std::fprintf(stderr, "tolvern-host: %s\n", warning.c_str());
+  }
+  std::fprintf(stderr, "tolvern-host: SDK version %d, DLLInit %d, DLLKill %d, %s drawn, %s written\n",
+               static_cast<int>(result.sdkVersion), static_cast<int>(result.initResult),
+               static_cast<int>(result.killResult),
+               Counted(static_cast<std::size_t>(result.framesDrawn), "frame", "frames").c_str(),
+               Counted(result.writtenFiles.size(), "file", "files").c_str());
+  // What the plug-in printed, and this program's own output, must have
+  // reached standard output in full.
+  if (std::ferror(stdout) != 0 || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "tolvern-host: cannot write %s\n",
+                 options.traceFile.empty() ? "standard output" : ("trace file " + options.traceFile).c_str());
+    return kExitStandInFailed;
+  }
+  if (!result.ok) {
+    std::fprintf(stderr, "tolvern-host: %s\n", result.error.c_str());
+    return result.standInFault ? kExitStandInFailed : kExitFaults;
+  }
+  if (!result.protocolErrors.empty() || result.leakedObjectLists != 0) {
+    return kExitFaults;
+  }
+  return kExitClean;
+}
+
+// Runs every scenario of the batch file, in order; the worst exit code.
+int RunBatch(const std::string& path) {
+  std::ifstream file(path);
+  if (!file) {
+    std::fprintf(stderr, "tolvern-host: cannot read batch file %s\n", path.c_str());
+    return kExitBadOptions;
+  }
+  int worst = kExitClean;
+  std::string line;
+  int lineNumber = 0;
+  std::vector<std::string> arguments;
+  while (std::getline(file, line)) {
+    ++lineNumber;
+    if (!SplitBatchLine(line, arguments)) {
+      std::fprintf(stderr, "tolvern-host: %s:%d: unclosed quote\n", path.c_str(), lineNumber);
+      return kExitBadOptions;
+    }
+    if (arguments.empty() || arguments.front().front() == '#') {
+      continue;
+    }
+    ProgramOptions options;
+    std::string error = ParseCommandLine(arguments, options);
+    if (!error.empty() || options.batchFile.size() != 0 || options.help || options.version) {
+      std::fprintf(stderr, "tolvern-host: %s:%d: %s\n", path.c_str(), lineNumber,
+                   error.empty() ? "--batch, --help and --version do not belong in a batch line" : error.c_str());
+      return kExitBadOptions;
+    }
+    std::fprintf(stderr, "tolvern-host: %s:%d\n", path.c_str(), lineNumber);
+    std::FILE* out = stdout;
+    const int code = RunOne(options, out);
+    worst = code > worst ? code : worst;
+  }
+  return worst;
+}
+
+int Main(const std::vector<std::string>& arguments) {
+  ProgramOptions options;
+  std::string error = ParseCommandLine(arguments, options);
+  if (!error.empty()) {
+    std::fprintf(stderr, "tolvern-host: %s\n", error.c_str());
+    return kExitBadOptions;
+  }
+  if (options.help) {
+    std::fputs(UsageText(), stdout);
+    return kExitClean;
+  }
+  if (options.version) {
+    std::fputs(VersionText(), stdout);
+    return kExitClean;
+  }
+  if (!options.batchFile.empty()) {
+    return RunBatch(options.batchFile);
+  }
+  std::FILE* out = stdout;
+  return RunOne(options, out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunGuarded("tolvern-host", stderr,
+                    [argc, argv] { return Main(std::vector<std::string>(argv + 1, argv + argc)); });
+}

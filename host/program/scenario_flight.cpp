@@ -1,0 +1,95 @@
+#include "scenario_flight.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace tolvern_host {
+
+namespace {
+
+// The canvas size for a window: the size it was made with, when sensible.
+void WindowCanvasSize(const HostWindow& window, std::int32_t& width, std::int32_t& height) {
+  width = window.arguments[2];
+  height = window.arguments[3];
+  if (width < 1 || width > 4096 || height < 1 || height > 4096) {
+    width = host_abi::kMapWindowWidth;
+    height = host_abi::kMapWindowHeight;
+  }
+}
+
+// The window a click goes to: the open one, else the newest, else none.
+std::uint32_t ClickTarget(const HostStandIn& host) {
+  if (const HostWindow* open = host.openWindow()) {
+    return open->reference;
+  }
+  return host.windows().empty() ? 0u : host.windows().back().reference;
+}
+
+}  // namespace
+
+FlightResult FlyScenario(HostStandIn& host, const EntryPoints& entry, const RunOptions& options) {
+  FlightResult result;
+  const Scenario& scenario = options.scenario;
+  result.sdkVersion = host.callSdkVersion(entry.getSdkVersion);
+  result.initPrivateResult = host.callInitPrivate(entry.initPrivate, options.referenceNumber);
+  result.initResult = host.callInit(entry.init, options.initValue);
+  if (options.afterInit) {
+    options.afterInit(host);
+  }
+
+  std::unique_ptr<HostCanvas> canvas;
+  const double frameSeconds = 1.0 / scenario.framesPerSecond;
+  for (std::int32_t frame = 0; frame < scenario.frameCount; ++frame) {
+    double seconds = scenario.SecondsAt(frame);
+    host.setOwnPosition(scenario.PositionAt(seconds));
+    std::vector<HostObject> objects;
+    for (const GeoDegrees& position : scenario.TrafficAt(seconds)) {
+      objects.push_back(HostObject{position});
+    }
+    host.setObjects(std::move(objects));
+    host.setFrameTime(frameSeconds);
+    host.BeginFrame(frame);
+
+    for (const KeyEvent& key : scenario.keys) {
+      if (key.frame == frame) {
+        host.callKeyPress(key.keyCode);
+      }
+    }
+    for (const ClickEvent& click : scenario.clicks) {
+      if (click.frame == frame) {
+        host.callMouseClick(ClickTarget(host), click.x, click.y);
+      }
+    }
+    // The host draws the map only while its window is open.
+    if (const HostWindow* open = host.openWindow()) {
+      std::int32_t width = 0;
+      std::int32_t height = 0;
+      WindowCanvasSize(*open, width, height);
+      if (!canvas || canvas->width() != width || canvas->height() != height) {
+        canvas = std::make_unique<HostCanvas>(width, height);
+      }
+      host.callDrawFrame(*canvas);
+      ++result.framesDrawn;
+      if (!canvas->guardsIntact()) {
+        result.guardsIntact = false;
+        canvas = std::make_unique<HostCanvas>(width, height);
+      }
+    }
+    if (options.progress) {
+      options.progress(frame, scenario.frameCount);
+    }
+  }
+
+  // A host shutting down closes the windows still open, so their data
+  // blocks are released before the plug-in is killed.
+  for (const HostWindow& window : host.windows()) {
+    if (window.open) {
+      host.destroyWindow(window.reference);
+    }
+  }
+  result.killResult = host.callKill(entry.kill);
+  return result;
+}
+
+}  // namespace tolvern_host

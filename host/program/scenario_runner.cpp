@@ -1,0 +1,68 @@
+#include "scenario_runner.h"
+
+#include "plugin_module.h"
+#include "scenario_flight.h"
+#include "scenario_outputs.h"
+
+namespace tolvern_host {
+
+RunResult RunScenario(const RunOptions& options) {
+  RunResult result;
+  if (options.scenario.framesPerSecond <= 0.0) {
+    result.error = "the frame rate must be positive";
+    return result;
+  }
+  ScenarioOutputs outputs(options);
+  HostStandIn host(options.resourcesFolder);
+  host.keepFrames(false);
+  host.recordCalls(options.keepLog || !options.logFile.empty());
+  host.onPresent([&outputs](const PresentedFrame& frame) { outputs.Present(frame); });
+
+  PluginModule module;
+  std::string error = module.Load(options.pluginPath, options.workingDirectory);
+  if (!error.empty()) {
+    result.error = error;
+    return result;
+  }
+  const FlightResult flight = FlyScenario(host, module.entryPoints(), options);
+  module.Unload();
+  result.loaded = true;
+
+  result.sdkVersion = flight.sdkVersion;
+  result.initPrivateResult = flight.initPrivateResult;
+  result.initResult = flight.initResult;
+  result.killResult = flight.killResult;
+  result.framesDrawn = flight.framesDrawn;
+  result.guardsIntact = flight.guardsIntact;
+  result.trappedSlots = host.trappedSlots();
+  result.protocolErrors = host.protocolErrors();
+  result.standInFailures = host.standInFailures();
+  result.leakedObjectLists = host.outstandingObjectLists();
+  if (options.keepLog) {
+    result.log = host.log();
+  }
+
+  outputs.Finish(host.log());
+  result.writtenFiles = outputs.writtenFiles();
+  result.warnings = outputs.warnings();
+  if (options.keepFrames) {
+    result.frames = outputs.TakeFrames();
+  }
+
+  if (host.standInFailed()) {
+    result.error = "the host stand-in failed: " +
+                   (result.standInFailures.empty() ? std::string("out of memory") : result.standInFailures.front());
+    result.standInFault = true;
+  } else if (!result.trappedSlots.empty()) {
+    result.error = "the plug-in called unused service slot " + std::to_string(result.trappedSlots.front());
+  } else if (!result.guardsIntact) {
+    result.error = "the plug-in wrote outside the canvas";
+  } else if (!outputs.error().empty()) {
+    result.error = outputs.error();
+    result.standInFault = true;
+  }
+  result.ok = result.error.empty();
+  return result;
+}
+
+}  // namespace tolvern_host

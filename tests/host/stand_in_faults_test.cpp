@@ -1,0 +1,202 @@
+// Failures of the stand-in's own, and its memory over a long flight: each
+// ends a run with a message and a status of its own, never in silence and
+// never through std::terminate.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "program_guard.h"
+#include "scenario_runner.h"
+
+using namespace tolvern_host;
+
+namespace {
+
+RunOptions ShortFlight(std::int32_t frames) {
+  RunOptions options;
+  options.pluginPath = PLUGIN_PATH;
+  options.scenario.frameCount = frames;
+  options.scenario.keys = {{0, host_abi::kKeyOpen}};
+  return options;
+}
+
+TEST(LongFlight, KeepsNoCallLogUnlessAskedFor) {
+  RunOptions options = ShortFlight(40);
+  options.keepLog = false;
+  HostStandIn* flown = nullptr;
+  std::size_t mostRecords = 0;
+  options.afterInit = [&flown](HostStandIn& host) { flown = &host; };
+  options.progress = [&](std::int32_t, std::int32_t) { mostRecords = std::max(mostRecords, flown->log().size()); };
+  RunResult result = RunScenario(options);
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.framesDrawn, 40);
+  EXPECT_EQ(mostRecords, 0u) << "records held during the flight";
+  EXPECT_TRUE(result.log.empty());
+
+  // Asked for, the log holds every call of every frame.
+  options.keepLog = true;
+  options.progress = nullptr;
+  result = RunScenario(options);
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_GT(result.log.size(), 40u * 5u);
+}
+
+TEST(LongFlight, ALogFileIsWrittenInFullWithoutKeepingTheLog) {
+  RunOptions options = ShortFlight(3);
+  const std::string kept = ::testing::TempDir() + "stand_in_faults_kept.log";
+  const std::string unkept = ::testing::TempDir() + "stand_in_faults_unkept.log";
+  options.logFile = kept;
+  ASSERT_TRUE(RunScenario(options).ok);
+  options.keepLog = false;
+  options.logFile = unkept;
+  ASSERT_TRUE(RunScenario(options).ok);
+  auto read = [](const std::string& path) {
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+      char buffer[4096];
+      std::size_t got = 0;
+      while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+      std::fclose(file);
+    }
+    return text;
+  };
+  const std::string text = read(kept);
+  EXPECT_NE(text.find("dll DLLKill() = 1"), std::string::npos);
+  EXPECT_EQ(read(unkept), text);
+}
+
+TEST(StandInFailures, AFailureInsideAServiceFailsTheRun) {
+  RunOptions options = ShortFlight(3);
+  // Replaces the outputs' sink: every presented frame now fails in the host.
+  options.afterInit = [](HostStandIn& host) {
+    host.onPresent([](const PresentedFrame&) { throw std::bad_alloc(); });
+  };
+  RunResult result = RunScenario(options);
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.standInFault);
+  EXPECT_EQ(result.error, "the host stand-in failed: HostPresentCanvas failed: std::bad_alloc");
+  EXPECT_EQ(result.standInFailures.size(), 3u);
+}
+
+TEST(ProgramGuard, TurnsAnEscapingFailureIntoAMessageAndStatus) {
+  struct Case {
+    const char* what;
+    std::function<int()> body;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"runs through", [] { return 3; }, 3, ""},
+      {"out of memory", []() -> int { throw std::bad_alloc(); }, kExitStandInFailed, "tolvern-host: out of memory\n"},
+      {"any other failure", []() -> int { throw std::runtime_error("disk on fire"); }, kExitStandInFailed,
+       "tolvern-host: disk on fire\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::FILE* messages = std::tmpfile();
+    ASSERT_NE(messages, nullptr);
+    EXPECT_EQ(RunGuarded("tolvern-host", messages, c.body), c.status);
+    std::rewind(messages);
+    char buffer[256] = {};
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer - 1, messages);
+    std::fclose(messages);
+    EXPECT_EQ(std::string(buffer, got), c.message);
+  }
+}
+
+}  // namespace
+
+#if !defined(_WIN32)
+#include <filesystem>
+
+#include "program_run.h"
+
+namespace {
+
+struct ProgramRun {
+  int status = -1;
+  std::string errors;
+};
+
+// Runs the built tolvern-host with standard output sent to `output`, and
+// standard error captured.
+ProgramRun RunProgram(const std::string& arguments, const std::string& output) {
+  const host_test::ProgramRun run = host_test::RunCommand(std::string(PROGRAM_PATH) + " --plugin " + PLUGIN_PATH +
+                                                          " " + arguments + " 2>&1 >" + output);
+  return ProgramRun{run.status, run.output};
+}
+
+// A working folder whose data/ holds one coastline across the default
+// position, so the plug-in prints trace lines.
+std::string WorldWithOneCoastline() {
+  const std::string folder = ::testing::TempDir() + "stand_in_faults_world";
+  std::filesystem::create_directories(folder + "/data");
+  std::FILE* file = std::fopen((folder + "/data/world_coast.dat").c_str(), "wb");
+  if (file != nullptr) {
+    std::fputs("1 1 30\n0 7.9 46.9 8.1 47.1 2\n7.9 46.9\n8.1 47.1\n", file);
+    std::fclose(file);
+  }
+  return folder;
+}
+
+// /dev/full accepts the open and fails the write, often only at the close:
+// every output must notice.
+TEST(Program, AnOutputThatCannotBeWrittenEndsWithItsNameAndStatusFour) {
+  const std::string traced = "--workdir " + WorldWithOneCoastline() + " --frames 2 --key 0:X";
+  struct Case {
+    const char* arguments;
+    const char* output;  // where standard output goes
+    const char* message;
+  };
+  const std::string traceToFull = traced + " --trace /dev/full";
+  const std::string printToFull = traced + " --print-log";
+  const Case cases[] = {
+      {"--frames 1 --log /dev/full", "/dev/null", "tolvern-host: cannot write /dev/full\n"},
+      {"--frames 3 --key 0:X --gif /dev/full", "/dev/null", "tolvern-host: cannot write /dev/full\n"},
+      {"--frames 3 --key 0:X --contact-sheet /dev/full --sheet-every 1", "/dev/null",
+       "tolvern-host: cannot write /dev/full\n"},
+      {"--frames 2 --key 0:X --out /dev/null", "/dev/null",
+       "tolvern-host: cannot write /dev/null/frame-0000.png\n"},
+      {traceToFull.c_str(), "/dev/null", "tolvern-host: cannot write trace file /dev/full\n"},
+      {printToFull.c_str(), "/dev/full", "tolvern-host: cannot write standard output\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ProgramRun run = RunProgram(c.arguments, c.output);
+    EXPECT_EQ(run.status, kExitStandInFailed);
+    const std::string message = c.message;
+    ASSERT_GE(run.errors.size(), message.size()) << run.errors;
+    EXPECT_EQ(run.errors.substr(run.errors.size() - message.size()), message) << run.errors;
+  }
+}
+
+TEST(Program, WarnsOfMissingWorldDataNamingThePath) {
+  const std::string empty = ::testing::TempDir() + "stand_in_faults_no_data";
+  std::filesystem::create_directories(empty);
+  const std::string coast = (std::filesystem::absolute(empty) / "data" / "world_coast.dat").string();
+  ProgramRun run = RunProgram("--workdir " + empty + " --frames 1", "/dev/null");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.errors.find("tolvern-host: warning: " + coast + " is missing: the map will show no coastlines\n"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_NE(run.errors.find("rivers.dat is missing"), std::string::npos) << run.errors;
+  // The world made above has a coastline but no rivers.
+  run = RunProgram("--workdir " + WorldWithOneCoastline() + " --frames 1", "/dev/null");
+  EXPECT_EQ(run.errors.find("world_coast.dat"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("rivers.dat is missing"), std::string::npos) << run.errors;
+}
+
+TEST(Program, TheSummaryCountsOneFrameAndOneFileInTheSingular) {
+  const std::string sheet = ::testing::TempDir() + "stand_in_faults_summary.png";
+  ProgramRun run = RunProgram("--frames 1 --key 0:X --contact-sheet " + sheet + " --sheet-every 1", "/dev/null");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.errors.find("DLLKill 1, 1 frame drawn, 1 file written\n"), std::string::npos) << run.errors;
+  run = RunProgram("--frames 2 --key 0:X", "/dev/null");
+  EXPECT_NE(run.errors.find("DLLKill 1, 2 frames drawn, 0 files written\n"), std::string::npos) << run.errors;
+}
+
+}  // namespace
+#endif
