@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host_internals.h"
+#include "hostile/hostile_host.h"
 #include "platform.h"
 
 #ifndef TOLVERN_HOST_BUILD_RESOURCES
@@ -297,7 +298,7 @@ const char* CallbackName(std::size_t word) {
 std::optional<std::int32_t> HostStandIn::callKeyPress(std::int32_t keyCode) {
   TOLVERN_HOST_CALLBACK(host_abi::KeyPressFn, host_abi::plugin_record::kKeyPressWord, fn)
   Internals::Scope scope(*this, CallKind::Callback, -1, "MapKeyPress", {Internals::Int(keyCode)});
-  std::int32_t result = fn(keyCode);
+  std::int32_t result = hostile::CallPlugin("MapKeyPress", fn, keyCode);
   scope.Result(Internals::Int(result));
   return result;
 }
@@ -307,7 +308,7 @@ std::optional<std::int32_t> HostStandIn::callMouseClick(std::uint32_t window, st
   TOLVERN_HOST_CALLBACK(host_abi::MouseClickFn, host_abi::plugin_record::kMouseClickWord, fn)
   Internals::Scope scope(*this, CallKind::Callback, -1, "MapMouseClick",
                          {Internals::Code(window), Internals::Int(unused), Internals::Int(x), Internals::Int(y)});
-  std::int32_t result = fn(window, unused, x, y);
+  std::int32_t result = hostile::CallPlugin("MapMouseClick", fn, window, unused, x, y);
   scope.Result(Internals::Int(result));
   return result;
 }
@@ -316,7 +317,7 @@ std::optional<std::int32_t> HostStandIn::callDrawFrame(Canvas* canvas, void* unu
   TOLVERN_HOST_CALLBACK(host_abi::DrawFrameFn, host_abi::plugin_record::kDrawFrameWord, fn)
   Internals::Scope scope(*this, CallKind::Callback, -1, "MapDrawFrame",
                          {Internals::Address(*this, unused, "addr#"), Internals::Address(*this, canvas, "canvas#")});
-  std::int32_t result = fn(unused, canvas);
+  std::int32_t result = hostile::CallPlugin("MapDrawFrame", fn, unused, canvas);
   scope.Result(Internals::Int(result));
   return result;
 }
@@ -324,7 +325,7 @@ std::optional<std::int32_t> HostStandIn::callDrawFrame(Canvas* canvas, void* unu
 std::optional<std::int32_t> HostStandIn::callNullCallback() {
   TOLVERN_HOST_CALLBACK(host_abi::NullCallbackFn, host_abi::plugin_record::kNullCallbackWord, fn)
   Internals::Scope scope(*this, CallKind::Callback, -1, "MapNullCallback", {});
-  std::int32_t result = fn();
+  std::int32_t result = hostile::CallPlugin("MapNullCallback", fn);
   scope.Result(Internals::Int(result));
   return result;
 }
@@ -338,7 +339,7 @@ bool HostStandIn::callWindowDataCreate(std::uint32_t kindCode, std::uint32_t cla
   Internals::Scope scope(*this, CallKind::Callback, -1, "MapWindowDataCreate",
                          {Internals::Code(kindCode), Internals::Code(classCode),
                           Internals::Address(*this, dataWord, "data-word#")});
-  fn(kindCode, classCode, dataWord);
+  hostile::CallPlugin("MapWindowDataCreate", fn, kindCode, classCode, dataWord);
   return true;
 }
 
@@ -350,7 +351,7 @@ bool HostStandIn::callWindowDataRelease(std::uint32_t* dataWord) {
   }
   Internals::Scope scope(*this, CallKind::Callback, -1, "MapWindowDataRelease",
                          {Internals::Address(*this, dataWord, "data-word#")});
-  fn(dataWord);
+  hostile::CallPlugin("MapWindowDataRelease", fn, dataWord);
   return true;
 }
 
@@ -358,7 +359,7 @@ bool HostStandIn::callWindowDataRelease(std::uint32_t* dataWord) {
 
 std::int32_t HostStandIn::callSdkVersion(host_abi::GetSdkVersionFn fn) {
   Internals::Scope scope(*this, CallKind::EntryPoint, -1, "DLLGetSDKVersion", {});
-  std::int32_t result = fn();
+  std::int32_t result = hostile::CallPlugin("DLLGetSDKVersion", fn);
   scope.Result(Internals::Int(result));
   return result;
 }
@@ -367,14 +368,14 @@ std::int32_t HostStandIn::callInitPrivate(host_abi::InitPrivateFn fn, std::int32
   referenceNumber_ = referenceNumber;
   Internals::Scope scope(*this, CallKind::EntryPoint, -1, "DLLInitPrivate",
                          {Internals::Address(*this, table_.data(), nullptr), Internals::Int(referenceNumber)});
-  std::int32_t result = fn(table_.data(), referenceNumber);
+  std::int32_t result = hostile::CallPlugin("DLLInitPrivate", fn, table_.data(), referenceNumber);
   scope.Result(Internals::Int(result));
   return result;
 }
 
 std::int32_t HostStandIn::callReferenceNumber(host_abi::GetReferenceNumberFn fn) {
   Internals::Scope scope(*this, CallKind::EntryPoint, -1, "DLLGetReferenceNumber", {});
-  std::int32_t result = fn();
+  std::int32_t result = hostile::CallPlugin("DLLGetReferenceNumber", fn);
   scope.Result(Internals::Int(result));
   return result;
 }
@@ -383,14 +384,14 @@ std::int32_t HostStandIn::callInit(host_abi::InitFn fn, std::uint32_t value) {
   Internals::Scope scope(*this, CallKind::EntryPoint, -1, "DLLInit",
                          {Internals::Address(*this, record_.data(), nullptr),
                           Internals::Address(*this, info_.data(), nullptr), Internals::Code(value)});
-  std::int32_t result = fn(record_.data(), info_.data(), value);
+  std::int32_t result = hostile::CallPlugin("DLLInit", fn, record_.data(), info_.data(), value);
   scope.Result(Internals::Int(result));
   return result;
 }
 
 std::int32_t HostStandIn::callKill(host_abi::KillFn fn) {
   Internals::Scope scope(*this, CallKind::EntryPoint, -1, "DLLKill", {});
-  std::int32_t result = fn();
+  std::int32_t result = hostile::CallPlugin("DLLKill", fn);
   scope.Result(Internals::Int(result));
   return result;
 }

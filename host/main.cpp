@@ -32,6 +32,23 @@ int RunOne(ProgramOptions& options, std::FILE*& out) {
     options.run.pluginPath = DefaultPluginPath();
   }
 
+  // A host without a console: the plug-in's trace lines go nowhere, or
+  // into a pipe that is already full.
+  const hostile::StandardOutputMode stdoutMode = options.run.hostile.standardOutput;
+  if (stdoutMode != hostile::StandardOutputMode::Unchanged) {
+    std::size_t pipeBytes = 0;
+    const std::string error = hostile::SetStandardOutput(stdoutMode, pipeBytes);
+    if (!error.empty()) {
+      std::fprintf(stderr, "tolvern-host: cannot set standard output: %s\n", error.c_str());
+      return kExitBadOptions;
+    }
+    if (stdoutMode == hostile::StandardOutputMode::FullPipe) {
+      std::fprintf(stderr, "tolvern-host: standard output is a pipe, full after %u bytes, never read\n",
+                   static_cast<unsigned>(pipeBytes));
+    }
+    out = stderr;
+  }
+
   // The plug-in prints its trace lines on standard output; with --trace they
   // go to the file instead, and so this program's own output goes to stderr.
   if (!options.traceFile.empty()) {

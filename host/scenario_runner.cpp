@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "image_writers.h"
 #include "plugin_module.h"
@@ -70,10 +71,15 @@ RunResult RunScenario(const RunOptions& options) {
     }
   });
 
+  std::optional<hostile::HostileHost> hostileHost;
+  if (options.hostile.any()) hostileHost.emplace(options.hostile);
   PluginModule module;
-  std::string error = module.Load(options.pluginPath, options.workingDirectory);
+  std::string error;
+  auto load = [&] { error = module.Load(options.pluginPath, options.workingDirectory); };
+  if (hostileHost) hostileHost->InHostEnvironment("library load", load); else load();
   if (!error.empty()) {
     result.error = error;
+    if (hostileHost) result.protocolErrors = hostileHost->violations();
     return result;
   }
   const EntryPoints& entry = module.entryPoints();
@@ -139,10 +145,14 @@ RunResult RunScenario(const RunOptions& options) {
     }
   }
   result.killResult = host.callKill(entry.kill);
-  module.Unload();
+  if (hostileHost) hostileHost->InHostEnvironment("library unload", [&] { module.Unload(); }); else module.Unload();
 
   result.trappedSlots = host.trappedSlots();
   result.protocolErrors = host.protocolErrors();
+  if (hostileHost) {
+    result.protocolErrors.insert(result.protocolErrors.end(), hostileHost->violations().begin(),
+                                 hostileHost->violations().end());
+  }
   result.leakedObjectLists = host.outstandingObjectLists();
   result.log = host.log();
 
