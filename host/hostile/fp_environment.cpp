@@ -140,10 +140,12 @@ std::string ParseX87Control(const std::string& text, std::uint16_t& control) {
 }
 
 std::string ParseMxcsr(const std::string& text, std::uint32_t& mxcsr) {
-  std::string error = ParseWords(text, kMxcsrDefault, 0xFFFF, ApplyMxcsrWord, mxcsr);
-  if (error.empty() && (mxcsr & ~kMxcsrSettingBits) != 0) {
+  std::uint32_t value = 0;
+  std::string error = ParseWords(text, kMxcsrDefault, 0xFFFF, ApplyMxcsrWord, value);
+  if (error.empty() && (value & ~kMxcsrSettingBits) != 0) {
     return "sets exception flags (bits 0-5), which are not a setting";
   }
+  if (error.empty()) mxcsr = value;
   return error;
 }
 
