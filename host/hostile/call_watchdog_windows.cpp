@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <cstdlib>
 #include <windows.h>
 
 #include "hostile/call_watchdog.h"
@@ -44,7 +43,8 @@ struct CallWatchdog::Watcher {
       if (expired) {
         std::fprintf(stderr, "tolvern-host: %s has not returned after %.0f s\n", call, limitMs / 1000.0);
         std::fflush(stderr);
-        std::_Exit(kExitCallBlocked);
+        // Exiting would wait for the thread that is blocked in its write.
+        TerminateProcess(GetCurrentProcess(), kExitCallBlocked);
       }
     }
   }

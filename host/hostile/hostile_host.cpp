@@ -79,32 +79,32 @@ HostileHost::~HostileHost() { active = nullptr; }
 
 HostileHost* HostileHost::Active() { return active; }
 
-FpEnvironment HostileHost::Enter() {
-  const FpEnvironment own = ReadFpEnvironment();
-  expected_ = own;
+HostileHost::Entered HostileHost::Enter() {
+  Entered entered{ReadFpEnvironment(), ReadFpEnvironment()};
   if (settings_.x87Control) {
-    expected_.x87Control = *settings_.x87Control;
-    ApplyX87Control(expected_.x87Control);
+    entered.host.x87Control = *settings_.x87Control;
+    ApplyX87Control(entered.host.x87Control);
   }
   if (settings_.mxcsr) {
-    expected_.mxcsr = *settings_.mxcsr;
-    ApplyMxcsr(expected_.mxcsr);
+    entered.host.mxcsr = *settings_.mxcsr;
+    ApplyMxcsr(entered.host.mxcsr);
   }
-  return own;
+  return entered;
 }
 
-void HostileHost::Leave(const char* name, const FpEnvironment& own) {
+void HostileHost::Leave(const char* name, const Entered& entered) {
+  const FpEnvironment& expected = entered.host;
   const FpEnvironment found = ReadFpEnvironment();
-  if (found.x87Control != expected_.x87Control) {
+  if (found.x87Control != expected.x87Control) {
     violations_.push_back(std::string(name) + " returned with x87 control word " +
                           DescribeX87Control(found.x87Control) + "; the host called it with " +
-                          DescribeX87Control(expected_.x87Control));
+                          DescribeX87Control(expected.x87Control));
   }
-  if ((found.mxcsr & kMxcsrSettingBits) != (expected_.mxcsr & kMxcsrSettingBits)) {
+  if ((found.mxcsr & kMxcsrSettingBits) != (expected.mxcsr & kMxcsrSettingBits)) {
     violations_.push_back(std::string(name) + " returned with MXCSR " + DescribeMxcsr(found.mxcsr) +
-                          "; the host called it with " + DescribeMxcsr(expected_.mxcsr));
+                          "; the host called it with " + DescribeMxcsr(expected.mxcsr));
   }
-  ApplyFpEnvironment(own);
+  ApplyFpEnvironment(entered.own);
 }
 
 }  // namespace tolvern_host::hostile

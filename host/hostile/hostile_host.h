@@ -60,9 +60,9 @@ class HostileHost {
   // Runs work() (the library's load or unload) in the host's environment.
   template <typename Work>
   void InHostEnvironment(const char* name, Work&& work) {
-    const FpEnvironment own = Enter();
+    const Entered entered = Enter();
     work();
-    Leave(name, own);
+    Leave(name, entered);
   }
 
   // Calls a plug-in function of 32-bit arguments in the host's environment,
@@ -75,7 +75,7 @@ class HostileHost {
     const std::uint32_t words[sizeof...(Parameters) + 1] = {Word(static_cast<Parameters>(arguments))..., 0};
     const void* address = nullptr;
     std::memcpy(&address, &function, sizeof address);
-    const FpEnvironment own = Enter();
+    const Entered entered = Enter();
     if (watchdog_) watchdog_->Arm(name);
     std::uint32_t returned = 0;
     if (settings_.misalignBytes) {
@@ -86,7 +86,7 @@ class HostileHost {
       returned = Word(function(static_cast<Parameters>(arguments)...));
     }
     if (watchdog_) watchdog_->Disarm();
-    Leave(name, own);
+    Leave(name, entered);
     if constexpr (!std::is_void_v<Result>) {
       Result result;
       std::memcpy(&result, &returned, sizeof result);
@@ -101,15 +101,21 @@ class HostileHost {
     std::memcpy(&word, &value, sizeof word);
     return word;
   }
+  // One call's environments. Calls nest (the plug-in calls a service that
+  // calls a callback), so each call keeps its own.
+  struct Entered {
+    FpEnvironment own;   // the stand-in's, set back on return
+    FpEnvironment host;  // the one the call is made in, expected on return
+  };
   // Saves the stand-in's own environment and sets the host's.
-  FpEnvironment Enter();
-  // Checks the environment against the host's, then sets `own` back.
-  void Leave(const char* name, const FpEnvironment& own);
+  Entered Enter();
+  // Checks the environment against the call's host environment, then sets
+  // the stand-in's back.
+  void Leave(const char* name, const Entered& entered);
 
   HostileSettings settings_;
   std::vector<std::string> violations_;
   std::unique_ptr<CallWatchdog> watchdog_;
-  FpEnvironment expected_;
 };
 
 // How the stand-in calls every entry point and callback: plainly, or

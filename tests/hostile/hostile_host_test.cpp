@@ -40,6 +40,16 @@ std::int32_t RaiseInexact() {
   return third > 0.0 ? 1 : 0;
 }
 
+// As the plug-in does: its own environment inside, and a service that
+// calls a callback back while that environment is set.
+std::int32_t NestedLikeThePlugin() {
+  const FpEnvironment host = ReadFpEnvironment();
+  ApplyFpEnvironment(FpEnvironment{0x027F, 0x1F80});
+  const std::int32_t inner = CallPlugin("inner", RecordEnvironment, 4);
+  ApplyFpEnvironment(host);
+  return inner;
+}
+
 HostileSettings Hostile(std::uint16_t x87, std::uint32_t mxcsr) {
   HostileSettings settings;
   settings.x87Control = x87;
@@ -83,6 +93,18 @@ TEST(HostileHost, ACalleeThatChangesTheEnvironmentIsReportedByName) {
             "MapWindowDataRelease returned with x87 control word 0x037F (64-bit precision, nearest); the host "
             "called it with 0x007F (24-bit precision, nearest)");
   EXPECT_EQ(host.violations()[2].rfind("library load returned with MXCSR 0x9F80", 0), 0u) << host.violations()[2];
+}
+
+TEST(HostileHost, NestedCallsAreEachCheckedAgainstTheEnvironmentTheyWereMadeIn) {
+  HostileSettings settings;
+  settings.mxcsr = 0x3F80;  // the x87 word is left as the stand-in has it
+  HostileHost host(settings);
+  const std::uint16_t own = ReadFpEnvironment().x87Control;
+  ASSERT_NE(own, 0x027F);
+  EXPECT_EQ(CallPlugin("outer", NestedLikeThePlugin), 8);
+  EXPECT_EQ(seen.x87Control, 0x027F);      // the inner call ran in what the outer one left
+  EXPECT_EQ(seen.mxcsr & kMxcsrSettingBits, 0x3F80u);  // with the host's MXCSR set again
+  EXPECT_TRUE(host.violations().empty()) << host.violations().front();
 }
 
 TEST(HostileHost, MisalignedCallsReachTheCalleeWithTheirArguments) {
