@@ -15,7 +15,11 @@ namespace {
 
 FpEnvironment seen;
 
-std::int32_t RecordEnvironment(std::int32_t value) {
+// Callees that the host may call with a misaligned stack align their own,
+// as the plug-in's functions do (the sanitizer's frames rely on it).
+#define ALIGNS_OWN_STACK __attribute__((force_align_arg_pointer))
+
+ALIGNS_OWN_STACK std::int32_t RecordEnvironment(std::int32_t value) {
   seen = ReadFpEnvironment();
   return value * 2;
 }
@@ -23,7 +27,7 @@ std::int32_t SetMxcsrToNearest() {
   _mm_setcsr(kMxcsrDefault);
   return 0;
 }
-void SetX87ToDefault(std::uint32_t* word) {
+ALIGNS_OWN_STACK void SetX87ToDefault(std::uint32_t* word) {
   ApplyX87Control(kX87ControlDefault);
   *word = 1;
 }
