@@ -57,7 +57,8 @@ bool ParseKeyCode(const std::string& text, std::int32_t& code) {
 const char* VersionText() { return "tolvern-host " TOLVERN_VERSION " (plug-in " TOLVERN_PLUGIN_NAME ")\n"; }
 
 const char* UsageText() {
-  return "usage: tolvern-host [options]\n"
+  static const std::string text = std::string(
+         "usage: tolvern-host [options]\n"
          "Runs the plug-in through its life as the host would: load, DLLGetSDKVersion,\n"
          "DLLInitPrivate, DLLInit, the frames, DLLKill, unload.\n"
          "\n"
@@ -91,12 +92,15 @@ const char* UsageText() {
          "                        --batch), all in this process; exit with the worst status\n"
          "  --version             the program's version\n"
          "  --help                this text\n"
+         "\n") + hostile::HostileUsageText() + std::string(
          "\n"
          "Exit status: 0 when the run was clean, 1 when the plug-in called an unused\n"
          "service slot, wrote outside the canvas or broke the host's rules, 2 on bad\n"
-         "options, 3 when the plug-in could not be loaded, 4 when this program failed\n"
-         "itself: it ran out of memory or could not write an output.\n"
-         "Example: tolvern-host --position 47.4,8.5 --frames 120 --key 0:X --click 60:185,40 --out frames\n";
+         "options, 3 when the plug-in could not be loaded, 4 when a call did not return\n"
+         "within --call-timeout or this program failed itself (it ran out of memory or\n"
+         "could not write an output).\n"
+         "Example: tolvern-host --position 47.4,8.5 --frames 120 --key 0:X --click 60:185,40 --out frames\n");
+  return text.c_str();
 }
 
 std::string ParseCommandLine(const std::vector<std::string>& arguments, ProgramOptions& options) {
@@ -206,8 +210,20 @@ std::string ParseCommandLine(const std::vector<std::string>& arguments, ProgramO
       } else if (option == "--reference") {
         if (!ParseInt(text, options.run.referenceNumber)) return bad("a 32-bit integer");
       }
+    } else if (hostile::ParseHostileOption(option, i + 1 < arguments.size() ? arguments[i + 1] : std::string(),
+                                           options.run.hostile, text)) {
+      if (i + 1 >= arguments.size()) return option + " needs a value";
+      ++i;
+      if (!text.empty()) return text;
     } else {
       return "unknown option " + option + " (see --help)";
+    }
+  }
+  if (options.run.hostile.standardOutput != hostile::StandardOutputMode::Unchanged) {
+    if (!options.traceFile.empty()) return "give either --stdout or --trace, not both";
+    if (options.run.hostile.standardOutput == hostile::StandardOutputMode::FullPipe &&
+        options.run.hostile.callTimeoutSeconds <= 0.0) {
+      options.run.hostile.callTimeoutSeconds = 10.0;
     }
   }
   if (options.positionGiven && options.routeGiven) {

@@ -39,6 +39,23 @@ int RunOne(ProgramOptions& options, std::FILE*& out) {
     options.run.pluginPath = DefaultPluginPath();
   }
 
+  // A host without a console: the plug-in's trace lines go nowhere, or
+  // into a pipe that is already full.
+  const hostile::StandardOutputMode stdoutMode = options.run.hostile.standardOutput;
+  if (stdoutMode != hostile::StandardOutputMode::Unchanged) {
+    std::size_t pipeBytes = 0;
+    const std::string error = hostile::SetStandardOutput(stdoutMode, pipeBytes);
+    if (!error.empty()) {
+      std::fprintf(stderr, "tolvern-host: cannot set standard output: %s\n", error.c_str());
+      return kExitBadOptions;
+    }
+    if (stdoutMode == hostile::StandardOutputMode::FullPipe) {
+      std::fprintf(stderr, "tolvern-host: standard output is a pipe, full after %u bytes, never read\n",
+                   static_cast<unsigned>(pipeBytes));
+    }
+    out = stderr;
+  }
+
   // The plug-in prints its trace lines on standard output; with --trace they
   // go to the file instead, and so this program's own output goes to stderr.
   if (!options.traceFile.empty()) {
@@ -91,8 +108,12 @@ int RunOne(ProgramOptions& options, std::FILE*& out) {
                Counted(static_cast<std::size_t>(result.framesDrawn), "frame", "frames").c_str(),
                Counted(result.writtenFiles.size(), "file", "files").c_str());
   // What the plug-in printed, and this program's own output, must have
-  // reached standard output in full.
-  if (std::ferror(stdout) != 0 || std::fflush(stdout) != 0) {
+  // reached standard output in full, unless the run played a host whose
+  // standard output takes nothing on purpose.
+  const bool stdoutRefusesOnPurpose = stdoutMode != hostile::StandardOutputMode::Unchanged && options.traceFile.empty();
+  if (stdoutRefusesOnPurpose) {
+    std::clearerr(stdout);
+  } else if (std::ferror(stdout) != 0 || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "tolvern-host: cannot write %s\n",
                  options.traceFile.empty() ? "standard output" : ("trace file " + options.traceFile).c_str());
     return kExitStandInFailed;

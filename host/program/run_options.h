@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host_stand_in.h"
+#include "hostile/hostile_host.h"
 #include "scenario.h"
 
 namespace tolvern_host {
@@ -37,6 +38,9 @@ struct RunOptions {
   std::int32_t sheetColumns = 5;
   // Called after each frame with (frame index, frame count).
   std::function<void(std::int32_t, std::int32_t)> progress;
+  // The host's floating-point environment and stack alignment at every
+  // call into the plug-in; a broken environment is a protocol error.
+  hostile::HostileSettings hostile;
   // Called right after DLLInit, with the stand-in, before the first frame.
   std::function<void(HostStandIn&)> afterInit;
 };

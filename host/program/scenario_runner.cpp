@@ -1,5 +1,8 @@
 #include "scenario_runner.h"
 
+#include <optional>
+
+#include "hostile/hostile_host.h"
 #include "plugin_module.h"
 #include "scenario_flight.h"
 #include "scenario_outputs.h"
@@ -18,14 +21,33 @@ RunResult RunScenario(const RunOptions& options) {
   host.recordCalls(options.keepLog || !options.logFile.empty());
   host.onPresent([&outputs](const PresentedFrame& frame) { outputs.Present(frame); });
 
+  // A hostile host sets its environment around every call into the
+  // plug-in, and around the library's load and unload, which run the
+  // plug-in's static constructors and destructors.
+  std::optional<hostile::HostileHost> hostileHost;
+  if (options.hostile.any()) {
+    hostileHost.emplace(options.hostile);
+  }
+  auto inHostEnvironment = [&hostileHost](const char* name, auto&& work) {
+    if (hostileHost) {
+      hostileHost->InHostEnvironment(name, work);
+    } else {
+      work();
+    }
+  };
+
   PluginModule module;
-  std::string error = module.Load(options.pluginPath, options.workingDirectory);
+  std::string error;
+  inHostEnvironment("library load", [&] { error = module.Load(options.pluginPath, options.workingDirectory); });
   if (!error.empty()) {
     result.error = error;
+    if (hostileHost) {
+      result.protocolErrors = hostileHost->violations();
+    }
     return result;
   }
   const FlightResult flight = FlyScenario(host, module.entryPoints(), options);
-  module.Unload();
+  inHostEnvironment("library unload", [&] { module.Unload(); });
   result.loaded = true;
 
   result.sdkVersion = flight.sdkVersion;
@@ -36,6 +58,10 @@ RunResult RunScenario(const RunOptions& options) {
   result.guardsIntact = flight.guardsIntact;
   result.trappedSlots = host.trappedSlots();
   result.protocolErrors = host.protocolErrors();
+  if (hostileHost) {
+    result.protocolErrors.insert(result.protocolErrors.end(), hostileHost->violations().begin(),
+                                 hostileHost->violations().end());
+  }
   result.standInFailures = host.standInFailures();
   result.leakedObjectLists = host.outstandingObjectLists();
   if (options.keepLog) {

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Standard output as a full pipe that nobody reads: the plug-in's first
+# trace write that reaches the pipe blocks, as any write would, and the
+# stand-in's watchdog ends the run, naming the frame call, instead of
+# hanging. The same scenario with standard output closed runs clean.
+#   full_pipe_test.sh ROOT HOST_PROGRAM PLUGIN
+set -uo pipefail
+root=$1 host=$2 plugin=$3
+source "$root/tests/lib/shell_checks.sh"
+checks_begin hostile-full-pipe
+"$root/tests/hostile/make-fixture-coast" "$work"
+eval "scenario=($(cat "$root/tests/hostile/scenario.txt"))"
+
+"$host" --plugin "$plugin" --workdir "$work" "${scenario[@]}" --stdout full-pipe --call-timeout 2 \
+  > /dev/null 2> "$work/stderr.txt"
+status=$?
+[[ $status -eq 4 ]] || fail "a run on a full pipe ended with status $status, not 4" "$(tail -n 5 "$work/stderr.txt")"
+grep -q "standard output is a pipe, full after [0-9]* bytes, never read" "$work/stderr.txt" ||
+  fail "the pipe was not reported full" "$(cat "$work/stderr.txt")"
+grep -q "MapDrawFrame has not returned after 2 s" "$work/stderr.txt" ||
+  fail "the blocked call was not named" "$(cat "$work/stderr.txt")"
+
+"$host" --plugin "$plugin" --workdir "$work" "${scenario[@]}" --stdout closed > /dev/null 2> "$work/closed.txt" ||
+  fail "a run with standard output closed failed" "$(tail -n 5 "$work/closed.txt")"
+checks_end "full pipe: the frame blocks in the plug-in's write and the watchdog names it"
