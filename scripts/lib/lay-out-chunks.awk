@@ -158,11 +158,14 @@ function choose_layout(    k, lower, all_in_view, first) {
     for (chunks = lower; chunks <= records; chunks++) {
         set_pieces(chunks)
         worst = estimate(chunks)
+        printf("lay-out-chunks: %d chunks: slowest step %.2f ms\n", chunks, worst / 1e6) > "/dev/stderr"
         if (worst <= budget_ns) return
     }
     chunks = records
     set_pieces(chunks)
     worst = estimate(chunks)
+    printf("lay-out-chunks: no layout meets the budget of %s ms; one polyline per chunk, slowest step %.3f ms\n",
+           budget_ms, worst / 1e6) > "/dev/stderr"
 }
 
 # Ranks the records by the one-degree cell of their box's centre (row by
@@ -240,7 +243,8 @@ function set_pieces(n,    to_cut, long_ones, r, q, cut, m, rank_record, k) {
     delete position_of
     for (k = 0; k < pieces; k++) {
         q = k
-        position_of[piece_record[q], piece_half[q]] = (k % n) * chunk_size + int(k / n)
+        piece_position[q] = (k % n) * chunk_size + int(k / n)
+        position_of[piece_record[q], piece_half[q]] = piece_position[q]
     }
 }
 
@@ -257,10 +261,17 @@ function add_piece(r, half, edges) {
 function estimate(n,    c, k, q, r, w, width, i, j, row, acc, column, value, most, most_cell, best, best_cell, k_ij) {
     width = grid_j1 - grid_j0 + 2
     best = -1
+    # The chunk of each piece, from its place in the file, as the plug-in
+    # scans it.
+    delete first_in_chunk
+    for (q = pieces - 1; q >= 0; q--) {
+        c = int(piece_position[q] / chunk_size)
+        next_in_chunk[q] = (c in first_in_chunk) ? first_in_chunk[c] : -1
+        first_in_chunk[c] = q
+    }
     for (c = 0; c < n; c++) {
         delete diff
-        for (k = c; k < pieces; k += n) {
-            q = k
+        for (q = (c in first_in_chunk) ? first_in_chunk[c] : -1; q >= 0; q = next_in_chunk[q]) {
             r = piece_record[q]
             w = constant["ENTERED_LINE_NS"] + constant["CLIPPED_EDGE_NS"] * piece_edges[q]
             diff[(i_lo[r] - grid_i0) * width + j_lo[r] - grid_j0] += w

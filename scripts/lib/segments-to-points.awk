@@ -44,9 +44,8 @@ BEGIN {
 }
 
 from == "points" {
-    split($0, word, " ")
+    if (split($0, word, " ") == 0) next
     if (word[1] == "#") { open_segment(); next }
-    if (!(1 in word)) next
 }
 
 from != "points" && /^>/ {
