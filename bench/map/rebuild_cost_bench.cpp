@@ -4,10 +4,18 @@
 //   BM_EmptyStep             a step over one polyline out of view: STEP_NS;
 //   BM_BoxTests              a step over polylines that all miss the view:
 //                            BOX_TEST_NS per polyline;
-//   BM_EnteredLines/EDGES    a step over polylines wholly in view with EDGES
-//                            edges each: with two edge counts, the cost per
-//                            entered polyline (ENTERED_LINE_NS) and per
-//                            clipped edge with its trace line (CLIPPED_EDGE_NS).
+//   BM_EnteredLines/EDGES    a step given 0.0 over polylines wholly in view
+//                            with EDGES edges each (it also releases the
+//                            copies of the step before): with two edge
+//                            counts, the cost per entered polyline and per
+//                            clipped edge with its trace line (CLIPPED_EDGE_NS);
+//   BM_ReleasedCopies/EDGES  the release of those copies alone
+//                            (RELEASED_LINE_NS), which the first step of a
+//                            rebuild does for every copy of the rebuild
+//                            before; ENTERED_LINE_NS is what is left;
+//   BM_DrawnEdges            drawing a complete visible set of 199-edge
+//                            polylines at the widest range, as every frame
+//                            does: DRAWN_EDGE_NS per edge.
 // The trace goes to a pipe that a reader thread drains, as a console would.
 // Counters: polylines and edges of the set scanned. refresh-cost-constants
 // turns the times into the constants.
@@ -21,7 +29,11 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "canvas/canvas.h"
+#include "display/layer_step.h"
+#include "display/map_state.h"
 #include "geodata/clip_trace.h"
 #include "geodata/line_layer.h"
 
@@ -137,6 +149,55 @@ void BM_EnteredLines(benchmark::State& state) {
   StepOver(state, 200000 / (edges + 1), edges, true);
 }
 BENCHMARK(BM_EnteredLines)->Arg(1)->Arg(199)->Unit(benchmark::kMicrosecond);
+
+// Releasing the copies of a complete step; the step itself is not timed.
+void BM_ReleasedCopies(benchmark::State& state) {
+  const auto edges = static_cast<std::int32_t>(state.range(0));
+  const std::int32_t polylines = 200000 / (edges + 1);
+  const std::string path = WriteLineSet(polylines, edges, true);
+  auto layer = std::make_unique<LineLayer>(path.c_str());
+  std::remove(path.c_str());
+  DrainedPipe pipe;
+  const host_abi::OwnPosition low = Corner(kViewXMin, kViewYMin);
+  const host_abi::OwnPosition high = Corner(kViewXMax, kViewYMax);
+  for (auto _ : state) {
+    state.PauseTiming();
+    layer->RebuildStep(low, high, 0.0);
+    state.ResumeTiming();
+    layer->ClearVisible();
+  }
+  state.counters["polylines"] = polylines;
+  state.counters["edges"] = edges;
+}
+// A fixed count of iterations: the untimed step takes far longer than the
+// release, and the default would run it thousands of times.
+BENCHMARK(BM_ReleasedCopies)->Arg(1)->Arg(199)->Iterations(20)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawnEdges(benchmark::State& state) {
+  constexpr std::int32_t kEdges = 199;
+  const std::int32_t polylines = 200000 / (kEdges + 1);
+  const std::string path = WriteLineSet(polylines, kEdges, true);
+  auto layer = std::make_unique<LineLayer>(path.c_str());
+  std::remove(path.c_str());
+  {
+    DrainedPipe pipe;
+    layer->RebuildStep(Corner(kViewXMin, kViewYMin), Corner(kViewXMax, kViewYMax), 0.0);
+  }
+  std::vector<std::uint32_t> pixels(200 * 200, 0);
+  const Canvas canvas{pixels.data(), 200, 200, 200};
+  MapState map{};
+  map.rangeFactor = 5.0;
+  map.scale = 100.0 / (5.0 + 0.004999999888241291);
+  map.centreLatitude = (kViewYMin + kViewYMax) / 2;
+  map.centreLongitude = (kViewXMin + kViewXMax) / 2;
+  for (auto _ : state) {
+    DrawLayer(canvas, *layer, map, 0x00FFFFFFU);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  state.counters["polylines"] = polylines;
+  state.counters["edges"] = kEdges;
+}
+BENCHMARK(BM_DrawnEdges)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -108,8 +108,8 @@ END {
 }
 
 function take_constants(    names, k) {
-    split("VIEW_HALF_WIDTH_DEG GRID_CELL_DEG STEP_NS BOX_TEST_NS ENTERED_LINE_NS CLIPPED_EDGE_NS", names, " ")
-    for (k = 1; k <= 6; k++)
+    split("VIEW_HALF_WIDTH_DEG GRID_CELL_DEG STEP_NS BOX_TEST_NS ENTERED_LINE_NS RELEASED_LINE_NS CLIPPED_EDGE_NS DRAWN_EDGE_NS", names, " ")
+    for (k = 1; k <= 8; k++)
         if (!(names[k] in constant)) fail("rebuild-cost: no " names[k])
     half_width = constant["VIEW_HALF_WIDTH_DEG"]
     cell = constant["GRID_CELL_DEG"]
@@ -255,10 +255,11 @@ function add_piece(r, half, edges) {
     pieces++
 }
 
-# The estimated slowest step of `n` chunks (rebuild-cost.txt): for each chunk
-# the work in view of its pieces is summed over the grid cells with a
-# two-dimensional difference array. Sets worst_cell.
-function estimate(n,    c, k, q, r, w, width, i, j, row, acc, column, value, most, most_cell, best, best_cell, k_ij) {
+# The estimated slowest frame of a rebuild in `n` chunks (rebuild-cost.txt):
+# for each chunk the work in view of its pieces is summed over the grid
+# cells with a two-dimensional difference array, and the drawing of
+# everything in view (and, for chunk 0, its release) added. Sets worst_cell.
+function estimate(n,    c, q, width, i, j, row, acc, column, value, most, most_cell, best, best_cell, k_ij, drawn, released) {
     width = grid_j1 - grid_j0 + 2
     best = -1
     # The chunk of each piece, from its place in the file, as the plug-in
@@ -269,16 +270,18 @@ function estimate(n,    c, k, q, r, w, width, i, j, row, acc, column, value, mos
         next_in_chunk[q] = (c in first_in_chunk) ? first_in_chunk[c] : -1
         first_in_chunk[c] = q
     }
+    # What every frame of a rebuild may draw, and what its first step
+    # releases: the work of all chunks in view.
+    delete diff
+    for (q = 0; q < pieces; q++) add_work(piece_record[q], constant["DRAWN_EDGE_NS"] * piece_edges[q], width)
+    summed_grid(width, drawn)
+    delete diff
+    for (q = 0; q < pieces; q++) add_work(piece_record[q], constant["RELEASED_LINE_NS"], width)
+    summed_grid(width, released)
     for (c = 0; c < n; c++) {
         delete diff
-        for (q = (c in first_in_chunk) ? first_in_chunk[c] : -1; q >= 0; q = next_in_chunk[q]) {
-            r = piece_record[q]
-            w = constant["ENTERED_LINE_NS"] + constant["CLIPPED_EDGE_NS"] * piece_edges[q]
-            diff[(i_lo[r] - grid_i0) * width + j_lo[r] - grid_j0] += w
-            diff[(i_lo[r] - grid_i0) * width + j_hi[r] + 1 - grid_j0] -= w
-            diff[(i_hi[r] + 1 - grid_i0) * width + j_lo[r] - grid_j0] -= w
-            diff[(i_hi[r] + 1 - grid_i0) * width + j_hi[r] + 1 - grid_j0] += w
-        }
+        for (q = (c in first_in_chunk) ? first_in_chunk[c] : -1; q >= 0; q = next_in_chunk[q])
+            add_work(piece_record[q], constant["ENTERED_LINE_NS"] + constant["CLIPPED_EDGE_NS"] * piece_edges[q], width)
         delete column
         most = 0
         most_cell = ""
@@ -288,6 +291,8 @@ function estimate(n,    c, k, q, r, w, width, i, j, row, acc, column, value, mos
             for (j = 0; j <= grid_j1 - grid_j0; j++) {
                 if ((row + j) in diff) acc += diff[row + j]
                 value = (column[j] += acc)
+                if ((row + j) in drawn) value += drawn[row + j]
+                if (c == 0 && (row + j) in released) value += released[row + j]
                 if (value > most) { most = value; most_cell = i SUBSEP j }
             }
         }
@@ -301,6 +306,29 @@ function estimate(n,    c, k, q, r, w, width, i, j, row, acc, column, value, mos
         worst_cell = sprintf("%.6g %.6g", -180 + (k_ij[1] + grid_i0) * cell, -90 + (k_ij[2] + grid_j0) * cell)
     }
     return best
+}
+
+# The sums of the difference array diff over the grid into out (cells that
+# sum to 0 left out).
+function summed_grid(width, out,    i, j, row, acc, column) {
+    delete out
+    for (i = 0; i <= grid_i1 - grid_i0; i++) {
+        acc = 0
+        row = i * width
+        for (j = 0; j <= grid_j1 - grid_j0; j++) {
+            if ((row + j) in diff) acc += diff[row + j]
+            if ((column[j] += acc) != 0) out[row + j] = column[j]
+        }
+    }
+}
+
+# Adds `w` to the cells that record r counts for (diff, a difference array
+# over the grid, `width` cells to a column).
+function add_work(r, w, width) {
+    diff[(i_lo[r] - grid_i0) * width + j_lo[r] - grid_j0] += w
+    diff[(i_lo[r] - grid_i0) * width + j_hi[r] + 1 - grid_j0] -= w
+    diff[(i_hi[r] + 1 - grid_i0) * width + j_lo[r] - grid_j0] -= w
+    diff[(i_hi[r] + 1 - grid_i0) * width + j_hi[r] + 1 - grid_j0] += w
 }
 
 # Writes the record read in pass 2 (points px[1..have]) as its piece or

@@ -13,11 +13,12 @@ lib=$1/scripts/lib
 source "$(dirname "$0")/../lib/shell_checks.sh"
 checks_begin chunk-layout
 
-# cost_model <file> STEP BOX ENTERED EDGE: a model with the widest view box
-# reaching 4 degrees and a grid of 0.5 degrees, as the real one.
+# cost_model <file> STEP BOX ENTERED EDGE [RELEASED [DRAWN]]: a model with
+# the widest view box reaching 4 degrees and a grid of 0.5 degrees, as the
+# real one (RELEASED and DRAWN 0 unless given).
 cost_model() {
-    printf '# made for a test\nVIEW_HALF_WIDTH_DEG=4.0\nGRID_CELL_DEG=0.5\n\nSTEP_NS=%s\nBOX_TEST_NS=%s\nENTERED_LINE_NS=%s\nCLIPPED_EDGE_NS=%s\n' \
-        "$2" "$3" "$4" "$5" >"$1"
+    printf '# made for a test\nVIEW_HALF_WIDTH_DEG=4.0\nGRID_CELL_DEG=0.5\n\nSTEP_NS=%s\nBOX_TEST_NS=%s\nENTERED_LINE_NS=%s\nRELEASED_LINE_NS=%s\nCLIPPED_EDGE_NS=%s\nDRAWN_EDGE_NS=%s\n' \
+        "$2" "$3" "$4" "${6:-0}" "$5" "${7:-0}" >"$1"
 }
 # Only the edges in view cost: a microsecond each.
 cost_model "$work/edges.cost" 0 0 0 1000
@@ -107,6 +108,24 @@ for case in "${term_cases[@]}"; do
         fail "estimate with step $step, box test $box, entered line $entered, edge $edge in $asked chunks: $want ns" \
             "got $worst_ns ns"
 done
+
+# The first step of a rebuild also releases the copies of the rebuild
+# before, those of every chunk in view: twelve polylines of two edges at one
+# place in two chunks cost 12 us a step, and the first 12 x 100 ns more.
+cost_model "$work/release.cost" 0 0 0 1000 100
+layout "release" "$work/release.cost" "$work/twelve.txt" 1000 2 &&
+    [[ $worst_ns == 13200 ]] || fail "the first step releases every copy in view" "got $worst_ns ns"
+layout "release-one" "$work/release.cost" "$work/twelve.txt" 1000 1 &&
+    [[ $worst_ns == 25200 ]] || fail "in one chunk the step releases and enters every polyline" "got $worst_ns ns"
+# The budget counts the release: 12.5 us do not hold two chunks.
+layout "release-budget" "$work/release.cost" "$work/twelve.txt" 0.0125 &&
+    [[ $chunks == 3 ]] || fail "the budget rule counts the release of the first step" "got $chunks chunks, $worst_ns ns"
+
+# Every frame of the rebuild draws what is in view, of all chunks: 24 edges
+# drawn at 10 ns each on top of each chunk's 12 us.
+cost_model "$work/drawn.cost" 0 0 0 1000 0 10
+layout "drawn" "$work/drawn.cost" "$work/twelve.txt" 1000 2 &&
+    [[ $worst_ns == 12240 ]] || fail "each frame draws every edge in view" "got $worst_ns ns"
 
 # A step in the budget that costs more than the budget itself cannot fit.
 cost_model "$work/slow-step.cost" 5000000 0 0 0
