@@ -1,25 +1,28 @@
-# Chooses the chunk layout of one line set from what a rebuild step costs in
+# Chooses the chunk layout of one line set from what a rebuild costs in
 # view, and writes the set in that layout. The cost model and its constants
 # are in rebuild-cost.txt (beside this script), which is the first file on
 # the command line; the converter's output for the set follows twice (it is
-# read in two passes):
+# read in two passes). The script lay-out-chunks runs it:
 #
-#   awk -v threshold=30 -v budget_ms=4 -f lay-out-chunks.awk rebuild-cost.txt set.txt set.txt
+#   awk -v threshold=30 -v budget_ms=4 -v report=FILE -f lay-out-chunks.awk rebuild-cost.txt set.txt set.txt
 #
 # Pass 1 reads each polyline's box and point count. Then the chunk count is
-# chosen: the fewest chunks for which the estimated slowest step, over every
-# chunk and every view box, stays within budget_ms (or the count given as
-# `chunks`). The plug-in scans chunk k as the polylines k*size .. (k+1)*size - 1
-# of the file, so the count of polylines is evened out to a multiple of the
-# chunk count by cutting a few polylines in two (at their middle point, the
-# halves sharing it, or at an inserted midpoint for a two-point polyline).
+# chosen: the fewest chunks for which the estimated slowest frame of a
+# rebuild, over every chunk and every view box, stays within budget_ms (or
+# the count given as `chunks`). No count below the one-chunk estimate over
+# the budget can fit, so the search starts there. The plug-in scans chunk k
+# as the polylines k*size .. (k+1)*size - 1 of the file, so the count of
+# polylines is evened out to a multiple of the chunk count by cutting a few
+# polylines in two (at their middle point, the halves sharing it, or at an
+# inserted midpoint for a two-point polyline).
 #
 # With more than one chunk the polylines are interleaved: they are ranked in
 # spatial order (by the one-degree cell of their box's centre, row by row
 # from the south-west) and dealt out in turn, rank r to chunk r mod chunks.
 # Each chunk then holds an even share of every area, so a partial rebuild
 # shows a thinned map everywhere rather than a missing region, and every
-# step costs about its share of the whole.
+# step costs about its share of the whole. The estimate reads each piece's
+# chunk from the place it is written to, so it describes the file written.
 #
 # Pass 2 writes one line per polyline, "position<TAB>header|x y|x y|...",
 # and first a line "-1<TAB>polylines chunks threshold": sorted by position
@@ -29,6 +32,7 @@
 # with worst_cell as "lon lat" of the worst cell's south-west corner ("-"
 # when nothing is in view anywhere), one_chunk_ns the estimate for one chunk,
 # and lines and edges the polylines and edges in view at its worst cell.
+# The counts tried go to standard error.
 #
 # Variables (-v): threshold (the set header's third field), budget_ms
 # (> 0), chunks (0 or empty: choose), report (file name).

@@ -54,7 +54,11 @@ TEST_P(CanvasBounds, NothingOutsideTheCanvasAndTheSamePixelsInside) {
   EXPECT_EQ(differences, 0) << "first at " << first;
 
   // Lines from before the zoom reach the window's edges: the old box is
-  // 160 pixels from the centre at the new scale, the new one 80.
+  // 160 pixels from the centre at the new scale, the new one 80. A coast of
+  // one chunk rebuilds in the zoom's own frame and keeps no such lines.
+  if (RebuildFrames() < 2) {
+    return;
+  }
   std::int32_t edgeCoast = 0;
   for (std::int32_t y = 0; y < window.height(); ++y) {
     for (std::int32_t x = 0; x < window.width(); ++x) {

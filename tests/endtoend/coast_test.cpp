@@ -61,6 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
 // each frame adds to the one before. (Rivers are drawn over the coast and
 // rebuild alongside it, so the two colours are counted together.)
 TEST_F(WorldSession, PartialRebuildFramesShowPartOfTheLines) {
+  if (RebuildFrames() < 2) {
+    GTEST_SKIP() << "the world coast is one chunk: every rebuild completes in its first frame";
+  }
   host.setOwnPosition(GeoDegrees{50.1, -5.4});
   HostCanvas canvas;
   std::vector<tolvern_host::RgbImage> frames;
