@@ -9,8 +9,10 @@
 //                                range: every centre of a 0.5-degree grid
 //                                over the data is ranked by the edges in
 //                                view, the 12 busiest are rebuilt 3 times
-//                                each and timed frame by frame; then the
-//                                steady frame at the busiest centre
+//                                each and timed frame by frame, at the
+//                                widest range and then at each narrower
+//                                one; then the steady frame at the busiest
+//                                centre
 //   map_figures load DATA        load time and memory of the two files
 //   map_figures fidelity DATA FULL
 //                                share of FULL's coast pixels that DATA's
@@ -234,6 +236,19 @@ int Scan(const std::string& folder) {
   std::printf("scan_centres %zu\nscan_timed %zu\nslowest_rebuild_frame_ms %.3f\nslowest_rebuild_share %.1f\n"
               "slowest_rebuild_at %.2f,%.2f\n",
               centres.size(), tried, slowest, 100.0 * slowest / kFrameBudgetMs, where.latitude, where.longitude);
+  // The narrower ranges at the same centres: each box lies inside the
+  // widest one about its centre, so these frames should cost no more.
+  for (double range = kWidestRange / 2.0; range >= 0.15625; range /= 2.0) {
+    double slowestHere = 0.0;
+    for (std::size_t c = 0; c < tried; ++c) {
+      double best = 1e30;
+      for (int run = 0; run < 3; ++run) {
+        best = std::min(best, TimedRebuild(*display, canvas, centres[c].position, range));
+      }
+      slowestHere = std::max(slowestHere, best);
+    }
+    std::printf("slowest_rebuild_frame_ms_%03.0f %.3f\n", range * 30.0, slowestHere);
+  }
   // Steady frames at the busiest centre: visible sets complete, no step.
   TimedRebuild(*display, canvas, centres.front().position, kWidestRange);
   constexpr int kFrames = 2000;

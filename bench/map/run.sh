@@ -72,6 +72,9 @@ awk -v resolution="$resolution" '
         printf "| Slowest rebuild frame, widest range (scan of %d centres, %d busiest timed) | %.2f ms at %s (%.1f %% of a 50 Hz frame) | <= 4 ms |\n",
                value["scan_centres"], value["scan_timed"], value["slowest_rebuild_frame_ms"], value["slowest_rebuild_at"],
                value["slowest_rebuild_share"]
+        printf "| Slowest rebuild frame at 075/038/019/009/005 NM, same centres | %s / %s / %s / %s / %s ms | no more than the widest |\n",
+               value["slowest_rebuild_frame_ms_075"], value["slowest_rebuild_frame_ms_038"], value["slowest_rebuild_frame_ms_019"],
+               value["slowest_rebuild_frame_ms_009"], value["slowest_rebuild_frame_ms_005"]
         printf "| Steady frame at the busiest centre | %.3f ms at %s (%.2f %% of a 50 Hz frame) | |\n",
                value["steady_frame_ms"], value["steady_at"], value["steady_frame_share"]
         if ("fidelity_150" in value) {
