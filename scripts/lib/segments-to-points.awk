@@ -1,7 +1,9 @@
 # Turns the multi-segment text that `gmt coast -M` prints (">" opens a
 # segment, then one "lon<TAB>lat" line per point) into the converter's
 # input: a "# <n>" line opening each polyline and one "lon;lat" line per
-# point, longitude first, in degrees with six decimals.
+# point, longitude first, in degrees with six decimals. With from=points it
+# reads converter input instead (a line whose first word is "#" opens a
+# line, other lines hold "lon;lat"), to cut a user's lines the same way.
 #
 # GMT cuts every shoreline and river at the edges of its storage bins, so
 # one coastline arrives as many short pieces whose end points coincide
@@ -27,8 +29,8 @@
 #
 # Variables (-v): max_points (>= 2), max_span (degrees, > 0),
 # west, east, south, north (the region; default the whole world),
-# join (1 to join pieces, 0 to keep GMT's pieces), stats (file that receives
-# "polylines points" of the output).
+# join (1 to join pieces, 0 to keep GMT's pieces), from (gmt, the default, or
+# points), stats (file that receives "polylines points" of the output).
 
 BEGIN {
     if (max_points < 2) max_points = 200
@@ -38,16 +40,20 @@ BEGIN {
     west += 0; east += 0; south += 0; north += 0
     segments = 0
     total = 0
+    if (from == "points") FS = ";"
 }
 
-/^>/ {
-    segments++
-    first[segments] = total + 1
-    count[segments] = 0
+from == "points" {
+    if (split($0, word, " ") == 0) next
+    if (word[1] == "#") { open_segment(); next }
+}
+
+from != "points" && /^>/ {
+    open_segment()
     next
 }
 
-/^#/ || NF < 2 { next }
+from != "points" && (/^#/ || NF < 2) { next }
 
 {
     if (segments == 0) {  # points before any ">" still form a line
@@ -111,6 +117,12 @@ END {
         print emitted, emitted_points > stats
         close(stats)
     }
+}
+
+function open_segment() {
+    segments++
+    first[segments] = total + 1
+    count[segments] = 0
 }
 
 function begin_line() {

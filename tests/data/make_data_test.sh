@@ -56,21 +56,114 @@ else
     fail "make-data on south-west England" "$(cat "$work/stderr")"
 fi
 
-# Across the antimeridian (Bering Strait), small chunks: the checker rejects
-# edges that span the globe and chunk counts that do not divide the count.
-if run "$work/bering" --resolution l --region 160/200/55/70 --chunk-size 7 --rivers-level r; then
+# Across the antimeridian (Bering Strait), three chunks asked for: the
+# checker rejects edges that span the globe and chunk counts that do not
+# divide the count.
+if run "$work/bering" --resolution l --region 160/200/55/70 --chunks 3 --rivers-level r; then
     for file in world_coast.dat rivers.dat; do
         awk -f "$check" "$work/bering/$file" >"$work/summary" 2>&1 ||
             fail "Bering Strait $file: format check" "$(cat "$work/summary")"
+        read -r polylines _ chunks _ <"$work/summary"
+        [[ $chunks -eq 3 && $((polylines % 3)) -eq 0 ]] ||
+            fail "Bering Strait $file: three chunks, the count evened out to a multiple" "$(cat "$work/summary")"
     done
-    read -r polylines _ chunks _ <"$work/summary"
-    [[ $chunks -eq $(((polylines + 6) / 7)) && $chunks -ge 2 ]] ||
-        fail "Bering Strait rivers: chunk count is the count in chunks of 7, rounded up" "$(cat "$work/summary")"
     grep -q '^-180.000000 ' "$work/bering/world_coast.dat" || fail "Bering Strait coast: lines reach -180"
     grep -q '^180.000000 ' "$work/bering/world_coast.dat" ||
         fail "Bering Strait coast: lines reach 180"
+    grep -q '^world_coast.dat: [0-9]* polylines in 3 chunks of [0-9]*, interleaved; estimated slowest step' "$work/stdout" ||
+        fail "the chosen layout and its estimate are printed" "$(cat "$work/stdout")"
 else
     fail "make-data across the antimeridian" "$(cat "$work/stderr")"
+fi
+
+# ---- the user's lines (--add) -------------------------------------------------
+
+# A lake outline as converter input into the coast, and a canal as a line-set
+# file into the rivers, in south-west England.
+printf '# my lake\n-4.111111;50.711111\n-4.122222;50.722222\n-4.133333;50.711111\n-4.111111;50.711111\n' >"$work/lake.in"
+printf '1 1 30\n0 -3.5 50.5 -3.4 50.6 2\n-3.5 50.5\n-3.4 50.6\n' >"$work/canal.dat"
+if run "$work/added" --resolution l --region -6/-2/49.5/51.5 --add "$work/lake.in" --add "$work/canal.dat" --into rivers; then
+    grep -q '^-4.122222 50.722222$' "$work/added/world_coast.dat" || fail "--add: the lake is in the coast file"
+    grep -q '^-4.122222 50.722222$' "$work/added/rivers.dat" && fail "--add: the lake is not in the rivers file"
+    grep -q '^-3.400000 50.600000$' "$work/added/rivers.dat" || fail "--add --into rivers: the canal is in the rivers file"
+    coast_with=$(head -n 1 "$work/added/world_coast.dat" | cut -d ' ' -f 1)
+    coast_without=$(head -n 1 "$work/cornwall/world_coast.dat" | cut -d ' ' -f 1)
+    [[ $coast_with -eq $((coast_without + 1)) ]] ||
+        fail "--add: the coast file holds one polyline more" "$coast_with against $coast_without"
+    for file in world_coast.dat rivers.dat; do
+        awk -f "$check" "$work/added/$file" >/dev/null 2>"$work/check" ||
+            fail "--add: $file passes the format check" "$(cat "$work/check")"
+    done
+else
+    fail "make-data --add" "$(cat "$work/stderr")"
+fi
+printf '1 1 30\n0 1 1 2 2 2\nnot a point line\n' >"$work/broken.dat"
+run "$work/broken" --resolution l --region -6/-2/49.5/51.5 --add "$work/broken.dat" &&
+    fail "--add of a broken polyline file fails"
+grep -q 'broken.dat:3: neither' "$work/stderr" || fail "--add: the failure names the broken line" "$(cat "$work/stderr")"
+
+# ---- --if-needed --------------------------------------------------------------
+
+# stamp_of <dir>: the modification times of the two files.
+stamp_of() { stat -c %Y.%y "$1/world_coast.dat" "$1/rivers.dat" | tr '\n' ' '; }
+grep -q '^resolution=l$' "$work/cornwall/make-data.txt" && grep -q '^region=-6/-2/49.5/51.5$' "$work/cornwall/make-data.txt" ||
+    fail "make-data.txt records the resolution and the region" "$(cat "$work/cornwall/make-data.txt")"
+before=$(stamp_of "$work/cornwall")
+sleep 1
+if run "$work/cornwall" --resolution l --region -6/-2/49.5/51.5 --if-needed; then
+    [[ $(stamp_of "$work/cornwall") == "$before" ]] || fail "--if-needed with the same options leaves the files alone"
+    grep -q 'nothing to do' "$work/stderr" || fail "--if-needed says there is nothing to do" "$(cat "$work/stderr")"
+else
+    fail "make-data --if-needed with the same options" "$(cat "$work/stderr")"
+fi
+# Each case: what differs, then the options; every one must remake the data.
+remake_cases=(
+    "another resolution|--resolution c --region -6/-2/49.5/51.5"
+    "another region|--resolution c --region -6/-2/49.5/51"
+    "another threshold|--resolution c --region -6/-2/49.5/51 --threshold 20"
+    "a user's file added|--resolution c --region -6/-2/49.5/51 --threshold 20 --add $work/lake.in"
+)
+for case in "${remake_cases[@]}"; do
+    before=$(stamp_of "$work/cornwall")
+    sleep 1
+    # shellcheck disable=SC2086  # the options are words on purpose
+    if run "$work/cornwall" ${case#*|} --if-needed; then
+        [[ $(stamp_of "$work/cornwall") != "$before" ]] || fail "--if-needed remakes the data for ${case%%|*}"
+    else
+        fail "make-data --if-needed for ${case%%|*}" "$(cat "$work/stderr")"
+    fi
+done
+grep -q '^resolution=c$' "$work/cornwall/make-data.txt" || fail "make-data.txt follows the remake" "$(cat "$work/cornwall/make-data.txt")"
+# The added file changes: remade again.
+printf '# my lake, larger\n-4.1;50.7\n-4.2;50.8\n' >"$work/lake.in"
+before=$(stamp_of "$work/cornwall")
+sleep 1
+run "$work/cornwall" --resolution c --region -6/-2/49.5/51 --threshold 20 --add "$work/lake.in" --if-needed &&
+    [[ $(stamp_of "$work/cornwall") != "$before" ]] || fail "--if-needed remakes the data when an added file changed"
+# A folder whose data has no record (made by hand, or by an older make-data).
+rm "$work/cornwall/make-data.txt"
+run "$work/cornwall" --resolution c --region -6/-2/49.5/51 --threshold 20 --add "$work/lake.in" --if-needed &&
+    [[ -s $work/cornwall/make-data.txt ]] || fail "--if-needed remakes data that has no make-data.txt"
+
+# ---- the default resolution -----------------------------------------------------
+
+default_at() { "$make_data" --print-default-resolution --frame-budget "$1"; }
+[[ $(default_at 100000) == f ]] || fail "a budget that everything fits gives the full resolution" "$(default_at 100000)"
+[[ $(default_at 0.000001) == c ]] || fail "a budget that nothing fits gives the crude resolution" "$(default_at 0.000001)"
+# finer_rank <resolution>: 0 for c up to 4 for f.
+finer_rank() { local coarser=${order%%"$1"*}; echo "${#coarser}"; }
+order=clihf
+default=$("$make_data" --print-default-resolution)
+[[ $default =~ ^[clihf]$ ]] || fail "--print-default-resolution prints one of c, l, i, h, f" "$default"
+[[ $default == "$(default_at 4)" ]] || fail "the default budget is 4 ms" "$default against $(default_at 4)"
+wider=$(default_at 40)
+[[ $(finer_rank "$default") -le $(finer_rank "$wider") ]] ||
+    fail "a wider budget gives a resolution no coarser" "$default at 4 ms, $wider at 40 ms"
+if run "$work/default" --region -5.8/-5/49.9/50.3; then
+    grep -q "^resolution=$default\$" "$work/default/make-data.txt" ||
+        fail "without --resolution the default one is made" "$(cat "$work/default/make-data.txt")"
+else
+    fail "make-data without --resolution" "$(cat "$work/stderr")"
 fi
 
 # Failures leave existing files alone and say why.
@@ -98,6 +191,11 @@ expect_failure "region with west east of east" "need W < E" --converter "$conver
 expect_failure "region that is not four numbers" "--region must be W/E/S/N" --converter "$converter" --region 1/2/3
 expect_failure "unknown river class" "not a river class" --converter "$converter" --rivers-level 1,12
 expect_failure "unknown option" "unknown argument" --converter "$converter" --colour red
+expect_failure "the old chunk options are gone" "unknown argument" --converter "$converter" --chunk-size 500
+expect_failure "--into without --add" "names the layer of the --add or --lines-from before it" --converter "$converter" --into rivers
+expect_failure "--into another layer" "--into must be coast or rivers" --converter "$converter" --add "$work/canal.dat" --into roads
+expect_failure "--add of a missing file" "--add: cannot read" --converter "$converter" --add "$work/no-such-lines"
+expect_failure "a budget of nothing" "--frame-budget must be a positive number" --converter "$converter" --frame-budget 0
 # A PATH with the usual tools but no gmt.
 mkdir -p "$work/no-gmt-bin"
 for tool in awk basename cat cp date dirname env grep head mkdir mktemp mv rm sed tail wc; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The awk stages of scripts/make-data on small hand-made inputs: GMT's
-# multi-segment text to converter input, the batching that evens out the
-# polyline count, the merge of converter outputs and the line-set check.
+# multi-segment text (or a user's converter input) to converter input, a
+# user's polyline files to converter input, and the line-set check. The
+# chunk layout has its own test, chunk_layout_test.sh.
 # Usage: pipeline_stages_test.sh <source dir>
 set -uo pipefail
 export LC_ALL=C
@@ -74,72 +75,53 @@ printf '> a\n1\t1\n2\t2\n> b\n5\t5\n6\t6\n7\t7\n' |
     awk -v max_span=10 -v stats="$work/stats" -f "$lib/segments-to-points.awk" >/dev/null
 [[ $(cat "$work/stats") == "2 5" ]] || fail "segments-to-points: stats file holds 'polylines points'" "$(cat "$work/stats")"
 
-# ---- points-to-batches.awk ------------------------------------------------
+# The same cutting for a user's lines, read as converter input.
+expect_cut() {
+    local name=$1 options=$2 input=$3 expected=$4 actual
+    # shellcheck disable=SC2086  # the options are words on purpose
+    actual=$(printf '%b' "$input" | awk -v from=points -v join=0 $options -f "$lib/segments-to-points.awk")
+    [[ $actual == "$(printf '%b' "$expected")" ]] ||
+        fail "segments-to-points from=points: $name" "expected:
+$(printf '%b' "$expected")
+got:
+$actual"
+}
 
-# Seven polylines: two-point ones and three-point ones, 17 points.
-{
-    for i in 0 1 2 3; do printf '# %d\n%d.0;1.0\n%d.5;1.0\n' "$i" "$i" "$i"; done
-    for i in 4 5 6; do printf '# %d\n%d.0;2.0\n%d.5;2.0\n%d.5;2.5\n' "$i" "$i" "$i" "$i"; done
-} >"$work/seven.points"
+expect_cut "'#' lines open polylines; points are lon;lat" "" \
+    "# first\n1;1\n2;1.5\n#\n3;3\n4;4\n" \
+    "# 0\n1.000000;1.000000\n2.000000;1.500000\n# 1\n3.000000;3.000000\n4.000000;4.000000"
+expect_cut "a word that only starts with '#' is a point, as the converter reads it; blank lines are skipped" "" \
+    "# a\n1;1\n\n2;2\n#x;1.5\n" \
+    "# 0\n1.000000;1.000000\n2.000000;2.000000\n0.000000;1.500000"
+expect_cut "a user's line is cut by max_points, max_span and the antimeridian" "-v max_points=3 -v max_span=5" \
+    "#\n170;1\n171;1\n172;1\n179;1\n-179;1\n" \
+    "# 0\n170.000000;1.000000\n171.000000;1.000000\n172.000000;1.000000\n# 1\n172.000000;1.000000\n179.000000;1.000000\n180.000000;1.000000\n# 2\n-180.000000;1.000000\n-179.000000;1.000000"
 
-# chunk_size 3 gives 3 chunks: 7 polylines become 9, cut from the longer ones.
-awk -v chunk_size=3 -v batch_lines=1000 -v prefix="$work/even-" -v stats="$work/even.stats" \
-    -f "$lib/points-to-batches.awk" "$work/seven.points" "$work/seven.points"
-[[ $(cat "$work/even.stats") == "9 19 3 1" ]] ||
-    fail "points-to-batches: 7 polylines in chunks of 3 become 9 in 3 chunks" "$(cat "$work/even.stats")"
-expected_even=$(printf '# 4\n4.0;2.0\n4.5;2.0\n# 5\n4.5;2.0\n4.5;2.5\n# 6\n5.0;2.0\n5.5;2.0\n# 7\n5.5;2.0\n5.5;2.5')
-[[ $(sed -n 13,24p "$work/even-001.in") == "$expected_even" ]] ||
-    fail "points-to-batches: the first three-point polylines are cut at their middle point" "$(cat "$work/even-001.in")"
-[[ $(grep -c '^# ' "$work/even-001.in") == 9 && $(cat "$work/even-001.expect") == "28 9" ]] ||
-    fail "points-to-batches: batch holds 9 groups in 28 lines" "$(cat "$work/even-001.expect")"
+# ---- user-lines.awk -------------------------------------------------------
 
-# A point budget sets the chunk count when it asks for more chunks than the
-# polyline limit: 17 points in chunks of about 6 points are 3 chunks.
-awk -v chunk_size=100 -v chunk_points=6 -v batch_lines=1000 -v prefix="$work/budget-" -v stats="$work/budget.stats" \
-    -f "$lib/points-to-batches.awk" "$work/seven.points" "$work/seven.points"
-[[ $(cat "$work/budget.stats") == "9 19 3 1" ]] ||
-    fail "points-to-batches: 17 points in chunks of about 6 points give 3 chunks" "$(cat "$work/budget.stats")"
-# ... and never more chunks than polylines.
-awk -v chunk_size=100 -v chunk_points=1 -v batch_lines=1000 -v prefix="$work/tiny-" -v stats="$work/tiny.stats" \
-    -f "$lib/points-to-batches.awk" "$work/seven.points" "$work/seven.points"
-[[ $(cat "$work/tiny.stats") == "7 17 7 1" ]] ||
-    fail "points-to-batches: a point budget below one polyline gives one chunk per polyline" "$(cat "$work/tiny.stats")"
-
-# Only two-point polylines left to cut: a midpoint is inserted.
-printf '# 0\n0.0;0.5\n1.0;1.5\n# 1\n2.0;2.0\n3.0;3.0\n# 2\n4.0;4.0\n5.0;5.0\n' >"$work/short.points"
-awk -v chunk_size=2 -v prefix="$work/short-" -v stats="$work/short.stats" \
-    -f "$lib/points-to-batches.awk" "$work/short.points" "$work/short.points"
-[[ $(cat "$work/short.stats") == "4 8 2 1" && $(sed -n 1,6p "$work/short-001.in") == "$(printf '# 0\n0.0;0.5\n0.500000;1.000000\n# 1\n0.500000;1.000000\n1.0;1.5')" ]] ||
-    fail "points-to-batches: a two-point polyline is cut at an inserted midpoint" "$(cat "$work/short.stats" "$work/short-001.in")"
-
-# A count that is already a multiple is left alone; batches end on polyline boundaries.
-awk -v chunk_size=7 -v batch_lines=10 -v prefix="$work/batch-" -v stats="$work/batch.stats" \
-    -f "$lib/points-to-batches.awk" "$work/seven.points" "$work/seven.points"
-[[ $(cat "$work/batch.stats") == "7 17 1 3" ]] ||
-    fail "points-to-batches: 7 polylines in one chunk, 10-line batches give 3 batches" "$(cat "$work/batch.stats")"
-[[ $(cat "$work"/batch-00[123].expect | tr '\n' ' ') == "9 3 7 2 8 2 " ]] ||
-    fail "points-to-batches: each batch ends on a polyline boundary" "$(cat "$work"/batch-*.expect)"
-[[ $(cat "$work"/batch-00[123].in) == "$(awk '/^#/{print "# " n++; next} {print}' "$work/seven.points")" ]] ||
-    fail "points-to-batches: batches together hold the input, renumbered"
-
-: >"$work/empty.points"
-awk -v prefix="$work/empty-" -v stats="$work/empty.stats" -f "$lib/points-to-batches.awk" \
-    "$work/empty.points" "$work/empty.points"
-[[ $(cat "$work/empty.stats") == "0 0 1 0" && ! -e $work/empty-001.in ]] ||
-    fail "points-to-batches: empty input gives no batch and one chunk" "$(cat "$work/empty.stats")"
-
-# ---- merge-batches.awk ----------------------------------------------------
-
-printf '2\n0 1.000000 1.000000 2.000000 2.000000 2\n1.000000 1.000000\n2.000000 2.000000\n1 3.000000 3.000000 3.500000 3.000000 2\n3.000000 3.000000\n3.500000 3.000000\n' >"$work/a.txt"
-printf '1\n0 -1.000000 -1.000000 -0.500000 -1.000000 2\n-1.000000 -1.000000\n-0.500000 -1.000000\n' >"$work/b.txt"
-merged=$(awk -v polylines=3 -v chunks=3 -v threshold=30 -f "$lib/merge-batches.awk" "$work/a.txt" "$work/b.txt")
-[[ $merged == "$(printf '3 3 30\n0 1.000000 1.000000 2.000000 2.000000 2\n1.000000 1.000000\n2.000000 2.000000\n1 3.000000 3.000000 3.500000 3.000000 2\n3.000000 3.000000\n3.500000 3.000000\n2 -1.000000 -1.000000 -0.500000 -1.000000 2\n-1.000000 -1.000000\n-0.500000 -1.000000')" ]] ||
-    fail "merge-batches: set header first, ids run on across batches" "$merged"
-awk -v polylines=4 -v chunks=1 -v threshold=30 -f "$lib/merge-batches.awk" "$work/a.txt" "$work/b.txt" \
-    >/dev/null 2>&1 && fail "merge-batches: fewer polylines than expected fails"
-printf '1\n0 1.0 1.0 2.0 2.0 2\nProblem\n' >"$work/bad.txt"
-awk -v polylines=1 -v chunks=1 -v threshold=30 -f "$lib/merge-batches.awk" "$work/bad.txt" \
-    >/dev/null 2>&1 && fail "merge-batches: a line of neither shape fails"
+# expect_user_lines <case> <file content> <expected converter input>
+expect_user_lines() {
+    local name=$1 actual
+    printf '%b' "$2" >"$work/user.txt"
+    actual=$(awk -f "$lib/user-lines.awk" "$work/user.txt" 2>&1)
+    [[ $actual == "$(printf '%b' "$3")" ]] || fail "user-lines: $name" "expected:
+$(printf '%b' "$3")
+got:
+$actual"
+}
+expect_user_lines "converter input is copied as it is" \
+    "# a\n1;2\n3;4\n" "# a\n1;2\n3;4"
+expect_user_lines "the converter's output becomes converter input" \
+    "2\n0 1.0 2.0 3.0 4.0 2\n1.0 2.0\n3.0 4.0\n1 5.0 5.0 6.0 6.0 2\n5.0 5.0\n6.0 6.0\n" \
+    "# 1\n1.0;2.0\n3.0;4.0\n# 2\n5.0;5.0\n6.0;6.0"
+expect_user_lines "a line-set file becomes converter input" \
+    "1 1 30\n7 -5.2 50.1 -4.9 50.4 2\n-5.2 50.1\n-4.9 50.4\n" \
+    "# 1\n-5.2;50.1\n-4.9;50.4"
+printf '1 1 30\n0 1 1 2 2 2\n1 1 extra\n' >"$work/bad-user.txt"
+awk -f "$lib/user-lines.awk" "$work/bad-user.txt" >/dev/null 2>"$work/bad-user.err" &&
+    fail "user-lines: a polyline file with a line of neither shape fails"
+grep -q 'bad-user.txt:3: neither' "$work/bad-user.err" ||
+    fail "user-lines: the failure names the file and line" "$(cat "$work/bad-user.err")"
 
 # ---- check-lineset.awk ----------------------------------------------------
 

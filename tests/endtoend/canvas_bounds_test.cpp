@@ -54,7 +54,10 @@ TEST_P(CanvasBounds, NothingOutsideTheCanvasAndTheSamePixelsInside) {
   EXPECT_EQ(differences, 0) << "first at " << first;
 
   // Lines from before the zoom reach the window's edges: the old box is
-  // 160 pixels from the centre at the new scale, the new one 80.
+  // 160 pixels from the centre at the new scale, the new one 80. Only a
+  // coast of several chunks keeps them, so the test data is made with
+  // several.
+  ASSERT_GE(RebuildFrames(), 2) << "the test data's coast is one chunk: no partial frame to check";
   std::int32_t edgeCoast = 0;
   for (std::int32_t y = 0; y < window.height(); ++y) {
     for (std::int32_t x = 0; x < window.width(); ++x) {

@@ -65,6 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
 // each frame adds to the one before. (Rivers are drawn over the coast and
 // rebuild alongside it, so the two colours are counted together.)
 TEST_F(WorldSession, PartialRebuildFramesShowPartOfTheLines) {
+  // The test data is made with several chunks; with one, every rebuild
+  // would complete in its first frame and there would be nothing to check.
+  ASSERT_GE(RebuildFrames(), 2) << "the test data's coast is one chunk";
   host.setOwnPosition(GeoDegrees{50.1, -5.4});
   HostCanvas canvas;
   std::vector<tolvern_host::RgbImage> frames;

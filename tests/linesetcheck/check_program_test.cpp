@@ -15,7 +15,9 @@ int RunCheck(const std::vector<std::string>& arguments, CheckOutput& output) {
   return RunLineSetCheck(arguments, output);
 }
 
-const char kCostModel[] = "BOX_TEST_NS=1000\nCLIPPED_EDGE_NS=100000\nFRAME_BUDGET_MS=0.1\n";
+const char kCostModel[] =
+    "VIEW_HALF_WIDTH_DEG=4\nGRID_CELL_DEG=0.5\nSTEP_NS=1000\nBOX_TEST_NS=1000\nENTERED_LINE_NS=10000\n"
+    "RELEASED_LINE_NS=5000\nCLIPPED_EDGE_NS=100000\nDRAWN_EDGE_NS=2000\nFRAME_BUDGET_MS=0.1\n";
 
 TEST(CheckProgramTest, ReportsFiguresAndTheSlowestStepOfASoundFile) {
   const TextFile file(kTwoPolylines);
@@ -24,13 +26,18 @@ TEST(CheckProgramTest, ReportsFiguresAndTheSlowestStepOfASoundFile) {
   ASSERT_EQ(RunCheck({"--cost-model", model.path(), file.path()}, output), kExitClean) << output.standardError;
   const std::string& name = file.path();
   // The view can hold only one of the two polylines, 15 degrees apart: the
-  // three-point one, with 2 edges, is the most work.
+  // three-point one, with 2 edges, is the most work: 1000 for the step,
+  // 2 x 1000 for the box tests, 10000 to enter it, 2 x 100000 to clip and
+  // 2 x 2000 to draw its edges, 5000 to release it (chunk 0 releases), in
+  // view first of the cell whose corner is 4 degrees and a bit south-west
+  // of its box.
   EXPECT_EQ(output.standardOutput,
             name + ": 2 polylines, 5 points, redraw threshold 30\n" + name +
                 ": extent longitude -5.200000 to 10.500000, latitude 50.100000 to 53.500000\n" + name +
                 ": 1 chunk: a rebuild takes one frame\n" + name +
-                ": slowest rebuild step: chunk 1 with the view centred at longitude -9.00, latitude 46.25: "
-                "2 box tests, 2 clipped edges, about 0.202 ms, over the frame budget of 0.100 ms (cost model " +
+                ": slowest rebuild step: chunk 1 in view of the cell at longitude -9.50, latitude 46.00: "
+                "2 box tests, 1 polyline entered with 2 clipped edges, 2 edges drawn, 1 polyline released, "
+                "about 0.222 ms, over the frame budget of 0.100 ms (cost model " +
                 model.path() + ")\n" + name + ": 0 errors, 0 warnings\n");
   EXPECT_EQ(output.standardError, "");
 }
@@ -86,7 +93,7 @@ TEST(CheckProgramTest, BadUsageAndUnreadableFiles) {
       {{"--frobnicate", file.path()}, kExitUsage, "unknown option '--frobnicate'"},
       {{"--max-reports"}, kExitUsage, "option --max-reports needs a value"},
       {{"--max-reports", "many", file.path()}, kExitUsage, "--max-reports needs a whole number"},
-      {{"--cost-model", badModel.path(), file.path()}, kExitUsage, "needs BOX_TEST_NS and CLIPPED_EDGE_NS"},
+      {{"--cost-model", badModel.path(), file.path()}, kExitUsage, "needs VIEW_HALF_WIDTH_DEG, GRID_CELL_DEG"},
       {{"--cost-model", file.path() + ".none", file.path()}, kExitUsage, "cannot open it"},
       {{file.path() + ".none"}, kExitProblems, "cannot read the file"},
   };
@@ -110,8 +117,8 @@ TEST(CheckProgramTest, WithoutACostModelTheStepIsWorkNotTime) {
   ASSERT_EQ(RunCheck({"--cost-model", model.path(), file.path()}, output), kExitClean);
   const LineSetCheck check = Check(kTwoPolylines);
   const std::string withoutModel = FormatReport("f", check, 0, nullptr, "/nowhere/rebuild-cost.txt");
-  EXPECT_NE(withoutModel.find("2 box tests, 2 clipped edges (no cost model at /nowhere/rebuild-cost.txt, so no "
-                              "time)"),
+  EXPECT_NE(withoutModel.find("2 box tests, 1 polyline entered with 2 clipped edges (no cost model at "
+                              "/nowhere/rebuild-cost.txt, so no time)"),
             std::string::npos)
       << withoutModel;
 }

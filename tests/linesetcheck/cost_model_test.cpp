@@ -8,32 +8,58 @@
 
 namespace {
 
+const char kWholeModel[] =
+    "VIEW_HALF_WIDTH_DEG=4.0\n"
+    "GRID_CELL_DEG=0.5\n"
+    "STEP_NS=22\n"
+    "BOX_TEST_NS=1\n"
+    "ENTERED_LINE_NS=34\n"
+    "RELEASED_LINE_NS=28\n"
+    "CLIPPED_EDGE_NS=205\n"
+    "DRAWN_EDGE_NS=14.1\n";
+
 TEST(CostModelTest, ReadsTheNamedConstants) {
   RebuildCostModel model;
   std::string error;
-  ASSERT_TRUE(ParseCostModel("# rebuild costs, measured\n"
-                             "BOX_TEST_NS=3.5\n"
-                             "\n"
-                             "  CLIPPED_EDGE_NS = 120   # with its trace line\n"
-                             "CHUNK_POLYLINES=5000\n"
-                             "FRAME_BUDGET_MS=4\n",
+  ASSERT_TRUE(ParseCostModel(std::string("# rebuild costs, measured\n") + kWholeModel +
+                                 "\n"
+                                 "  CLIPPED_EDGE_NS = 120   # with its trace line, given again\n"
+                                 "CHUNK_POLYLINES=5000\n"
+                                 "FRAME_BUDGET_MS=4\n",
                              model, error))
       << error;
-  EXPECT_EQ(model.boxTestNs, 3.5);
+  EXPECT_EQ(model.viewHalfWidthDeg, 4.0);
+  EXPECT_EQ(model.gridCellDeg, 0.5);
+  EXPECT_EQ(model.stepNs, 22.0);
+  EXPECT_EQ(model.boxTestNs, 1.0);
+  EXPECT_EQ(model.enteredLineNs, 34.0);
+  EXPECT_EQ(model.releasedLineNs, 28.0);
   EXPECT_EQ(model.clippedEdgeNs, 120.0);
+  EXPECT_EQ(model.drawnEdgeNs, 14.1);
   EXPECT_EQ(model.frameBudgetMs, 4.0);
 }
 
 TEST(CostModelTest, RefusesIncompleteOrMalformedFiles) {
+  const std::string whole = kWholeModel;
+  const auto without = [&whole](const std::string& line) {
+    std::string text = whole;
+    return text.erase(text.find(line), line.size());
+  };
   const struct {
-    const char* text;
+    std::string text;
     const char* error;
   } cases[] = {
-      {"BOX_TEST_NS=3\n", "needs BOX_TEST_NS and CLIPPED_EDGE_NS"},
-      {"CLIPPED_EDGE_NS=3\n", "needs BOX_TEST_NS and CLIPPED_EDGE_NS"},
-      {"BOX_TEST_NS=3\nCLIPPED_EDGE_NS=fast\n", "line 2: CLIPPED_EDGE_NS needs a number"},
-      {"BOX_TEST_NS=-1\nCLIPPED_EDGE_NS=3\n", "line 1: BOX_TEST_NS needs a number of 0 or more"},
+      {"BOX_TEST_NS=3\n",
+       "needs VIEW_HALF_WIDTH_DEG, GRID_CELL_DEG, STEP_NS, ENTERED_LINE_NS, RELEASED_LINE_NS, CLIPPED_EDGE_NS, "
+       "DRAWN_EDGE_NS"},
+      {without("DRAWN_EDGE_NS=14.1\n"), "needs DRAWN_EDGE_NS"},
+      {without("STEP_NS=22\n"), "needs STEP_NS"},
+      {whole + "CLIPPED_EDGE_NS=fast\n", "line 9: CLIPPED_EDGE_NS needs a number"},
+      {"BOX_TEST_NS=-1\n" + whole, "line 1: BOX_TEST_NS needs a number of 0 or more"},
       {"BOX_TEST_NS 3\n", "line 1: expected NAME=value"},
+      {whole + "GRID_CELL_DEG=0\n", "GRID_CELL_DEG at least 0.01"},
+      {whole + "GRID_CELL_DEG=0.001\n", "GRID_CELL_DEG at least 0.01"},
+      {whole + "VIEW_HALF_WIDTH_DEG=0\n", "VIEW_HALF_WIDTH_DEG must be above 0"},
   };
   for (const auto& c : cases) {
     RebuildCostModel model;
@@ -44,7 +70,7 @@ TEST(CostModelTest, RefusesIncompleteOrMalformedFiles) {
 }
 
 TEST(CostModelTest, ReadsAFileAndSaysWhenItIsMissing) {
-  const TextFile file("BOX_TEST_NS=2\nCLIPPED_EDGE_NS=50\n", "rebuild-cost.txt");
+  const TextFile file(std::string(kWholeModel) + "CLIPPED_EDGE_NS=50\n", "rebuild-cost.txt");
   RebuildCostModel model;
   std::string error;
   ASSERT_TRUE(ReadCostModel(file.path(), model, error)) << error;
@@ -52,6 +78,16 @@ TEST(CostModelTest, ReadsAFileAndSaysWhenItIsMissing) {
   EXPECT_FALSE(ReadCostModel(file.path() + ".missing", model, error));
   EXPECT_EQ(error, "cannot open it");
   EXPECT_NE(DefaultCostModelPath().find("/scripts/lib/rebuild-cost.txt"), std::string::npos);
+}
+
+// The file make-data lays out chunks with is the checker's default, and it
+// holds the whole model.
+TEST(CostModelTest, TheDataScriptsModelIsComplete) {
+  RebuildCostModel model;
+  std::string error;
+  ASSERT_TRUE(ReadCostModel(DefaultCostModelPath(), model, error)) << DefaultCostModelPath() << ": " << error;
+  EXPECT_GT(model.clippedEdgeNs, 0.0);
+  EXPECT_GT(model.gridCellDeg, 0.0);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// The chunk layout the rebuild follows, and the slowest step over the grid
-// of views compared with a brute-force scan of the same views.
+// The chunk layout the rebuild follows, the work of a step in view of one
+// cell of view centres, and the slowest step over the grid of cells
+// compared with a brute-force scan of the same cells.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -45,21 +47,65 @@ PolylineRecord Box(double minX, double minY, double maxX, double maxY, std::uint
   return PolylineRecord{minX, minY, maxX, maxY, points};
 }
 
-TEST(EdgesInViewTest, StrictBoxTestOfTheRebuild) {
-  // The view centred at (0, 0) reaches from -4 to 4 on both axes.
-  const std::vector<PolylineRecord> polylines = {
-      Box(4.0, 0.0, 5.0, 1.0, 2),     // touches the view's east edge: not entered
-      Box(-5.0, 0.0, -4.0, 1.0, 3),   // touches its west edge: not entered
-      Box(3.9, 3.9, 9.0, 9.0, 5),     // overlaps a corner: 4 edges
-      Box(-1.0, -1.0, 1.0, 1.0, 1),   // inside, but a single point has no edge
-      Box(-1.0, -4.5, 1.0, -4.0, 9),  // touches the south edge: not entered
-  };
-  EXPECT_EQ(EdgesInView(polylines, Layout(5, 1), 0, 0.0, 0.0), 4U);
+// Every term of the model weighed differently, so that a term counted
+// wrongly changes the cost.
+RebuildCostModel FullModel() {
+  RebuildCostModel model;
+  model.viewHalfWidthDeg = 4.0;
+  model.gridCellDeg = 0.5;
+  model.stepNs = 5.0;
+  model.boxTestNs = 2.0;
+  model.enteredLineNs = 3.0;
+  model.releasedLineNs = 11.0;
+  model.clippedEdgeNs = 30.0;
+  model.drawnEdgeNs = 7.0;
+  return model;
 }
 
-TEST(SlowestStepTest, FindsTheChunkAndViewWithTheMostWork) {
+// The cell of view centres from longitude 0 and latitude 0 to 0.5 is column
+// 360, row 180; its views reach from -4 to 4.5 on both axes.
+constexpr std::int64_t kColumnAt0 = 360;
+constexpr std::int64_t kRowAt0 = 180;
+
+TEST(StepInCellTest, StrictBoxTestOfTheRebuildOverTheCellsViews) {
+  const std::vector<PolylineRecord> polylines = {
+      Box(4.5, 0.0, 5.0, 1.0, 2),     // touches the views' east edge: not entered
+      Box(-5.0, 0.0, -4.0, 1.0, 3),   // touches their west edge: not entered
+      Box(4.4, 4.4, 9.0, 9.0, 5),     // overlaps a corner: 4 edges
+      Box(-1.0, -1.0, 1.0, 1.0, 1),   // inside, entered, but a single point has no edge
+      Box(-1.0, -4.5, 1.0, -4.0, 9),  // touches the south edge: not entered
+  };
+  const RebuildStep step = StepInCell(polylines, Layout(5, 1), FullModel(), 0, kColumnAt0, kRowAt0);
+  EXPECT_TRUE(step.inView);
+  EXPECT_EQ(step.cellLongitude, 0.0);
+  EXPECT_EQ(step.cellLatitude, 0.0);
+  EXPECT_EQ(step.boxTests, 5U);
+  EXPECT_EQ(step.enteredLines, 2U);
+  EXPECT_EQ(step.clippedEdges, 4U);
+  EXPECT_EQ(step.drawnEdges, 4U);
+  EXPECT_EQ(step.releasedLines, 2U);
+  // 5 + 2 x 5 box tests + 3 x 2 entered + 30 x 4 clipped + 7 x 4 drawn + 11 x 2 released.
+  EXPECT_DOUBLE_EQ(step.costNs, 5.0 + 10.0 + 6.0 + 120.0 + 28.0 + 22.0);
+}
+
+TEST(StepInCellTest, OtherChunksAreDrawnButNotEnteredOrReleased) {
+  const std::vector<PolylineRecord> polylines = {
+      Box(0.0, 0.0, 1.0, 1.0, 3),  // chunk 0
+      Box(1.0, 1.0, 2.0, 2.0, 5),  // chunk 1
+  };
+  const RebuildStep step = StepInCell(polylines, Layout(2, 2), FullModel(), 1, kColumnAt0, kRowAt0);
+  EXPECT_EQ(step.boxTests, 1U);
+  EXPECT_EQ(step.enteredLines, 1U);
+  EXPECT_EQ(step.clippedEdges, 4U);
+  EXPECT_EQ(step.drawnEdges, 6U);
+  EXPECT_EQ(step.releasedLines, 0U);
+  EXPECT_DOUBLE_EQ(step.costNs, 5.0 + 2.0 + 3.0 + 120.0 + 42.0);
+}
+
+TEST(SlowestStepTest, FindsTheChunkAndCellWithTheMostWork) {
   // Chunk 0: two long polylines 50 degrees apart, never in one view.
-  // Chunk 1: two shorter ones 6 degrees apart, both in a view between them.
+  // Chunk 1: two shorter ones 6 degrees apart, both in the views of a cell
+  // between them.
   const std::vector<PolylineRecord> polylines = {
       Box(0.0, 40.0, 1.0, 41.0, 11),
       Box(50.0, 40.0, 51.0, 41.0, 11),
@@ -67,29 +113,63 @@ TEST(SlowestStepTest, FindsTheChunkAndViewWithTheMostWork) {
       Box(16.0, 40.0, 17.0, 41.0, 7),
   };
   const LineSetFigures figures = Layout(4, 2);
-  const RebuildStep step = FindSlowestRebuildStep(polylines, figures, nullptr);
+  const RebuildCostModel work;  // one per box test and per clipped edge
+  const RebuildStep step = FindSlowestRebuildStep(polylines, figures, work);
   ASSERT_TRUE(step.found);
   EXPECT_EQ(step.chunk, 1U);
   EXPECT_EQ(step.boxTests, 2U);
+  EXPECT_EQ(step.enteredLines, 2U);
   EXPECT_EQ(step.clippedEdges, 12U);
-  EXPECT_EQ(EdgesInView(polylines, figures, 1, step.centreLongitude, step.centreLatitude), 12U);
+  EXPECT_DOUBLE_EQ(step.costNs, 14.0);
+  // The first cell whose views meet both boxes: the views of the cell at
+  // 11.5 reach to 16.0 and only touch the second box; those at 12.0 reach
+  // from 8.0 to 16.5.
+  EXPECT_EQ(step.cellLongitude, 12.0);
 
   // Where only box tests cost, the two chunks cost the same and the first
   // is reported; where only edges cost, chunk 1's 12 edges win.
-  const RebuildCostModel boxesOnly{1000.0, 0.0, 0.0};
-  EXPECT_EQ(FindSlowestRebuildStep(polylines, figures, &boxesOnly).chunk, 0U);
-  const RebuildCostModel edgesOnly{0.0, 1000.0, 0.0};
-  EXPECT_EQ(FindSlowestRebuildStep(polylines, figures, &edgesOnly).clippedEdges, 12U);
-  EXPECT_DOUBLE_EQ(StepCostNs(RebuildCostModel{2.0, 30.0, 0.0}, 2, 12), 364.0);
+  RebuildCostModel boxesOnly;
+  boxesOnly.clippedEdgeNs = 0.0;
+  EXPECT_EQ(FindSlowestRebuildStep(polylines, figures, boxesOnly).chunk, 0U);
+  RebuildCostModel edgesOnly;
+  edgesOnly.boxTestNs = 0.0;
+  EXPECT_EQ(FindSlowestRebuildStep(polylines, figures, edgesOnly).clippedEdges, 12U);
+  // Drawing counts every chunk and the release only chunk 0's step: with
+  // those alone chunk 0 is the slowest, in view of both of chunk 1's lines.
+  RebuildCostModel drawingOnly;
+  drawingOnly.boxTestNs = 0.0;
+  drawingOnly.clippedEdgeNs = 0.0;
+  drawingOnly.drawnEdgeNs = 1.0;
+  drawingOnly.releasedLineNs = 100.0;
+  const RebuildStep drawing = FindSlowestRebuildStep(polylines, figures, drawingOnly);
+  EXPECT_EQ(drawing.chunk, 0U);
+  EXPECT_EQ(drawing.drawnEdges, 12U);
+  EXPECT_DOUBLE_EQ(drawing.costNs, 212.0);
 }
 
 TEST(SlowestStepTest, NoPolylinesNoStep) {
-  EXPECT_FALSE(FindSlowestRebuildStep({}, Layout(0, 1), nullptr).found);
+  EXPECT_FALSE(FindSlowestRebuildStep({}, Layout(0, 1), RebuildCostModel{}).found);
 }
 
-// Random boxes in three chunks: the grid's answer is the most edges that
-// any view on the same grid meets, found here by testing every view.
-TEST(SlowestStepTest, AgreesWithABruteForceScanOfTheGrid) {
+TEST(SlowestStepTest, BoxesFarOffTheGlobeStayOnItsGrid) {
+  // A file the checker reports as broken still gets a step, over the cells
+  // of the globe, not an endless grid.
+  const std::vector<PolylineRecord> polylines = {
+      Box(-1.0e300, -1.0e300, 1.0e300, 1.0e300, 4),
+      Box(0.0, 0.0, 1.0, 1.0, 2),
+  };
+  const RebuildStep step = FindSlowestRebuildStep(polylines, Layout(2, 1), FullModel());
+  ASSERT_TRUE(step.found);
+  EXPECT_TRUE(step.inView);
+  EXPECT_EQ(step.clippedEdges, 4U);
+  EXPECT_GE(step.cellLongitude, -184.5);
+  EXPECT_LE(step.cellLongitude, 184.5);
+}
+
+// Random boxes in three chunks: the slowest step is the greatest cost that
+// any chunk has in any cell, found here by counting every cell polyline by
+// polyline.
+TEST(SlowestStepTest, AgreesWithABruteForceScanOfTheCells) {
   std::mt19937 random(19);
   std::uniform_real_distribution<double> longitude(-20.0, 20.0);
   std::uniform_real_distribution<double> latitude(30.0, 60.0);
@@ -102,23 +182,24 @@ TEST(SlowestStepTest, AgreesWithABruteForceScanOfTheGrid) {
     polylines.push_back(Box(x, y, x + size(random), y + size(random), points(random)));
   }
   const LineSetFigures figures = Layout(60, 3);
-  const RebuildCostModel model{10.0, 100.0, 0.0};
-  const RebuildStep step = FindSlowestRebuildStep(polylines, figures, &model);
+  const RebuildCostModel model = FullModel();
+  const RebuildStep step = FindSlowestRebuildStep(polylines, figures, model);
   ASSERT_TRUE(step.found);
-  const double grid = step.gridStepDegrees;
-  ASSERT_EQ(grid, kFinestGridStepDegrees);
   double worst = 0.0;
   for (std::uint32_t chunk = 0; chunk < 3; ++chunk) {
-    for (double x = -30.0; x <= 30.0; x += grid) {
-      for (double y = 20.0; y <= 70.0; y += grid) {
-        const double cost = StepCostNs(model, 20, EdgesInView(polylines, figures, chunk, x, y));
+    // Cells from 30 degrees west to 30 east, 20 to 70 north, beyond all boxes' views.
+    for (std::int64_t column = 300; column <= 420; ++column) {
+      for (std::int64_t row = 220; row <= 320; ++row) {
+        const double cost = StepInCell(polylines, figures, model, chunk, column, row).costNs;
         worst = cost > worst ? cost : worst;
       }
     }
   }
-  EXPECT_EQ(StepCostNs(model, step.boxTests, step.clippedEdges), worst);
-  EXPECT_EQ(EdgesInView(polylines, figures, step.chunk, step.centreLongitude, step.centreLatitude),
-            step.clippedEdges);
+  EXPECT_NEAR(step.costNs, worst, worst * 1e-12);
+  // The step reported is the work of its cell counted again.
+  const std::int64_t column = std::llround((step.cellLongitude + 180.0) / model.gridCellDeg);
+  const std::int64_t row = std::llround((step.cellLatitude + 90.0) / model.gridCellDeg);
+  EXPECT_NEAR(StepInCell(polylines, figures, model, step.chunk, column, row).costNs, step.costNs, worst * 1e-12);
 }
 
 }  // namespace

@@ -173,6 +173,53 @@ else
     fail "make-data with borders" "$(cat "$work/stderr")"
 fi
 
+# --if-needed follows the own lines: the same options make nothing, and a
+# change of any of them, or of the source file, remakes the data.
+# stamp_of <dir>: the modification times of the two files.
+stamp_of() { stat -c %Y.%y "$1/world_coast.dat" "$1/rivers.dat" | tr '\n' ' '; }
+needed=(--resolution c --region 15/25/5/15)
+cp "$work/lake.geojson" "$work/pond.geojson"
+if make "$work/needed" "${needed[@]}" --no-gshhg --lines-from "$work/pond.geojson" --into coast; then
+    grep -q "^lines-from=coast [0-9]* [0-9]* $work/pond.geojson\$" "$work/needed/make-data.txt" &&
+        grep -q '^gshhg=0$' "$work/needed/make-data.txt" ||
+        fail "make-data.txt records the source, its layer and checksum, and --no-gshhg" \
+            "$(cat "$work/needed/make-data.txt")"
+    before=$(stamp_of "$work/needed")
+    sleep 1
+    make "$work/needed" "${needed[@]}" --no-gshhg --lines-from "$work/pond.geojson" --into coast --if-needed &&
+        grep -q 'nothing to do' "$work/stderr" && [[ $(stamp_of "$work/needed") == "$before" ]] ||
+        fail "--if-needed with the same own lines does nothing" "$(cat "$work/stderr")"
+    # Each case: what differs, then the options; every one remakes the data.
+    remake_cases=(
+        "the layer|--no-gshhg --lines-from $work/pond.geojson --into rivers"
+        "a source layer|--no-gshhg --lines-from $work/pond.geojson --source-layer pond --into rivers"
+        "borders|--no-gshhg --lines-from $work/pond.geojson --source-layer pond --into rivers --borders 1"
+        "the border level|--no-gshhg --lines-from $work/pond.geojson --source-layer pond --into rivers --borders 2"
+        "GSHHG|--lines-from $work/pond.geojson --source-layer pond --into rivers --borders 2"
+        "no rivers|--lines-from $work/pond.geojson --source-layer pond --into rivers --borders 2 --no-rivers"
+    )
+    for case in "${remake_cases[@]}"; do
+        before=$(stamp_of "$work/needed")
+        sleep 1
+        # shellcheck disable=SC2086  # the options are words on purpose
+        if make "$work/needed" "${needed[@]}" ${case#*|} --if-needed; then
+            [[ $(stamp_of "$work/needed") != "$before" ]] || fail "--if-needed remakes the data for ${case%%|*}"
+        else
+            fail "make-data --if-needed for ${case%%|*}" "$(cat "$work/stderr")"
+        fi
+    done
+    # The source file changes (a corner of the shore moved): remade again.
+    sed 's/21\.52,10\.53/21.50,10.53/g' "$work/lake.geojson" >"$work/pond.geojson"
+    cmp -s "$work/lake.geojson" "$work/pond.geojson" && fail "the test changes the pond's file"
+    before=$(stamp_of "$work/needed")
+    sleep 1
+    make "$work/needed" "${needed[@]}" --lines-from "$work/pond.geojson" --source-layer pond --into rivers \
+        --borders 2 --no-rivers --if-needed && [[ $(stamp_of "$work/needed") != "$before" ]] ||
+        fail "--if-needed remakes the data when a --lines-from source changed" "$(cat "$work/stderr")"
+else
+    fail "make-data with a pond for --if-needed" "$(cat "$work/stderr")"
+fi
+
 # Refusals: they name the fault and leave the files already there alone.
 mkdir -p "$work/kept"
 echo "old coast" >"$work/kept/world_coast.dat"
@@ -207,7 +254,7 @@ chmod +x "$work/tools/linesetcheck"
 if "$make_data" --converter "$work/tools/linesetconv" --out "$work/kept" --no-gshhg \
         --lines-from "$work/lake.geojson" --into coast >/dev/null 2>"$work/stderr"; then
     fail "a file failing linesetcheck stops make-data"
-elif ! grep -q 'coast: the generated file failed its check' "$work/stderr" || ! grep -q 'planted by the test' "$work/stderr"; then
+elif ! grep -q -E '(coast|rivers): the generated file failed its check' "$work/stderr" || ! grep -q 'planted by the test' "$work/stderr"; then
     fail "a file failing linesetcheck: message with the checker's report" "$(cat "$work/stderr")"
 fi
 [[ $(cat "$work/kept/world_coast.dat") == "old coast" ]] || fail "a file failing linesetcheck is not written"

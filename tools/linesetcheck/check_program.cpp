@@ -34,17 +34,21 @@ const char kUsage[] =
     "\n"
     "Options:\n"
     "  --strict           warnings count as errors\n"
-    "  --cost-model FILE  NAME=value constants of the rebuild cost (BOX_TEST_NS,\n"
-    "                     CLIPPED_EDGE_NS, optional FRAME_BUDGET_MS); default\n"
+    "  --cost-model FILE  NAME=value constants of the rebuild cost, the file that\n"
+    "                     scripts/make-data lays out chunks with (VIEW_HALF_WIDTH_DEG,\n"
+    "                     GRID_CELL_DEG, STEP_NS, BOX_TEST_NS, ENTERED_LINE_NS,\n"
+    "                     RELEASED_LINE_NS, CLIPPED_EDGE_NS, DRAWN_EDGE_NS,\n"
+    "                     optional FRAME_BUDGET_MS); default\n"
     "                     scripts/lib/rebuild-cost.txt of the source tree, and\n"
     "                     without it the slowest step is given as work, not time\n"
     "  --max-reports N    problems listed per file (default 100, 0 for all); the\n"
     "                     counts always cover every problem\n"
     "  --help             this text\n"
     "\n"
-    "The slowest step: the chunk and view centre, over a grid of centres at the\n"
-    "widest range (the view reaches 4 degrees from the centre on both axes), with\n"
-    "the most box tests and clipped edges.\n"
+    "The slowest step: the chunk and the cell of view centres at the widest range\n"
+    "whose step costs the most under the model, as the header of\n"
+    "scripts/lib/rebuild-cost.txt gives it; without a model, the one with the most\n"
+    "box tests and clipped edges (views reaching 4 degrees, cells of 0.5).\n"
     "Exit status: 0 without errors, 1 with errors (or warnings under --strict) or a\n"
     "file that cannot be read, 2 on bad options or a bad cost model.\n";
 
@@ -76,18 +80,29 @@ std::string ChunkLayout(const LineSetFigures& figures) {
 }
 
 std::string SlowestStep(const LineSetCheck& check, const RebuildCostModel* model, const std::string& modelName) {
-  const RebuildStep step = FindSlowestRebuildStep(check.polylines, check.figures, model);
+  const RebuildCostModel workOnly;
+  const RebuildStep step = FindSlowestRebuildStep(check.polylines, check.figures, model != nullptr ? *model : workOnly);
   if (!step.found) {
     return "no polyline to scan";
   }
-  std::string text = "chunk " + std::to_string(step.chunk + 1) + " with the view centred at longitude " +
-                     Show(step.centreLongitude, 2) + ", latitude " + Show(step.centreLatitude, 2) + ": " +
-                     Plural(step.boxTests, "box test", "box tests") + ", " +
-                     Plural(step.clippedEdges, "clipped edge", "clipped edges");
+  std::string text = "chunk " + std::to_string(step.chunk + 1);
+  if (step.inView) {
+    text += " in view of the cell at longitude " + Show(step.cellLongitude, 2) + ", latitude " +
+            Show(step.cellLatitude, 2);
+  } else {
+    text += ", nothing in view anywhere";
+  }
+  text += ": " + Plural(step.boxTests, "box test", "box tests") + ", " +
+          Plural(step.enteredLines, "polyline entered", "polylines entered") + " with " +
+          Plural(step.clippedEdges, "clipped edge", "clipped edges");
   if (model == nullptr) {
     return text + " (no cost model at " + modelName + ", so no time)";
   }
-  const double milliseconds = StepCostNs(*model, step.boxTests, step.clippedEdges) / 1.0e6;
+  text += ", " + Plural(step.drawnEdges, "edge drawn", "edges drawn");
+  if (step.releasedLines > 0) {
+    text += ", " + Plural(step.releasedLines, "polyline released", "polylines released");
+  }
+  const double milliseconds = step.costNs / 1.0e6;
   text += ", about " + Show(milliseconds, 3) + " ms";
   if (model->frameBudgetMs > 0.0) {
     text += milliseconds > model->frameBudgetMs ? ", over" : ", within";

@@ -3,14 +3,33 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 namespace {
 
-// The names of the model's constants in the file.
-constexpr const char* kBoxTestName = "BOX_TEST_NS";
-constexpr const char* kClippedEdgeName = "CLIPPED_EDGE_NS";
+// The names of the model's constants in the file, all of them needed but
+// the frame budget.
+struct Constant {
+  const char* name;
+  double RebuildCostModel::*value;
+};
+constexpr Constant kConstants[] = {
+    {"VIEW_HALF_WIDTH_DEG", &RebuildCostModel::viewHalfWidthDeg},
+    {"GRID_CELL_DEG", &RebuildCostModel::gridCellDeg},
+    {"STEP_NS", &RebuildCostModel::stepNs},
+    {"BOX_TEST_NS", &RebuildCostModel::boxTestNs},
+    {"ENTERED_LINE_NS", &RebuildCostModel::enteredLineNs},
+    {"RELEASED_LINE_NS", &RebuildCostModel::releasedLineNs},
+    {"CLIPPED_EDGE_NS", &RebuildCostModel::clippedEdgeNs},
+    {"DRAWN_EDGE_NS", &RebuildCostModel::drawnEdgeNs},
+};
 constexpr const char* kFrameBudgetName = "FRAME_BUDGET_MS";  // optional
+
+// The finest grid of view centres read: a cell of a hundredth of a degree
+// makes 36000 x 18000 cells over the globe, kept in memory a chunk at a time.
+constexpr double kFinestGridCellDeg = 0.01;
+constexpr const char* kFinestGridCellText = "0.01";
 
 std::string Trim(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r");
@@ -33,8 +52,7 @@ bool ParseValue(const std::string& text, double& value) {
 std::string DefaultCostModelPath() { return std::string(TOLVERN_SOURCE_DIR) + "/scripts/lib/rebuild-cost.txt"; }
 
 bool ParseCostModel(const std::string& text, RebuildCostModel& model, std::string& error) {
-  bool haveBoxTest = false;
-  bool haveClippedEdge = false;
+  bool have[std::size(kConstants)] = {};
   RebuildCostModel read;
   std::size_t lineNumber = 0;
   std::size_t position = 0;
@@ -55,15 +73,16 @@ bool ParseCostModel(const std::string& text, RebuildCostModel& model, std::strin
     }
     const std::string name = Trim(line.substr(0, equals));
     double* target = nullptr;
-    if (name == kBoxTestName) {
-      target = &read.boxTestNs;
-      haveBoxTest = true;
-    } else if (name == kClippedEdgeName) {
-      target = &read.clippedEdgeNs;
-      haveClippedEdge = true;
-    } else if (name == kFrameBudgetName) {
+    for (std::size_t k = 0; k < std::size(kConstants); ++k) {
+      if (name == kConstants[k].name) {
+        target = &(read.*kConstants[k].value);
+        have[k] = true;
+      }
+    }
+    if (name == kFrameBudgetName) {
       target = &read.frameBudgetMs;
-    } else {
+    }
+    if (target == nullptr) {
       continue;
     }
     if (!ParseValue(Trim(line.substr(equals + 1)), *target)) {
@@ -71,8 +90,18 @@ bool ParseCostModel(const std::string& text, RebuildCostModel& model, std::strin
       return false;
     }
   }
-  if (!haveBoxTest || !haveClippedEdge) {
-    error = std::string("needs ") + kBoxTestName + " and " + kClippedEdgeName;
+  std::string missing;
+  for (std::size_t k = 0; k < std::size(kConstants); ++k) {
+    if (!have[k]) {
+      missing += std::string(missing.empty() ? "" : ", ") + kConstants[k].name;
+    }
+  }
+  if (!missing.empty()) {
+    error = "needs " + missing;
+    return false;
+  }
+  if (read.viewHalfWidthDeg <= 0.0 || read.gridCellDeg < kFinestGridCellDeg) {
+    error = std::string("VIEW_HALF_WIDTH_DEG must be above 0 and GRID_CELL_DEG at least ") + kFinestGridCellText;
     return false;
   }
   model = read;

@@ -6,63 +6,142 @@
 
 namespace {
 
-constexpr double kCentreLongitudeLow = -180.0;
-constexpr double kCentreLongitudeHigh = 180.0;
-constexpr double kCentreLatitudeLow = -90.0;
-constexpr double kCentreLatitudeHigh = 90.0;
-
-// One axis of the grid of view centres.
-struct Axis {
-  double first = 0.0;
-  double step = 0.0;
-  std::ptrdiff_t count = 1;
-
-  double Centre(std::ptrdiff_t i) const { return first + static_cast<double>(i) * step; }
-
-  // The centres whose view, reaching kViewReachDegrees either side, meets
-  // (lo, hi) with the frame's strict comparisons: Centre - reach < hi and
-  // Centre + reach > lo. Empty when last < first.
-  void Meeting(double lo, double hi, std::ptrdiff_t& firstIndex, std::ptrdiff_t& lastIndex) const {
-    const auto clampIndex = [this](double v) {
-      return static_cast<std::ptrdiff_t>(std::clamp(v, -1.0, static_cast<double>(count)));
-    };
-    const auto above = [&](std::ptrdiff_t i) { return Centre(i) + kViewReachDegrees > lo; };
-    const auto below = [&](std::ptrdiff_t i) { return Centre(i) - kViewReachDegrees < hi; };
-    std::ptrdiff_t a = clampIndex(std::floor((lo - kViewReachDegrees - first) / step));
-    a = std::max<std::ptrdiff_t>(a, 0);
-    while (a > 0 && above(a - 1)) {
-      --a;
-    }
-    while (a < count && !above(a)) {
-      ++a;
-    }
-    std::ptrdiff_t b = clampIndex(std::ceil((hi + kViewReachDegrees - first) / step));
-    b = std::min<std::ptrdiff_t>(b, count - 1);
-    while (b < count - 1 && below(b + 1)) {
-      ++b;
-    }
-    while (b >= 0 && !below(b)) {
-      --b;
-    }
-    firstIndex = a;
-    lastIndex = b;
-  }
-};
-
-Axis MakeAxis(double lo, double hi, double limitLow, double limitHigh, double step) {
-  lo = std::clamp(lo - kViewReachDegrees, limitLow, limitHigh);
-  hi = std::clamp(hi + kViewReachDegrees, limitLow, limitHigh);
-  Axis axis;
-  // Centres on whole multiples of the step, which read well in a report.
-  axis.first = std::max(limitLow, std::floor(lo / step) * step);
-  axis.step = step;
-  axis.count = static_cast<std::ptrdiff_t>(std::floor((hi - axis.first) / step)) + 1;
-  return axis;
-}
-
 std::uint64_t Edges(const PolylineRecord& polyline) {
   return polyline.pointCount >= 2 ? polyline.pointCount - 1 : 0;
 }
+
+// The cells of view centres a polyline counts for, on one axis: from
+// floor((lo + offset - h) / g) to ceil((hi + offset + h) / g) - 1, kept
+// within the cells of centres on the globe, so that a bad box cannot make
+// the grid endless.
+struct CellRange {
+  std::int64_t first = 0;
+  std::int64_t last = -1;
+};
+
+CellRange CellsMeeting(double lo, double hi, double offset, double span, const RebuildCostModel& model) {
+  const double h = model.viewHalfWidthDeg;
+  const double g = model.gridCellDeg;
+  const double lowest = std::floor(-h / g);
+  const double highest = std::ceil((span + h) / g) - 1.0;
+  CellRange range;
+  if (!std::isfinite(lo) || !std::isfinite(hi)) {
+    return range;
+  }
+  range.first = static_cast<std::int64_t>(std::clamp(std::floor((lo + offset - h) / g), lowest, highest));
+  range.last = static_cast<std::int64_t>(std::clamp(std::ceil((hi + offset + h) / g) - 1.0, lowest, highest));
+  return range;
+}
+
+constexpr double kLongitudeOffset = 180.0;
+constexpr double kLatitudeOffset = 90.0;
+
+struct Cells {
+  CellRange columns;
+  CellRange rows;
+};
+
+Cells CellsOf(const PolylineRecord& p, const RebuildCostModel& model) {
+  return Cells{CellsMeeting(p.minX, p.maxX, kLongitudeOffset, 360.0, model),
+               CellsMeeting(p.minY, p.maxY, kLatitudeOffset, 180.0, model)};
+}
+
+// A grid of sums over a rectangle of cells, filled as a two-dimensional
+// difference table: each polyline adds its work to the cells it counts for.
+class CellGrid {
+ public:
+  CellGrid(CellRange columns, CellRange rows)
+      : first_column_(columns.first),
+        first_row_(rows.first),
+        columns_(std::max<std::int64_t>(columns.last - columns.first + 1, 0)),
+        rows_(std::max<std::int64_t>(rows.last - rows.first + 1, 0)),
+        table_(static_cast<std::size_t>((columns_ + 1) * (rows_ + 1)), 0.0) {}
+
+  void Add(const Cells& cells, double work) {
+    if (cells.columns.last < cells.columns.first || cells.rows.last < cells.rows.first) {
+      return;
+    }
+    const std::int64_t i0 = cells.columns.first - first_column_;
+    const std::int64_t i1 = cells.columns.last + 1 - first_column_;
+    const std::int64_t j0 = cells.rows.first - first_row_;
+    const std::int64_t j1 = cells.rows.last + 1 - first_row_;
+    At(i0, j0) += work;
+    At(i0, j1) -= work;
+    At(i1, j0) -= work;
+    At(i1, j1) += work;
+  }
+
+  // Turns the differences into the sums of each cell.
+  void Sum() {
+    for (std::int64_t i = 0; i < columns_; ++i) {
+      for (std::int64_t j = 0; j < rows_; ++j) {
+        double& cell = At(i, j);
+        if (i > 0) {
+          cell += At(i - 1, j);
+        }
+        if (j > 0) {
+          cell += At(i, j - 1);
+        }
+        if (i > 0 && j > 0) {
+          cell -= At(i - 1, j - 1);
+        }
+      }
+    }
+  }
+
+  double Value(std::int64_t column, std::int64_t row) const {
+    const std::int64_t i = column - first_column_;
+    const std::int64_t j = row - first_row_;
+    if (i < 0 || j < 0 || i >= columns_ || j >= rows_) {
+      return 0.0;
+    }
+    return table_[Index(i, j)];
+  }
+
+  std::int64_t firstColumn() const { return first_column_; }
+  std::int64_t firstRow() const { return first_row_; }
+  std::int64_t columns() const { return columns_; }
+  std::int64_t rows() const { return rows_; }
+
+ private:
+  std::size_t Index(std::int64_t i, std::int64_t j) const { return static_cast<std::size_t>(i * (rows_ + 1) + j); }
+  double& At(std::int64_t i, std::int64_t j) { return table_[Index(i, j)]; }
+
+  std::int64_t first_column_;
+  std::int64_t first_row_;
+  std::int64_t columns_;
+  std::int64_t rows_;
+  std::vector<double> table_;
+};
+
+CellRange Union(CellRange a, CellRange b) {
+  if (a.last < a.first) {
+    return b;
+  }
+  if (b.last < b.first) {
+    return a;
+  }
+  return CellRange{std::min(a.first, b.first), std::max(a.last, b.last)};
+}
+
+// The most work in any cell of `grid` plus `base` (a grid over at least the
+// same cells), the first such cell in column-major order; `most` starts at
+// 0, so a cell has to hold some work to be chosen.
+struct Best {
+  double work = 0.0;
+  bool found = false;
+  std::int64_t column = 0;
+  std::int64_t row = 0;
+
+  void Offer(double value, std::int64_t column_, std::int64_t row_) {
+    if (value > work || (found && value == work && std::make_pair(column_, row_) < std::make_pair(column, row))) {
+      work = value;
+      found = true;
+      column = column_;
+      row = row_;
+    }
+  }
+};
 
 }  // namespace
 
@@ -81,121 +160,120 @@ std::uint32_t ChunkPolylines(std::uint32_t chunk, const LineSetFigures& figures)
   return figures.segmentCount - figures.chunkSize * (figures.chunkCount - 1);
 }
 
-std::uint64_t EdgesInView(const std::vector<PolylineRecord>& polylines, const LineSetFigures& figures,
-                          std::uint32_t chunk, double centreLongitude, double centreLatitude) {
-  const double xmin = centreLongitude - kViewReachDegrees;
-  const double xmax = centreLongitude + kViewReachDegrees;
-  const double ymin = centreLatitude - kViewReachDegrees;
-  const double ymax = centreLatitude + kViewReachDegrees;
-  std::uint64_t edges = 0;
+RebuildStep StepInCell(const std::vector<PolylineRecord>& polylines, const LineSetFigures& figures,
+                       const RebuildCostModel& model, std::uint32_t chunk, std::int64_t column, std::int64_t row) {
+  RebuildStep step;
+  step.found = !polylines.empty();
+  step.chunk = chunk;
+  step.cellLongitude = -kLongitudeOffset + static_cast<double>(column) * model.gridCellDeg;
+  step.cellLatitude = -kLatitudeOffset + static_cast<double>(row) * model.gridCellDeg;
+  step.boxTests = ChunkPolylines(chunk, figures);
   for (std::uint32_t i = 0; i < polylines.size(); ++i) {
-    const PolylineRecord& p = polylines[i];
-    if (ChunkOf(i, figures) == chunk && xmin < p.maxX && xmax > p.minX && ymin < p.maxY && ymax > p.minY) {
-      edges += Edges(p);
+    const Cells cells = CellsOf(polylines[i], model);
+    if (column < cells.columns.first || column > cells.columns.last || row < cells.rows.first ||
+        row > cells.rows.last) {
+      continue;
+    }
+    step.inView = true;
+    step.drawnEdges += Edges(polylines[i]);
+    step.releasedLines += chunk == 0 ? 1U : 0U;
+    if (ChunkOf(i, figures) == chunk) {
+      ++step.enteredLines;
+      step.clippedEdges += Edges(polylines[i]);
     }
   }
-  return edges;
-}
-
-double StepCostNs(const RebuildCostModel& model, std::uint64_t boxTests, std::uint64_t clippedEdges) {
-  return model.boxTestNs * static_cast<double>(boxTests) + model.clippedEdgeNs * static_cast<double>(clippedEdges);
+  step.costNs = model.stepNs + model.boxTestNs * static_cast<double>(step.boxTests) +
+                model.enteredLineNs * static_cast<double>(step.enteredLines) +
+                model.clippedEdgeNs * static_cast<double>(step.clippedEdges) +
+                model.drawnEdgeNs * static_cast<double>(step.drawnEdges) +
+                model.releasedLineNs * static_cast<double>(step.releasedLines);
+  return step;
 }
 
 RebuildStep FindSlowestRebuildStep(const std::vector<PolylineRecord>& polylines, const LineSetFigures& figures,
-                                   const RebuildCostModel* model) {
+                                   const RebuildCostModel& model) {
   RebuildStep slowest;
-  if (polylines.empty()) {
+  if (polylines.empty() || figures.chunkCount == 0) {
     return slowest;
   }
-  // Polylines of each chunk, and the area their boxes cover.
+  // The cells of each polyline, the polylines of each chunk and the cells
+  // any of them count for.
+  std::vector<Cells> cells(polylines.size());
   std::vector<std::vector<std::uint32_t>> chunks(figures.chunkCount);
-  double lowX = kCentreLongitudeHigh, highX = kCentreLongitudeLow;
-  double lowY = kCentreLatitudeHigh, highY = kCentreLatitudeLow;
+  std::vector<Cells> chunkCells(figures.chunkCount);
+  Cells all;
   for (std::uint32_t i = 0; i < polylines.size(); ++i) {
-    chunks[ChunkOf(i, figures)].push_back(i);
-    const PolylineRecord& p = polylines[i];
-    lowX = std::min(lowX, p.minX);
-    highX = std::max(highX, p.maxX);
-    lowY = std::min(lowY, p.minY);
-    highY = std::max(highY, p.maxY);
-  }
-  std::size_t scannedChunks = 0;
-  for (const auto& chunk : chunks) {
-    scannedChunks += chunk.empty() ? 0U : 1U;
+    cells[i] = CellsOf(polylines[i], model);
+    const std::uint32_t chunk = ChunkOf(i, figures);
+    chunks[chunk].push_back(i);
+    chunkCells[chunk].columns = Union(chunkCells[chunk].columns, cells[i].columns);
+    chunkCells[chunk].rows = Union(chunkCells[chunk].rows, cells[i].rows);
+    all.columns = Union(all.columns, cells[i].columns);
+    all.rows = Union(all.rows, cells[i].rows);
   }
 
-  double step = kFinestGridStepDegrees;
-  Axis xs, ys;
-  for (;;) {
-    xs = MakeAxis(lowX, highX, kCentreLongitudeLow, kCentreLongitudeHigh, step);
-    ys = MakeAxis(lowY, highY, kCentreLatitudeLow, kCentreLatitudeHigh, step);
-    if (static_cast<double>(xs.count) * static_cast<double>(ys.count) * static_cast<double>(scannedChunks) <=
-        kMostGridVisits) {
-      break;
+  // What every frame of a rebuild draws in view of each cell, and what the
+  // step of chunk 0 releases besides.
+  CellGrid drawn(all.columns, all.rows);
+  CellGrid released(all.columns, all.rows);
+  for (std::uint32_t i = 0; i < polylines.size(); ++i) {
+    drawn.Add(cells[i], model.drawnEdgeNs * static_cast<double>(Edges(polylines[i])));
+    released.Add(cells[i], model.releasedLineNs);
+  }
+  drawn.Sum();
+  released.Sum();
+  // Outside a chunk's own cells only the drawing (and the release) costs.
+  Best drawnOnly;
+  Best drawnAndReleased;
+  for (std::int64_t i = 0; i < drawn.columns(); ++i) {
+    for (std::int64_t j = 0; j < drawn.rows(); ++j) {
+      const std::int64_t column = drawn.firstColumn() + i;
+      const std::int64_t row = drawn.firstRow() + j;
+      drawnOnly.Offer(drawn.Value(column, row), column, row);
+      drawnAndReleased.Offer(drawn.Value(column, row) + released.Value(column, row), column, row);
     }
-    step *= 2.0;
   }
-  slowest.gridStepDegrees = step;
 
-  // Per chunk, the edges in view at every centre: each polyline adds its
-  // edges to the rectangle of centres whose view meets its box, summed as
-  // a two-dimensional difference table.
-  const std::ptrdiff_t width = xs.count + 1;
-  std::vector<std::int64_t> table(static_cast<std::size_t>(width * (ys.count + 1)));
   double worstCost = -1.0;
-  for (std::uint32_t c = 0; c < chunks.size(); ++c) {
-    if (chunks[c].empty()) {
-      continue;
-    }
-    std::fill(table.begin(), table.end(), 0);
-    for (const std::uint32_t i : chunks[c]) {
-      const PolylineRecord& p = polylines[i];
-      const auto edges = static_cast<std::int64_t>(Edges(p));
-      std::ptrdiff_t x0 = 0, x1 = -1, y0 = 0, y1 = -1;
-      xs.Meeting(p.minX, p.maxX, x0, x1);
-      ys.Meeting(p.minY, p.maxY, y0, y1);
-      if (edges == 0 || x1 < x0 || y1 < y0) {
-        continue;
+  std::uint32_t worstChunk = 0;
+  Best worstCell;
+  for (std::uint32_t c = 0; c < figures.chunkCount; ++c) {
+    Best best = c == 0 ? drawnAndReleased : drawnOnly;
+    if (!chunks[c].empty()) {
+      CellGrid entered(chunkCells[c].columns, chunkCells[c].rows);
+      for (const std::uint32_t i : chunks[c]) {
+        entered.Add(cells[i], model.enteredLineNs + model.clippedEdgeNs * static_cast<double>(Edges(polylines[i])));
       }
-      table[static_cast<std::size_t>(y0 * width + x0)] += edges;
-      table[static_cast<std::size_t>(y0 * width + x1 + 1)] -= edges;
-      table[static_cast<std::size_t>((y1 + 1) * width + x0)] -= edges;
-      table[static_cast<std::size_t>((y1 + 1) * width + x1 + 1)] += edges;
-    }
-    std::int64_t mostEdges = -1;
-    std::ptrdiff_t bestX = 0, bestY = 0;
-    for (std::ptrdiff_t y = 0; y < ys.count; ++y) {
-      for (std::ptrdiff_t x = 0; x < xs.count; ++x) {
-        const std::size_t at = static_cast<std::size_t>(y * width + x);
-        if (x > 0) {
-          table[at] += table[at - 1];
-        }
-        if (y > 0) {
-          table[at] += table[at - static_cast<std::size_t>(width)];
-          if (x > 0) {
-            table[at] -= table[at - static_cast<std::size_t>(width) - 1];
+      entered.Sum();
+      for (std::int64_t i = 0; i < entered.columns(); ++i) {
+        for (std::int64_t j = 0; j < entered.rows(); ++j) {
+          const std::int64_t column = entered.firstColumn() + i;
+          const std::int64_t row = entered.firstRow() + j;
+          double value = entered.Value(column, row) + drawn.Value(column, row);
+          if (c == 0) {
+            value += released.Value(column, row);
           }
-        }
-        if (table[at] > mostEdges) {
-          mostEdges = table[at];
-          bestX = x;
-          bestY = y;
+          best.Offer(value, column, row);
         }
       }
     }
-    const std::uint64_t boxTests = chunks[c].size();
-    const auto edges = static_cast<std::uint64_t>(mostEdges);
-    const double cost = model != nullptr ? StepCostNs(*model, boxTests, edges)
-                                         : static_cast<double>(boxTests) + static_cast<double>(edges);
+    const double cost =
+        model.stepNs + model.boxTestNs * static_cast<double>(ChunkPolylines(c, figures)) + best.work;
     if (cost > worstCost) {
       worstCost = cost;
-      slowest.found = true;
-      slowest.chunk = c;
-      slowest.centreLongitude = xs.Centre(bestX);
-      slowest.centreLatitude = ys.Centre(bestY);
-      slowest.boxTests = boxTests;
-      slowest.clippedEdges = edges;
+      worstChunk = c;
+      worstCell = best;
     }
   }
+  // The work of that step counted again polyline by polyline, for the
+  // report; a step with nothing in view anywhere costs its box tests.
+  if (worstCell.found) {
+    slowest = StepInCell(polylines, figures, model, worstChunk, worstCell.column, worstCell.row);
+  } else {
+    slowest.found = true;
+    slowest.chunk = worstChunk;
+    slowest.boxTests = ChunkPolylines(worstChunk, figures);
+  }
+  slowest.costNs = worstCost;
   return slowest;
 }
