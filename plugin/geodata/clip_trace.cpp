@@ -8,6 +8,22 @@ namespace {
 
 std::FILE* traceOutput = nullptr;
 
+// The batch's lines: a block is written when the next line might not fit.
+constexpr std::size_t kBatchBytes = std::size_t{64} << 10;
+static_assert(kBatchBytes > 8 * kClipTraceMaxChars);
+char batch[kBatchBytes];
+std::size_t batchUsed = 0;
+int openBatches = 0;
+
+std::FILE* Output() { return traceOutput != nullptr ? traceOutput : stdout; }
+
+void WriteBatch() {
+  if (batchUsed > 0) {
+    std::fwrite(batch, 1, batchUsed, Output());
+    batchUsed = 0;
+  }
+}
+
 }  // namespace
 
 std::size_t FormatClipTrace(GeoPoint p0, GeoPoint p1, double m, char* out) {
@@ -28,9 +44,27 @@ std::size_t FormatClipTrace(GeoPoint p0, GeoPoint p1, double m, char* out) {
 }
 
 void WriteClipTrace(GeoPoint p0, GeoPoint p1, double m) {
+  if (openBatches > 0) {
+    if (kBatchBytes - batchUsed < kClipTraceMaxChars) {
+      WriteBatch();
+    }
+    batchUsed += FormatClipTrace(p0, p1, m, batch + batchUsed);
+    return;
+  }
   char line[kClipTraceMaxChars];
   const std::size_t length = FormatClipTrace(p0, p1, m, line);
-  std::fwrite(line, 1, length, traceOutput != nullptr ? traceOutput : stdout);
+  std::fwrite(line, 1, length, Output());
 }
 
-void SetClipTraceOutput(std::FILE* output) { traceOutput = output; }
+void SetClipTraceOutput(std::FILE* output) {
+  WriteBatch();
+  traceOutput = output;
+}
+
+ClipTraceBatch::ClipTraceBatch() { ++openBatches; }
+
+ClipTraceBatch::~ClipTraceBatch() {
+  if (--openBatches == 0) {
+    WriteBatch();
+  }
+}

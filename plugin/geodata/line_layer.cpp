@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "geodata/clip_trace.h"
 #include "geodata/geo_alloc.h"
 #include "geodata/segment_clip.h"
 
@@ -65,6 +66,8 @@ void LineLayer::ClearVisible() {
 
 double LineLayer::RebuildStep(host_abi::OwnPosition lowCorner, host_abi::OwnPosition highCorner,
                               double stepProgress) {
+  // The step's trace lines reach the stream before it returns.
+  const ClipTraceBatch trace;
   if (stepProgress == 0.0) {
     ClearVisible();
   }
