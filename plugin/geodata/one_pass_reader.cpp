@@ -38,11 +38,13 @@ bool ReadFourDigits(const char* p, std::uint32_t& value) {
 
 // A number of at most nine digits in all, with an optional minus sign and an
 // optional fraction, starting at `p` before `limit`. Returns the position
-// after it, or null for any other form (a plus sign, a leading point, more
-// digits, an exponent), which the general reader then reads. The value is
-// the one ReadDecimalField gives: the digits gathered in a 32-bit integer,
-// exact as a double, divided once by an exact power of ten, which rounds
-// correctly.
+// after it, or null for any other start (a plus sign, a leading point) and
+// for more digits. The callers take the value only when the number ends its
+// field (at a space or the line's end), so an exponent, a second point or
+// any other character after it sends the field to the general reader.
+// The value is the one ReadDecimalField gives: the digits gathered in a
+// 32-bit integer, exact as a double, divided once by an exact power of ten,
+// which rounds correctly.
 const char* ReadShortDecimal(const char* p, const char* limit, double& value) {
   const bool negative = p != limit && *p == '-';
   p += negative ? 1 : 0;
@@ -77,9 +79,6 @@ const char* ReadShortDecimal(const char* p, const char* limit, double& value) {
       digits = digits * 10 + digit;
       ++p;
     }
-  }
-  if (p != limit && (*p == 'e' || *p == 'E')) {
-    return nullptr;
   }
   const double magnitude = static_cast<double>(static_cast<std::int32_t>(digits)) / kPowersOfTen[fractionDigits];
   value = negative ? -magnitude : magnitude;
