@@ -10,11 +10,12 @@
 //   BM_StandInServiceCall            one host service call through the
 //                                    stand-in, which logs every call (three
 //                                    such calls are part of every frame).
-// With --probe=rebuild|steady FOLDER LATITUDE LONGITUDE [REPEAT] the program
-// instead loads FOLDER's world data, stands at the position (degrees) and
-// measures one frame: the first frame after load, which rebuilds both
-// layers (one chunk of each when the files say so), or a steady frame after
-// the rebuild. The frame runs between callgrind's start and stop of
+// With --probe=rebuild|again|steady FOLDER LATITUDE LONGITUDE [REPEAT] the
+// program instead loads FOLDER's world data, stands at the position
+// (degrees) and measures one frame: the first frame after load, which
+// rebuilds both layers (one chunk of each when the files say so); a frame
+// that rebuilds them again after that, as movement would, releasing the
+// copies of the first; or a steady frame after the rebuild. The frame runs between callgrind's start and stop of
 // instrumentation (valgrind --tool=callgrind --instr-atstart=no counts its
 // instructions alone), and REPEAT times more on fresh loads outside
 // valgrind, printing the fastest and the median wall time.
@@ -327,16 +328,28 @@ void StandInServiceCall(benchmark::State& state) {
 }
 
 // The frame of --probe, timed; the instructions of that frame alone are
-// counted when the program runs under callgrind.
-double ProbeFrame(const std::string& folder, bool steady, GeoDegrees position) {
-  const std::string coast = folder + "/world_coast.dat";
-  const std::string rivers = folder + "/rivers.dat";
+// counted when the program runs under callgrind. A first rebuild needs a
+// fresh load each time; the other kinds reuse the display, as a flight does.
+enum class ProbeKind { kRebuild, kRebuildAgain, kSteady };
+
+double ProbeFrame(std::unique_ptr<MapDisplay>& display, const std::string& folder, ProbeKind kind,
+                  GeoDegrees position) {
   TraceSink sink(TraceTarget::DevNull);
   tolvern_host::HostCanvas canvas;
   StandAt(position);
-  auto display = std::make_unique<MapDisplay>(coast.c_str(), rivers.c_str());
-  if (steady) {
+  if (!display || kind == ProbeKind::kRebuild) {
+    display.reset();
+    display = std::make_unique<MapDisplay>((folder + "/world_coast.dat").c_str(), (folder + "/rivers.dat").c_str());
+  }
+  if (kind != ProbeKind::kRebuild) {
     CompleteRebuild(*display, canvas);
+  }
+  if (kind == ProbeKind::kRebuildAgain) {
+    // What the movement test sets: both layers start over.
+    display->state.coastRebuild = 1;
+    display->state.riverRebuild = 1;
+    display->state.coastProgress = 0.0;
+    display->state.riverProgress = 0.0;
   }
   Host().clearLog();
   using Clock = std::chrono::steady_clock;
@@ -351,17 +364,19 @@ double ProbeFrame(const std::string& folder, bool steady, GeoDegrees position) {
 
 int RunProbe(int argc, char** argv) {
   const std::string kind = argv[1] + std::strlen("--probe=");
-  if ((kind != "rebuild" && kind != "steady") || argc < 5) {
-    std::fprintf(stderr, "usage: %s --probe=rebuild|steady FOLDER LATITUDE LONGITUDE [REPEAT]\n", argv[0]);
+  if ((kind != "rebuild" && kind != "again" && kind != "steady") || argc < 5) {
+    std::fprintf(stderr, "usage: %s --probe=rebuild|again|steady FOLDER LATITUDE LONGITUDE [REPEAT]\n", argv[0]);
     return 2;
   }
   const GeoDegrees position{std::atof(argv[3]), std::atof(argv[4])};
   const int repeat = argc > 5 ? std::atoi(argv[5]) : 0;
-  const bool steady = kind == "steady";
-  ProbeFrame(argv[2], steady, position);
+  const ProbeKind probe =
+      kind == "rebuild" ? ProbeKind::kRebuild : kind == "again" ? ProbeKind::kRebuildAgain : ProbeKind::kSteady;
+  std::unique_ptr<MapDisplay> display;
+  ProbeFrame(display, argv[2], probe, position);
   std::vector<double> times;
   for (int k = 0; k < repeat; ++k) {
-    times.push_back(ProbeFrame(argv[2], steady, position));
+    times.push_back(ProbeFrame(display, argv[2], probe, position));
   }
   if (!times.empty()) {
     std::sort(times.begin(), times.end());

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -101,7 +102,9 @@ template <TieTest kTieTest>
     std::memcpy(p, "0.00", 4);
     return static_cast<std::size_t>(p + 4 - out);
   }
-  const double magnitude = std::bit_cast<double>(bits & ~(std::uint64_t{1} << 63));
+  // fabs clears the sign in a register; rebuilding the double from its
+  // bits would store it in halves and load it whole, which stalls.
+  const double magnitude = std::fabs(value);
   const auto truncated = static_cast<std::int32_t>(magnitude);
   const double fraction = magnitude - static_cast<double>(truncated);  // exact
   const double scaled = fraction * 100.0;

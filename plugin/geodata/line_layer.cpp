@@ -57,10 +57,11 @@ void LineLayer::AllocateVisibleLines() {
 }
 
 void LineLayer::ClearVisible() {
+  // Every copy's points lie in the arena, which gives them back at once.
   for (std::int32_t k = 0; k < visible.lineCount; ++k) {
-    VisibleLine& entry = visible.lines[k];
-    ReleaseGeoArray(entry.points, static_cast<std::size_t>(entry.pointCount));
+    visible.lines[k].points = nullptr;
   }
+  copies_.ReleaseAll();
   visible.lineCount = 0;
 }
 
@@ -116,7 +117,7 @@ void LineLayer::AppendClippedCopy(const LineSegment& source, double xmin, double
     return;
   }
   const std::uint32_t n = source.pointCount;
-  GeoPoint* copy = AllocateGeoArray<GeoPoint>(n);
+  GeoPoint* copy = copies_.Take(n);
   if (n > 0 && copy == nullptr) {
     return;  // without memory for the copy the polyline is left out of this rebuild
   }

@@ -227,14 +227,20 @@ TEST_F(LineLayerTest, ReleasesEverythingItHolds) {
   {
     FixtureFile file(LineSetText(1, 30, Strokes(6)));
     LineLayer layer(file.path());
+    const std::size_t withoutCopies = GeoBytesHeld();
     layer.RebuildStep(kLow, kHigh, 0.0);
     ASSERT_EQ(layer.visible.lineCount, 6);
     const std::size_t withCopies = GeoBytesHeld();
+    // The copies' points lie in larger blocks, all given back at once.
+    EXPECT_GE(withCopies - withoutCopies, 6 * 2 * sizeof(GeoPoint));
     layer.ClearVisible();
     EXPECT_EQ(layer.visible.lineCount, 0);
     EXPECT_NE(layer.visible.lines, nullptr);
-    EXPECT_EQ(withCopies - GeoBytesHeld(), 6 * 2 * sizeof(GeoPoint));
+    EXPECT_EQ(GeoBytesHeld(), withoutCopies);
     layer.RebuildStep(kLow, kHigh, 0.0);
+    EXPECT_EQ(GeoBytesHeld(), withCopies);
+    layer.RebuildStep(kLow, kHigh, 0.0);
+    EXPECT_EQ(GeoBytesHeld(), withCopies) << "a step given 0.0 gives back the copies it replaces";
   }
   EXPECT_EQ(GeoBytesHeld(), before);
 }
