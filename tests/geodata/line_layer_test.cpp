@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -246,6 +248,46 @@ TEST_F(LineLayerTest, ReleasesEverythingItHolds) {
     EXPECT_EQ(GeoBytesHeld(), withCopies) << "a step given 0.0 gives back the copies it replaces";
   }
   EXPECT_EQ(GeoBytesHeld(), before);
+}
+
+// The end of a chunk against the rule compared for each index in double
+// precision, for progress values inside and outside the calling rule.
+TEST_F(LineLayerTest, ChunkEndsFollowTheRuleForEveryProgress) {
+  FixtureFile file(LineSetText(3, 30, Strokes(10)));
+  LineLayer layer(file.path());
+  ASSERT_EQ(layer.chunkSize, 3u);
+  for (const double progress : {0.0, 0.5, 1.0, 1.3, 1.9, 2.0, 2.5, 3.0, 3.2, 4.0, -0.5, -1.0, -7.0, 1e9, 1e300,
+                                std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(), 0x1p-1074}) {
+    SCOPED_TRACE(progress);
+    layer.RebuildStep(kLow, kHigh, 0.0);
+    layer.ClearVisible();
+    const double got = layer.RebuildStep(kLow, kHigh, progress == 0.0 ? 0.0 : progress);
+    // The rule: from startIndex, stop at the first index at or beyond
+    // (progress + 1) x chunkSize unless this is the step given chunkCount - 1.
+    const double size = 3.0;
+    double first = size * progress;
+    if (!(first > 0.0)) {
+      first = 0.0;
+    }
+    const std::uint32_t start = first < 10.0 ? static_cast<std::uint32_t>(first) : 10;
+    const bool runsToEnd = progress + 1.0 == 3.0;
+    double want = 3.0;
+    std::vector<int> wantIndices;
+    for (std::uint32_t i = start; i < 10; ++i) {
+      if (!runsToEnd && static_cast<double>(i) >= (progress + 1.0) * size) {
+        want = progress + 1.0;
+        break;
+      }
+      wantIndices.push_back(static_cast<int>(i));
+    }
+    if (std::isnan(want)) {
+      EXPECT_TRUE(std::isnan(got));
+    } else {
+      EXPECT_EQ(got, want);
+    }
+    EXPECT_EQ(VisibleIndices(layer), wantIndices);
+  }
 }
 
 // The copies and trace lines of a rebuild, against the rule written out:
