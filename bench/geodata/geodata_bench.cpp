@@ -17,6 +17,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -301,22 +302,35 @@ int RunProbe(const std::string& kind, const char* argument) {
   std::size_t items = 0;
   const char* unit = "points";
   if (kind == "load") {
+    const std::size_t mallocBefore = MallocBytesInUse();
+    const auto start = std::chrono::steady_clock::now();
     CALLGRIND_START_INSTRUMENTATION;
     LineLayer* layer = new LineLayer(argument);
     CALLGRIND_STOP_INSTRUMENTATION;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::size_t mallocAfter = MallocBytesInUse();
     for (std::uint32_t k = 0; k < layer->segmentCount; ++k) {
       items += layer->segments[k].pointCount;
     }
-    std::printf("loaded %u polylines, ", layer->segmentCount);
+    // Against 16 bytes a point plus the polyline records.
+    const double floor = 16.0 * static_cast<double>(items) +
+                         static_cast<double>(layer->segmentCount) * static_cast<double>(sizeof(LineSegment));
+    std::printf("loaded %u polylines in %.1f ms, held %.3f and malloc %.3f of the floor, ", layer->segmentCount,
+                seconds * 1e3, static_cast<double>(GeoBytesHeld()) / floor,
+                static_cast<double>(mallocAfter - mallocBefore) / floor);
     delete layer;
   } else if (kind == "fgets") {
+    const auto start = std::chrono::steady_clock::now();
     CALLGRIND_START_INSTRUMENTATION;
     items = FgetsStrtodRead(argument);
     CALLGRIND_STOP_INSTRUMENTATION;
+    std::printf("read in %.1f ms, ", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3);
   } else if (kind == "memchr") {
+    const auto start = std::chrono::steady_clock::now();
     CALLGRIND_START_INSTRUMENTATION;
     items = MemchrPass(argument);
     CALLGRIND_STOP_INSTRUMENTATION;
+    std::printf("read in %.1f ms, ", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3);
     unit = "lines";
   } else if (kind == "trace" || kind == "printf") {
     const std::vector<TraceValues>& values = SampleTraceValues();
