@@ -52,8 +52,16 @@
 #include "link/host_services.h"
 #include "link/plugin_init.h"
 #include "scenario.h"
-#include "valgrind/callgrind.h"
 
+
+// Marks for callgrind's --instr-atstart=no; without valgrind's headers the
+// probes still run and time their cases.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 namespace {
 
 using tolvern_host::GeoDegrees;

@@ -49,14 +49,21 @@ void DrawLayer(const Canvas& canvas, const LineLayer& layer, const MapState& sta
     bool pIsGap = IsGapMarker(*p);
     std::int32_t px = pIsGap ? 0 : ProjectX(*p, state);
     std::int32_t py = pIsGap ? 0 : ProjectY(*p, state);
+    // Whether the edge before was drawn, and so wrote the pixel at (px, py)
+    // if the canvas has it: an edge that starts and ends on that pixel
+    // would write it again in the same colour, and is passed over. At the
+    // widest range most edges of detailed coast are such single pixels.
+    bool endDrawn = false;
     for (std::int32_t j = 0; j + 1 < line.pointCount; ++j) {
       const GeoPoint& q = line.points[j + 1];
       const bool qIsGap = IsGapMarker(q);
       const std::int32_t qx = qIsGap ? 0 : ProjectX(q, state);
       const std::int32_t qy = qIsGap ? 0 : ProjectY(q, state);
-      if (!pIsGap && !qIsGap) {
+      const bool drawn = !pIsGap && !qIsGap;
+      if (drawn && !(endDrawn && qx == px && qy == py)) {
         DrawLineClipped(canvas, px, py, qx, qy, colour);
       }
+      endDrawn = drawn;
       pIsGap = qIsGap;
       px = qx;
       py = qy;
