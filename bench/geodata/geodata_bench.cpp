@@ -11,7 +11,9 @@
 //                          its line feeds with memchr, the floor of any pass
 //   --probe=trace COUNT    COUNT trace lines of sample values, gathered in
 //                          one batch, to /dev/null
-//   --probe=printf COUNT   the same lines by fprintf
+//   --probe=chain COUNT    COUNT trace lines as a polyline's edges give them,
+//                          each starting at the point the last one ended at
+//   --probe=printf COUNT   the same lines as --probe=trace, by fprintf
 // It prints what the case handled (points, lines) for the per-item figures.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -340,7 +342,7 @@ int RunProbe(const std::string& kind, const char* argument) {
     CALLGRIND_STOP_INSTRUMENTATION;
     std::printf("read in %.1f ms, ", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3);
     unit = "lines";
-  } else if (kind == "trace" || kind == "printf") {
+  } else if (kind == "trace" || kind == "chain" || kind == "printf") {
     const std::vector<TraceValues>& values = SampleTraceValues();
     const auto count = static_cast<std::size_t>(std::atol(argument));
     DevNull devNull;
@@ -352,6 +354,17 @@ int RunProbe(const std::string& kind, const char* argument) {
         for (std::size_t k = 0; k < count; ++k) {
           const TraceValues& t = values[k & 4095];
           WriteClipTrace(t.p0, t.p1, t.m);
+        }
+      }
+      CALLGRIND_STOP_INSTRUMENTATION;
+    } else if (kind == "chain") {
+      CALLGRIND_START_INSTRUMENTATION;
+      {
+        const ClipTraceBatch batch;
+        for (std::size_t k = 0; k < count; ++k) {
+          const TraceValues& t = values[k & 4095];
+          const TraceValues& next = values[(k + 1) & 4095];
+          WriteClipTrace(t.p1, next.p1, t.m);
         }
       }
       CALLGRIND_STOP_INSTRUMENTATION;

@@ -153,4 +153,36 @@ TEST(ClipTrace, AStreamThatCannotBeWrittenLosesOnlyTheLines) {
   std::fclose(broken);
 }
 
+// A polyline's edges: each line starts at the point the last one ended at,
+// whose text the batch copies instead of formatting it again. Values of
+// every length (long ones are not kept), the same point twice, and enough
+// lines to cross block boundaries, after which nothing kept may be used.
+TEST(ClipTrace, LinesThatStartWhereTheLastEndedReadAsPrintfGivesThem) {
+  std::mt19937_64 random(53);
+  std::uniform_real_distribution<double> degrees(-190.0, 190.0);
+  std::vector<GeoPoint> walk;
+  for (int k = 0; k < 12000; ++k) {
+    GeoPoint point{degrees(random), degrees(random)};
+    switch (k % 7) {
+      case 0: point.x = 1e15 * point.x; break;  // a text longer than any kept
+      case 1: point.y = -0.0; break;
+      case 2: if (!walk.empty()) point = walk.back(); break;
+      default: break;
+    }
+    walk.push_back(point);
+  }
+  std::vector<TraceValues> values;
+  for (std::size_t k = 0; k + 1 < walk.size(); ++k) {
+    values.push_back({walk[k], walk[k + 1], k % 5 == 0 ? 1e300 : degrees(random)});
+  }
+  CapturedTrace trace;
+  {
+    const ClipTraceBatch batch;
+    for (const TraceValues& v : values) {
+      WriteClipTrace(v.p0, v.p1, v.m);
+    }
+  }
+  EXPECT_EQ(trace.Received(), PrintfLines(values));
+}
+
 }  // namespace
