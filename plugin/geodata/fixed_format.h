@@ -10,6 +10,7 @@
 // in one function; the rest go to an exact path in integers.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -38,21 +39,35 @@ inline constexpr char kDigitPairs[] =
 template <TieTest kTieTest>
 std::size_t FormatFixed2Exact(double value, char* out);
 
-// Digits of a whole part below 2^31, in 32-bit arithmetic.
-[[gnu::always_inline]] inline char* WriteWhole(std::uint32_t whole, char* out) {
-  if (whole < 100) {
-    if (whole < 10) {
-      *out = static_cast<char>('0' + whole);
-      return out + 1;
+// The text of each whole number below 1000: its digits in the first bytes
+// and their count in the last, so that one word written and one add place
+// it without a branch on its length.
+struct SmallWholeText {
+  char bytes[4];
+};
+inline constexpr std::array<SmallWholeText, 1000> kSmallWholes = [] {
+  std::array<SmallWholeText, 1000> table{};
+  for (std::uint32_t n = 0; n < 1000; ++n) {
+    SmallWholeText& text = table[n];
+    const std::uint32_t length = n < 10 ? 1 : n < 100 ? 2 : 3;
+    std::uint32_t rest = n;
+    for (std::uint32_t k = length; k-- > 0;) {
+      text.bytes[k] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
     }
-    std::memcpy(out, &kDigitPairs[2 * whole], 2);
-    return out + 2;
+    text.bytes[3] = static_cast<char>(length);
   }
+  return table;
+}();
+
+// Digits of a whole part below 2^31, in 32-bit arithmetic. Writes up to
+// four bytes for a number below 1000, of which those past its digits are
+// written over by what follows.
+[[gnu::always_inline]] inline char* WriteWhole(std::uint32_t whole, char* out) {
   if (whole < 1000) {
-    const std::uint32_t high = whole / 100;
-    *out = static_cast<char>('0' + high);
-    std::memcpy(out + 1, &kDigitPairs[2 * (whole - high * 100)], 2);
-    return out + 3;
+    const SmallWholeText& text = kSmallWholes[whole];
+    std::memcpy(out, text.bytes, 4);
+    return out + text.bytes[3];
   }
   char digits[10];
   char* first = digits + sizeof digits;
