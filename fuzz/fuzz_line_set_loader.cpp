@@ -6,10 +6,14 @@
 // is finite (the loaded boxes and points always, the clipped copies when the
 // box is finite); and each step moves the rebuild on by one chunk or ends it.
 //
+// Every piece of the text is also read by the one-pass reader and by the
+// general field and piece readers, which must agree bit for bit.
+//
 // The input is the file's text, followed by the rebuild parameters, which
 // FuzzedDataProvider takes from the end, so seed files read as line sets.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +24,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "geodata/field_reader.h"
 #include "geodata/line_layer.h"
+#include "geodata/line_pieces.h"
+#include "geodata/one_pass_reader.h"
 #include "link/host_abi.h"
 
 namespace {
@@ -100,6 +107,34 @@ void CheckVisible(const LineLayer& layer, bool boxFinite) {
   }
 }
 
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+void CompareOnePassWithGeneral(const std::vector<std::uint8_t>& bytes) {
+  const char* const begin = reinterpret_cast<const char*>(bytes.data());
+  const char* const end = begin + bytes.size();
+  for (const char* piece = begin; piece != end;) {
+    const char* const pieceEnd = LinePieceEnd(piece, end);
+    double x = 0.0;
+    double y = 0.0;
+    const char* next = ReadPointLine(piece, end, x, y);
+    double wantX = 0.0;
+    double wantY = 0.0;
+    ReadTwoDecimals(piece, pieceEnd, wantX, wantY);
+    if (next != pieceEnd) Fail("one-pass point line ends elsewhere", static_cast<std::uint64_t>(piece - begin));
+    if (!SameBits(x, wantX) || !SameBits(y, wantY)) Fail("one-pass point differs", static_cast<std::uint64_t>(piece - begin));
+    OnePassFieldCursor ours(piece, pieceEnd);
+    FieldCursor general(piece, pieceEnd);
+    for (int f = 0; f < 7; ++f) {
+      if (f == 0 || f >= 5) {
+        if (ours.NextInteger() != general.NextInteger()) Fail("one-pass integer differs", static_cast<std::uint64_t>(f));
+      } else if (!SameBits(ours.NextDecimal(), general.NextDecimal())) {
+        Fail("one-pass decimal differs", static_cast<std::uint64_t>(f));
+      }
+    }
+    piece = pieceEnd;
+  }
+}
+
 }  // namespace
 
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
@@ -129,6 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     boxes.push_back({ConsumeBound(input), ConsumeBound(input), ConsumeBound(input), ConsumeBound(input)});
   }
   const std::vector<std::uint8_t> text = input.ConsumeRemainingBytes<std::uint8_t>();
+  CompareOnePassWithGeneral(text);
 
   std::FILE* file = std::fopen(g_path.c_str(), "wb");
   if (file == nullptr) Fail("cannot write the temporary file", 0);

@@ -10,6 +10,15 @@
 //   BM_StandInServiceCall            one host service call through the
 //                                    stand-in, which logs every call (three
 //                                    such calls are part of every frame).
+// With --probe=rebuild|again|steady FOLDER LATITUDE LONGITUDE [REPEAT] the
+// program instead loads FOLDER's world data, stands at the position
+// (degrees) and measures one frame: the first frame after load, which
+// rebuilds both layers (one chunk of each when the files say so); a frame
+// that rebuilds them again after that, as movement would, releasing the
+// copies of the first; or a steady frame after the rebuild. The frame runs between callgrind's start and stop of
+// instrumentation (valgrind --tool=callgrind --instr-atstart=no counts its
+// instructions alone), and REPEAT times more on fresh loads outside
+// valgrind, printing the fastest and the median wall time.
 // DATA is low or full: folders holding world_coast.dat and rivers.dat, from
 // TOLVERN_BENCH_DATA_LOW (default: the source tree's data/) and
 // TOLVERN_BENCH_DATA_FULL (no default; the cases skip without it). TRACE is
@@ -28,6 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -43,6 +53,15 @@
 #include "link/plugin_init.h"
 #include "scenario.h"
 
+
+// Marks for callgrind's --instr-atstart=no; without valgrind's headers the
+// probes still run and time their cases.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 namespace {
 
 using tolvern_host::GeoDegrees;
@@ -316,9 +335,71 @@ void StandInServiceCall(benchmark::State& state) {
   }
 }
 
+// The frame of --probe, timed; the instructions of that frame alone are
+// counted when the program runs under callgrind. A first rebuild needs a
+// fresh load each time; the other kinds reuse the display, as a flight does.
+enum class ProbeKind { kRebuild, kRebuildAgain, kSteady };
+
+double ProbeFrame(std::unique_ptr<MapDisplay>& display, const std::string& folder, ProbeKind kind,
+                  GeoDegrees position) {
+  TraceSink sink(TraceTarget::DevNull);
+  tolvern_host::HostCanvas canvas;
+  StandAt(position);
+  if (!display || kind == ProbeKind::kRebuild) {
+    display.reset();
+    display = std::make_unique<MapDisplay>((folder + "/world_coast.dat").c_str(), (folder + "/rivers.dat").c_str());
+  }
+  if (kind != ProbeKind::kRebuild) {
+    CompleteRebuild(*display, canvas);
+  }
+  if (kind == ProbeKind::kRebuildAgain) {
+    // What the movement test sets: both layers start over.
+    display->state.coastRebuild = 1;
+    display->state.riverRebuild = 1;
+    display->state.coastProgress = 0.0;
+    display->state.riverProgress = 0.0;
+  }
+  Host().clearLog();
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  CALLGRIND_START_INSTRUMENTATION;
+  DrawMapFrame(*display, canvas.canvas());
+  CALLGRIND_STOP_INSTRUMENTATION;
+  const double took = std::chrono::duration<double>(Clock::now() - start).count();
+  Host().clearLog();
+  return took;
+}
+
+int RunProbe(int argc, char** argv) {
+  const std::string kind = argv[1] + std::strlen("--probe=");
+  if ((kind != "rebuild" && kind != "again" && kind != "steady") || argc < 5) {
+    std::fprintf(stderr, "usage: %s --probe=rebuild|again|steady FOLDER LATITUDE LONGITUDE [REPEAT]\n", argv[0]);
+    return 2;
+  }
+  const GeoDegrees position{std::atof(argv[3]), std::atof(argv[4])};
+  const int repeat = argc > 5 ? std::atoi(argv[5]) : 0;
+  const ProbeKind probe =
+      kind == "rebuild" ? ProbeKind::kRebuild : kind == "again" ? ProbeKind::kRebuildAgain : ProbeKind::kSteady;
+  std::unique_ptr<MapDisplay> display;
+  ProbeFrame(display, argv[2], probe, position);
+  std::vector<double> times;
+  for (int k = 0; k < repeat; ++k) {
+    times.push_back(ProbeFrame(display, argv[2], probe, position));
+  }
+  if (!times.empty()) {
+    std::sort(times.begin(), times.end());
+    std::printf("%s frame: fastest %.3f ms, median %.3f ms of %d\n", kind.c_str(), times.front() * 1e3,
+                times[times.size() / 2] * 1e3, repeat);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strncmp(argv[1], "--probe=", 8) == 0) {
+    return RunProbe(argc, argv);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;

@@ -1,10 +1,25 @@
 // Loader throughput against a plain fgets + strtod/strtol loop, memory held
 // after loading, one rebuild step over coastline-sized polylines, and the
 // clipper's trace line against printf.
+//
+// With --probe=CASE ARGUMENT the program instead runs one case once between
+// callgrind's start and stop of instrumentation, so that
+// valgrind --tool=callgrind --instr-atstart=no counts its instructions alone:
+//   --probe=load FILE      LineLayer loading FILE
+//   --probe=fgets FILE     the fgets + strtok + strtod/strtol reading of FILE
+//   --probe=memchr FILE    reading FILE through a 64 KiB buffer and finding
+//                          its line feeds with memchr, the floor of any pass
+//   --probe=trace COUNT    COUNT trace lines of sample values, gathered in
+//                          one batch, to /dev/null
+//   --probe=chain COUNT    COUNT trace lines as a polyline's edges give them,
+//                          each starting at the point the last one ended at
+//   --probe=printf COUNT   the same lines as --probe=trace, by fprintf
+// It prints what the case handled (points, lines) for the per-item figures.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +33,15 @@
 #include "geodata/geo_alloc.h"
 #include "geodata/line_layer.h"
 
+
+// Marks for callgrind's --instr-atstart=no; without valgrind's headers the
+// probes still run and time their cases.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 namespace {
 
 // Writes a line-set file of wiggly polylines (random walks of 50 to 500
@@ -123,38 +147,54 @@ BENCHMARK(BM_LoadLineSet)->Unit(benchmark::kMillisecond);
 
 // The reading a plain C program would do: fgets into a 512-byte buffer,
 // strtok at spaces, strtol and strtod.
-void BM_FgetsStrtodBaseline(benchmark::State& state) {
-  const Fixture& f = LargeLineSet();
-  for (auto _ : state) {
-    std::FILE* file = std::fopen(f.path.c_str(), "r");
-    char line[512];
-    std::fgets(line, sizeof line, file);
-    const long count = std::strtol(std::strtok(line, " "), nullptr, 10);
-    std::vector<LineSegment> segments(static_cast<std::size_t>(count));
-    for (LineSegment& s : segments) {
+// Returns the number of points read.
+std::size_t FgetsStrtodRead(const char* path) {
+  std::FILE* file = std::fopen(path, "r");
+  if (file == nullptr) {
+    return 0;
+  }
+  std::size_t points = 0;
+  char line[512];
+  if (std::fgets(line, sizeof line, file) == nullptr) {
+    std::fclose(file);
+    return 0;
+  }
+  const long count = std::strtol(std::strtok(line, " "), nullptr, 10);
+  std::vector<LineSegment> segments(static_cast<std::size_t>(count));
+  for (LineSegment& s : segments) {
+    if (std::fgets(line, sizeof line, file) == nullptr) {
+      break;
+    }
+    s.id = static_cast<std::int32_t>(std::strtol(std::strtok(line, " "), nullptr, 10));
+    s.minX = std::strtod(std::strtok(nullptr, " "), nullptr);
+    s.minY = std::strtod(std::strtok(nullptr, " "), nullptr);
+    s.maxX = std::strtod(std::strtok(nullptr, " "), nullptr);
+    s.maxY = std::strtod(std::strtok(nullptr, " "), nullptr);
+    s.pointCount = static_cast<std::uint32_t>(std::strtol(std::strtok(nullptr, " "), nullptr, 10));
+    s.points = static_cast<GeoPoint*>(std::malloc(s.pointCount * sizeof(GeoPoint)));
+    for (std::uint32_t p = 0; p < s.pointCount; ++p) {
       if (std::fgets(line, sizeof line, file) == nullptr) {
         break;
       }
-      s.id = static_cast<std::int32_t>(std::strtol(std::strtok(line, " "), nullptr, 10));
-      s.minX = std::strtod(std::strtok(nullptr, " "), nullptr);
-      s.minY = std::strtod(std::strtok(nullptr, " "), nullptr);
-      s.maxX = std::strtod(std::strtok(nullptr, " "), nullptr);
-      s.maxY = std::strtod(std::strtok(nullptr, " "), nullptr);
-      s.pointCount = static_cast<std::uint32_t>(std::strtol(std::strtok(nullptr, " "), nullptr, 10));
-      s.points = static_cast<GeoPoint*>(std::malloc(s.pointCount * sizeof(GeoPoint)));
-      for (std::uint32_t p = 0; p < s.pointCount; ++p) {
-        if (std::fgets(line, sizeof line, file) == nullptr) {
-          break;
-        }
-        s.points[p].x = std::strtod(std::strtok(line, " "), nullptr);
-        s.points[p].y = std::strtod(std::strtok(nullptr, " "), nullptr);
-      }
+      s.points[p].x = std::strtod(std::strtok(line, " "), nullptr);
+      s.points[p].y = std::strtod(std::strtok(nullptr, " "), nullptr);
+      ++points;
     }
-    std::fclose(file);
-    benchmark::DoNotOptimize(segments.data());
-    for (LineSegment& s : segments) {
-      std::free(s.points);
-    }
+  }
+  std::fclose(file);
+  benchmark::DoNotOptimize(segments.data());
+  for (LineSegment& s : segments) {
+    std::free(s.points);
+  }
+  return points;
+}
+
+// The reading a plain C program would do: fgets into a 512-byte buffer,
+// strtok at spaces, strtol and strtod.
+void BM_FgetsStrtodBaseline(benchmark::State& state) {
+  const Fixture& f = LargeLineSet();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(FgetsStrtodRead(f.path.c_str()));
   }
   state.counters["points/s"] =
       benchmark::Counter(static_cast<double>(f.points), benchmark::Counter::kIsIterationInvariantRate);
@@ -244,9 +284,115 @@ void BM_PrintfTraceLine(benchmark::State& state) {
 }
 BENCHMARK(BM_PrintfTraceLine);
 
+// Line feeds of the file, found by memchr through a reused buffer.
+std::size_t MemchrPass(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) {
+    return 0;
+  }
+  static char buffer[65536];
+  std::size_t lines = 0;
+  for (;;) {
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
+    if (got == 0) {
+      break;
+    }
+    const char* p = buffer;
+    const char* const end = buffer + got;
+    while (const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+      ++lines;
+      p = static_cast<const char*>(found) + 1;
+    }
+  }
+  std::fclose(file);
+  return lines;
+}
+
+int RunProbe(const std::string& kind, const char* argument) {
+  std::size_t items = 0;
+  const char* unit = "points";
+  if (kind == "load") {
+    const std::size_t mallocBefore = MallocBytesInUse();
+    const auto start = std::chrono::steady_clock::now();
+    CALLGRIND_START_INSTRUMENTATION;
+    LineLayer* layer = new LineLayer(argument);
+    CALLGRIND_STOP_INSTRUMENTATION;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::size_t mallocAfter = MallocBytesInUse();
+    for (std::uint32_t k = 0; k < layer->segmentCount; ++k) {
+      items += layer->segments[k].pointCount;
+    }
+    // Against 16 bytes a point plus the polyline records.
+    const double floor = 16.0 * static_cast<double>(items) +
+                         static_cast<double>(layer->segmentCount) * static_cast<double>(sizeof(LineSegment));
+    std::printf("loaded %u polylines in %.1f ms, held %.3f and malloc %.3f of the floor, ", layer->segmentCount,
+                seconds * 1e3, static_cast<double>(GeoBytesHeld()) / floor,
+                static_cast<double>(mallocAfter - mallocBefore) / floor);
+    delete layer;
+  } else if (kind == "fgets") {
+    const auto start = std::chrono::steady_clock::now();
+    CALLGRIND_START_INSTRUMENTATION;
+    items = FgetsStrtodRead(argument);
+    CALLGRIND_STOP_INSTRUMENTATION;
+    std::printf("read in %.1f ms, ", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3);
+  } else if (kind == "memchr") {
+    const auto start = std::chrono::steady_clock::now();
+    CALLGRIND_START_INSTRUMENTATION;
+    items = MemchrPass(argument);
+    CALLGRIND_STOP_INSTRUMENTATION;
+    std::printf("read in %.1f ms, ", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3);
+    unit = "lines";
+  } else if (kind == "trace" || kind == "chain" || kind == "printf") {
+    const std::vector<TraceValues>& values = SampleTraceValues();
+    const auto count = static_cast<std::size_t>(std::atol(argument));
+    DevNull devNull;
+    SetClipTraceOutput(devNull.get());
+    if (kind == "trace") {
+      CALLGRIND_START_INSTRUMENTATION;
+      {
+        const ClipTraceBatch batch;
+        for (std::size_t k = 0; k < count; ++k) {
+          const TraceValues& t = values[k & 4095];
+          WriteClipTrace(t.p0, t.p1, t.m);
+        }
+      }
+      CALLGRIND_STOP_INSTRUMENTATION;
+    } else if (kind == "chain") {
+      CALLGRIND_START_INSTRUMENTATION;
+      {
+        const ClipTraceBatch batch;
+        for (std::size_t k = 0; k < count; ++k) {
+          const TraceValues& t = values[k & 4095];
+          const TraceValues& next = values[(k + 1) & 4095];
+          WriteClipTrace(t.p1, next.p1, t.m);
+        }
+      }
+      CALLGRIND_STOP_INSTRUMENTATION;
+    } else {
+      CALLGRIND_START_INSTRUMENTATION;
+      for (std::size_t k = 0; k < count; ++k) {
+        const TraceValues& t = values[k & 4095];
+        std::fprintf(devNull.get(), "%.2f %.2f %.2f %.2f m=%.2f\n", t.p0.x, t.p1.x, t.p0.y, t.p1.y, t.m);
+      }
+      CALLGRIND_STOP_INSTRUMENTATION;
+    }
+    SetClipTraceOutput(nullptr);
+    items = count;
+    unit = "lines";
+  } else {
+    std::fprintf(stderr, "unknown probe %s\n", kind.c_str());
+    return 2;
+  }
+  std::printf("%zu %s\n", items, unit);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::strncmp(argv[1], "--probe=", 8) == 0) {
+    return RunProbe(argv[1] + 8, argv[2]);
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

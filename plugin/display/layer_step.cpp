@@ -38,17 +38,34 @@ void DrawLayer(const Canvas& canvas, const LineLayer& layer, const MapState& sta
   }
   for (std::int32_t k = 0; k < visible.lineCount; ++k) {
     const VisibleLine& line = visible.lines[k];
-    if (line.points == nullptr) {
+    if (line.points == nullptr || line.pointCount < 2) {
       continue;
     }
+    // Each point is projected once: the end of one edge is the start of
+    // the next. A gap marker is never projected, as no edge that touches
+    // it is drawn.
+    const GeoPoint* p = &line.points[0];
+    bool pIsGap = IsGapMarker(*p);
+    std::int32_t px = pIsGap ? 0 : ProjectX(*p, state);
+    std::int32_t py = pIsGap ? 0 : ProjectY(*p, state);
+    // Whether the edge before was drawn, and so wrote the pixel at (px, py)
+    // if the canvas has it: an edge that starts and ends on that pixel
+    // would write it again in the same colour, and is passed over. At the
+    // widest range most edges of detailed coast are such single pixels.
+    bool endDrawn = false;
     for (std::int32_t j = 0; j + 1 < line.pointCount; ++j) {
-      const GeoPoint& p = line.points[j];
       const GeoPoint& q = line.points[j + 1];
-      if (IsGapMarker(p) || IsGapMarker(q)) {
-        continue;
+      const bool qIsGap = IsGapMarker(q);
+      const std::int32_t qx = qIsGap ? 0 : ProjectX(q, state);
+      const std::int32_t qy = qIsGap ? 0 : ProjectY(q, state);
+      const bool drawn = !pIsGap && !qIsGap;
+      if (drawn && !(endDrawn && qx == px && qy == py)) {
+        DrawLineClipped(canvas, px, py, qx, qy, colour);
       }
-      DrawLineClipped(canvas, ProjectX(p, state), ProjectY(p, state), ProjectX(q, state), ProjectY(q, state),
-                      colour);
+      endDrawn = drawn;
+      pIsGap = qIsGap;
+      px = qx;
+      py = qy;
     }
   }
 }

@@ -6,10 +6,7 @@
 
 namespace {
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+using fixed_format_detail::kDigitPairs;
 
 // Digits of `value`, written backwards ending just before `end`; returns
 // the first digit's position. Divides in 32 bits where the value allows,
@@ -97,7 +94,12 @@ char* WriteLargeInteger(std::uint64_t mantissa, int exponent, char* out) {
 
 }  // namespace
 
-std::size_t FormatFixed2(double value, char* out) {
+namespace fixed_format_detail {
+
+// Exact for every double: value = mantissa x 2^exponent is worked in
+// integers.
+template <TieTest kTieTest>
+std::size_t FormatFixed2Exact(double value, char* out) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   char* p = out;
   if ((bits >> 63) != 0) {
@@ -134,7 +136,8 @@ std::size_t FormatFixed2(double value, char* out) {
     hundredths = scaled >> shift;
     const std::uint64_t remainder = scaled & ((std::uint64_t{1} << shift) - 1);
     const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    if (remainder > half || (remainder == half && (hundredths & 1) != 0)) {
+    const bool tieRoundsUp = kTieTest == fixed_format_detail::TieTest::kRemoved || (hundredths & 1) != 0;
+    if (remainder > half || (remainder == half && tieRoundsUp)) {
       ++hundredths;
     }
   }
@@ -146,3 +149,8 @@ std::size_t FormatFixed2(double value, char* out) {
   std::memcpy(p, &kDigitPairs[2 * cents], 2);
   return static_cast<std::size_t>(p + 2 - out);
 }
+
+template std::size_t FormatFixed2Exact<TieTest::kKept>(double value, char* out);
+template std::size_t FormatFixed2Exact<TieTest::kRemoved>(double value, char* out);
+
+}  // namespace fixed_format_detail

@@ -1,7 +1,9 @@
 #include "geodata/line_layer.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "geodata/clip_trace.h"
 #include "geodata/geo_alloc.h"
 #include "geodata/segment_clip.h"
 
@@ -56,15 +58,18 @@ void LineLayer::AllocateVisibleLines() {
 }
 
 void LineLayer::ClearVisible() {
+  // Every copy's points lie in the arena, which gives them back at once.
   for (std::int32_t k = 0; k < visible.lineCount; ++k) {
-    VisibleLine& entry = visible.lines[k];
-    ReleaseGeoArray(entry.points, static_cast<std::size_t>(entry.pointCount));
+    visible.lines[k].points = nullptr;
   }
+  copies_.ReleaseAll();
   visible.lineCount = 0;
 }
 
 double LineLayer::RebuildStep(host_abi::OwnPosition lowCorner, host_abi::OwnPosition highCorner,
                               double stepProgress) {
+  // The step's trace lines reach the stream before it returns.
+  const ClipTraceBatch trace;
   if (stepProgress == 0.0) {
     ClearVisible();
   }
@@ -93,14 +98,23 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
   // The last chunk of a rebuild also takes the polylines that the division
   // of segmentCount by chunkCount left over.
   const bool runsToEnd = stepProgress + 1.0 == static_cast<double>(chunkCount);
-  for (std::uint32_t i = startIndex; i < segmentCount; ++i) {
-    if (!runsToEnd && static_cast<double>(i) >= chunkEnd) {
-      return stepProgress + 1.0;
-    }
+  // The first index at or beyond chunkEnd, where the chunk stops before the
+  // end of the polylines (never when chunkEnd is not a number).
+  std::uint32_t stop = segmentCount;
+  bool stopsEarly = false;
+  if (!runsToEnd && chunkEnd < static_cast<double>(segmentCount)) {
+    const double firstBeyond = std::ceil(chunkEnd);
+    stop = firstBeyond > 0.0 ? static_cast<std::uint32_t>(firstBeyond) : 0;
+    stopsEarly = true;
+  }
+  for (std::uint32_t i = startIndex; i < stop; ++i) {
     const LineSegment& s = segments[i];
     if (xmin < s.maxX && xmax > s.minX && ymin < s.maxY && ymax > s.minY) {
       AppendClippedCopy(s, xmin, ymin, xmax, ymax);
     }
+  }
+  if (stopsEarly && startIndex < segmentCount) {
+    return stepProgress + 1.0;
   }
   return static_cast<double>(chunkCount);
 }
@@ -113,7 +127,7 @@ void LineLayer::AppendClippedCopy(const LineSegment& source, double xmin, double
     return;
   }
   const std::uint32_t n = source.pointCount;
-  GeoPoint* copy = AllocateGeoArray<GeoPoint>(n);
+  GeoPoint* copy = copies_.Take(n);
   if (n > 0 && copy == nullptr) {
     return;  // without memory for the copy the polyline is left out of this rebuild
   }
@@ -122,10 +136,16 @@ void LineLayer::AppendClippedCopy(const LineSegment& source, double xmin, double
   if (n == 1) {
     copy[0] = source.points[0];
   }
+  // Each source point is coded once: slot j + 1 is copied afresh from the
+  // source for the next edge, so its code is still that of the source.
+  const GeoPoint* const points = source.points;
+  OutCode nextCode = n > 1 ? ComputeOutCode(points[0], xmin, ymin, xmax, ymax) : OutCode{0};
   for (std::uint32_t j = 0; j + 1 < n; ++j) {
-    copy[j] = source.points[j];
-    copy[j + 1] = source.points[j + 1];
-    if (!ClipSegmentToBox(copy[j], copy[j + 1], xmin, ymin, xmax, ymax)) {
+    const OutCode code = nextCode;
+    nextCode = ComputeOutCode(points[j + 1], xmin, ymin, xmax, ymax);
+    copy[j] = points[j];
+    copy[j + 1] = points[j + 1];
+    if (!ClipSegmentWithCodes(copy[j], copy[j + 1], code, nextCode, xmin, ymin, xmax, ymax)) {
       copy[j] = GeoPoint{0.0, 0.0};
       copy[j + 1] = GeoPoint{0.0, 0.0};
     }

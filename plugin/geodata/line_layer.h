@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "geodata/copy_arena.h"
 #include "geodata/geo_types.h"
 #include "link/host_abi.h"
 
 // One clipped copy of a polyline. A point at (0.0, 0.0) marks a gap: no
-// segment that ends there is drawn. Owns `points` (null when pointCount is 0).
+// segment that ends there is drawn. `points` (null when pointCount is 0)
+// belongs to the copy; the layer keeps it in the rebuild's arena.
 struct VisibleLine {
   std::int32_t pointCount;
   GeoPoint* points;
@@ -80,4 +82,7 @@ class LineLayer {
   // Entries that `visible.lines` has room for; equal to segmentCount after
   // loading.
   std::uint32_t visibleCapacity_;
+  // The points of the copies in the visible set, from the step given 0.0
+  // that emptied it until the next one (or the destructor).
+  CopyArena copies_;
 };

@@ -27,3 +27,12 @@ class LinePieceReader {
 };
 
 std::size_t CountLinePieces(const char* begin, const char* end);
+
+// Where the piece that starts at `begin` (before `end`) ends: after its
+// line feed, after its 511th character, or at `end`.
+const char* LinePieceEnd(const char* begin, const char* end);
+
+// The pieces of [begin, end), but no more than `most`: the walk stops there,
+// so a caller that only needs to know whether enough are left pays for no
+// more than that.
+std::size_t CountLinePiecesUpTo(const char* begin, const char* end, std::size_t most);

@@ -5,23 +5,6 @@
 
 #include "geodata/clip_trace.h"
 
-OutCode ComputeOutCode(GeoPoint p, double xmin, double ymin, double xmax, double ymax) {
-  unsigned code = 0;
-  if (p.x < xmin) {
-    code |= kOutLeft;
-  }
-  if (p.x > xmax) {
-    code |= kOutRight;
-  }
-  if (p.y < ymin) {
-    code |= kOutBelow;
-  }
-  if (p.y > ymax) {
-    code |= kOutAbove;
-  }
-  return static_cast<OutCode>(code);
-}
-
 namespace {
 
 bool HasNaN(GeoPoint p) { return p.x != p.x || p.y != p.y; }
@@ -41,12 +24,29 @@ double WithinSpan(double value, double a, double b) {
 }  // namespace
 
 bool ClipSegmentToBox(GeoPoint& p0, GeoPoint& p1, double xmin, double ymin, double xmax, double ymax) {
+  return ClipSegmentWithCodes(p0, p1, ComputeOutCode(p0, xmin, ymin, xmax, ymax),
+                              ComputeOutCode(p1, xmin, ymin, xmax, ymax), xmin, ymin, xmax, ymax);
+}
+
+bool ClipSegmentWithCodes(GeoPoint& p0, GeoPoint& p1, OutCode code0, OutCode code1, double xmin, double ymin,
+                          double xmax, double ymax) {
+  // The two cases that decide in the first pass, most edges of a rebuild:
+  // the same trace line and result as the loop below gives them.
+  if ((code0 & code1) != 0 || ((code0 | code1) == 0 && !HasNaN(p0) && !HasNaN(p1))) {
+    const double slope = p0.x != p1.x ? (p1.y - p0.y) / (p1.x - p0.x) : 0.0;
+    WriteClipTrace(p0, p1, slope);
+    return (code0 | code1) == 0;
+  }
   // The slope as of the last pass that computed one; a segment vertical
   // from the start traces 0.00.
   double m = 0.0;
   for (int pass = 1;; ++pass) {
-    OutCode c0 = ComputeOutCode(p0, xmin, ymin, xmax, ymax);
-    OutCode c1 = ComputeOutCode(p1, xmin, ymin, xmax, ymax);
+    OutCode c0 = code0;
+    OutCode c1 = code1;
+    if (pass > 1) {
+      c0 = ComputeOutCode(p0, xmin, ymin, xmax, ymax);
+      c1 = ComputeOutCode(p1, xmin, ymin, xmax, ymax);
+    }
     bool finished = false;
     bool accepted = false;
     if (HasNaN(p0) || HasNaN(p1)) {

@@ -14,7 +14,15 @@ constexpr OutCode kOutRight = 2;  // x > xmax
 constexpr OutCode kOutBelow = 4;  // y < ymin
 constexpr OutCode kOutAbove = 8;  // y > ymax
 
-OutCode ComputeOutCode(GeoPoint p, double xmin, double ymin, double xmax, double ymax);
+// Inline: a rebuild codes every point of every polyline in view.
+inline OutCode ComputeOutCode(GeoPoint p, double xmin, double ymin, double xmax, double ymax) {
+  unsigned code = 0;
+  code |= p.x < xmin ? kOutLeft : 0U;
+  code |= p.x > xmax ? kOutRight : 0U;
+  code |= p.y < ymin ? kOutBelow : 0U;
+  code |= p.y > ymax ? kOutAbove : 0U;
+  return static_cast<OutCode>(code);
+}
 
 // Passes after which a segment that is still undecided is rejected. A
 // finite segment against a finite box decides within six passes; the bound
@@ -29,3 +37,10 @@ constexpr int kMaxClipPasses = 32;
 // a coordinate that is not a number rejects the segment, and so does pass
 // kMaxClipPasses if it has not decided, so every call ends.
 bool ClipSegmentToBox(GeoPoint& p0, GeoPoint& p1, double xmin, double ymin, double xmax, double ymax);
+
+// ClipSegmentToBox for a caller that knows the codes of both points as they
+// stand (code0 that of p0, code1 that of p1), so that a polyline's points
+// are coded once each rather than once for each edge they end. Same trace
+// lines, result and points.
+bool ClipSegmentWithCodes(GeoPoint& p0, GeoPoint& p1, OutCode code0, OutCode code1, double xmin, double ymin,
+                          double xmax, double ymax);

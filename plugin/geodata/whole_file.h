@@ -1,10 +1,11 @@
-// Reads a file into memory in one go, which lets the loader parse with a
-// plain cursor and know how much text is left.
+// The bytes of a line-set file in memory, mapped where the platform can and
+// read otherwise, which lets the loader parse with a plain cursor and look
+// ahead when it must know how much text is left.
 #pragma once
 
 #include <cstddef>
 
-// The bytes of a file, owned; empty after a failed read.
+// The bytes of a regular file, owned; empty after a failed read.
 class WholeFile {
  public:
   WholeFile() = default;
@@ -14,9 +15,12 @@ class WholeFile {
 
   enum class Result { kRead, kCannotOpen, kCannotRead };
 
-  // Reads the file at `path` in binary mode, so that a carriage return
-  // reaches the parser on every platform. kCannotRead covers read errors
-  // (a directory in place of the file) and a lack of memory.
+  // Opens `path` without waiting (a FIFO without writer would otherwise
+  // block the open) and takes it only when it is a regular file: a FIFO, a
+  // device, a socket or a directory is kCannotOpen and is never read. The
+  // bytes are taken as they are, so that a carriage return reaches the
+  // parser on every platform. kCannotRead covers read errors and a lack of
+  // memory or address space.
   Result Read(const char* path);
 
   const char* begin() const { return bytes_; }
@@ -27,5 +31,6 @@ class WholeFile {
 
   char* bytes_ = nullptr;
   std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
+  bool mapped_ = false;
+  void* mapping_ = nullptr;  // the platform's handle of the mapping, where it has one
 };

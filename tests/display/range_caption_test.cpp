@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -78,6 +79,24 @@ TEST_F(RangeCaption, RandomDoublesOfEveryMagnitude) {
   for (int i = 0; i < 20000; ++i) {
     const double value = small(random);
     ASSERT_EQ(Formatted(value), Reference(value)) << value;
+  }
+}
+
+TEST_F(RangeCaption, NarrowValuesArePaddedWithZerosAfterTheSign) {
+  // Widths one to four around the zero padding, with and without a sign,
+  // and values that round up into a longer text.
+  for (const double value : {0.4, 0.5, 0.6, 9.4, 9.5, 9.6, 99.49, 99.5, 99.5000001, 999.5, -0.5, -0.6, -1.0, -9.5,
+                             -9.6, -10.0, -99.5, -100.0, -1e-300, 1e-300, -1e308, 1.7976931348623157e308}) {
+    EXPECT_EQ(Formatted(value), Reference(value)) << value;
+  }
+}
+
+TEST_F(RangeCaption, EveryTruncationOfLongTexts) {
+  // The longest captions (309 digits), cut at every length.
+  for (const double value : {-1.7976931348623157e308, 1e308, -std::numeric_limits<double>::quiet_NaN()}) {
+    for (std::size_t bytes = 1; bytes < 330; ++bytes) {
+      ASSERT_EQ(Formatted(value, bytes), Reference(value, bytes)) << value << " in " << bytes;
+    }
   }
 }
 

@@ -17,9 +17,12 @@
 
 namespace {
 
+using fixed_format_detail::TieTest;
+
+template <TieTest kTieTest = TieTest::kKept>
 std::string Ours(double value) {
   char text[kFixed2MaxChars + 1];
-  const std::size_t length = FormatFixed2(value, text);
+  const std::size_t length = fixed_format_detail::FormatFixed2With<kTieTest>(value, text);
   EXPECT_LE(length, kFixed2MaxChars);
   return std::string(text, length);
 }
@@ -35,8 +38,9 @@ class FixedFormat : public testing::Test {
   void SetUp() override { ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr); }
 };
 
+template <TieTest kTieTest = TieTest::kKept>
 testing::AssertionResult SameAsPrintf(double value) {
-  const std::string ours = Ours(value);
+  const std::string ours = Ours<kTieTest>(value);
   const std::string reference = Reference(value);
   if (ours == reference) {
     return testing::AssertionSuccess();
@@ -110,6 +114,81 @@ TEST_F(FixedFormat, TraceLineMatchesPrintfOfTheWholeLine) {
     std::snprintf(reference, sizeof reference, "%.2f %.2f %.2f %.2f m=%.2f\n", p0.x, p1.x, p0.y, p1.y, m);
     ASSERT_EQ(std::string(ours, length), std::string(reference));
   }
+}
+
+// Values next to a tie of the hundredths, where the one multiplication of
+// the short path cannot tell the side: decimal halves k + 0.005 x (2j + 1),
+// which are never exact in binary, and the doubles a few units in the last
+// place around them and around the exact ties k + j / 8.
+std::vector<double> NearTies() {
+  std::vector<double> values;
+  for (int whole : {0, 1, 2, 7, 19, 59, 60, 179, 180, 999, 65535, 1000000, 2147483646}) {
+    for (int j = 0; j < 100; ++j) {
+      double tie = whole + 0.005 * (2 * j + 1);
+      for (int ulps = 0; ulps < 4; ++ulps) {
+        values.push_back(tie);
+        values.push_back(-tie);
+        tie = std::nextafter(tie, 1e10);
+      }
+    }
+    for (int j = 1; j < 8; j += 2) {
+      double below = whole + j / 8.0;
+      double above = below;
+      for (int ulps = 0; ulps < 4; ++ulps) {
+        values.push_back(below);
+        values.push_back(above);
+        values.push_back(-above);
+        below = std::nextafter(below, 0.0);
+        above = std::nextafter(above, 1e10);
+      }
+    }
+  }
+  return values;
+}
+
+// Doubles on both sides of where the short path hands over: 2^31, 2^-10,
+// 0.005 and the rounding up to the next whole number.
+std::vector<double> PathEdges() {
+  std::vector<double> values;
+  for (double edge : {2147483648.0, 2147483647.0, 0x1p-10, 0.005, 0.995, 9.995, 99.995, 2147483647.995, 0.0}) {
+    double down = edge;
+    double up = edge;
+    for (int ulps = 0; ulps < 64; ++ulps) {
+      for (double value : {down, up, -down, -up}) {
+        values.push_back(value);
+      }
+      down = std::nextafter(down, -1e300);
+      up = std::nextafter(up, 1e300);
+    }
+  }
+  return values;
+}
+
+TEST_F(FixedFormat, ValuesNextToTiesAndPathEdges) {
+  for (const double value : NearTies()) {
+    ASSERT_TRUE(SameAsPrintf(value));
+  }
+  for (const double value : PathEdges()) {
+    ASSERT_TRUE(SameAsPrintf(value));
+  }
+}
+
+// The checks above must be able to fail: the formatter with its tie test
+// taken out rounds the exact halves up and trusts the double product near
+// a tie, and both the chosen values and the near-tie table catch it.
+TEST_F(FixedFormat, AFormatterWithoutTheTieTestIsCaught) {
+  EXPECT_EQ(Ours<TieTest::kRemoved>(0.125), "0.13");
+  EXPECT_FALSE(SameAsPrintf<TieTest::kRemoved>(0.125));
+  int caught = 0;
+  for (const double value : NearTies()) {
+    caught += SameAsPrintf<TieTest::kRemoved>(value) ? 0 : 1;
+  }
+  EXPECT_GT(caught, 100);
+  int caughtAmongEighths = 0;
+  for (int k = -20000; k <= 20000; ++k) {
+    caughtAmongEighths += SameAsPrintf<TieTest::kRemoved>(k / 8.0) ? 0 : 1;
+  }
+  EXPECT_GT(caughtAmongEighths, 1000);
 }
 
 TEST_F(FixedFormat, LongestLineFitsItsBuffer) {

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "geodata/clip_trace.h"
 #include "geodata/geo_alloc.h"
+#include "geodata/segment_clip.h"
 #include "geodata_fixtures.h"
 
 namespace {
@@ -227,16 +232,135 @@ TEST_F(LineLayerTest, ReleasesEverythingItHolds) {
   {
     FixtureFile file(LineSetText(1, 30, Strokes(6)));
     LineLayer layer(file.path());
+    const std::size_t withoutCopies = GeoBytesHeld();
     layer.RebuildStep(kLow, kHigh, 0.0);
     ASSERT_EQ(layer.visible.lineCount, 6);
     const std::size_t withCopies = GeoBytesHeld();
+    // The copies' points lie in larger blocks, all given back at once.
+    EXPECT_GE(withCopies - withoutCopies, 6 * 2 * sizeof(GeoPoint));
     layer.ClearVisible();
     EXPECT_EQ(layer.visible.lineCount, 0);
     EXPECT_NE(layer.visible.lines, nullptr);
-    EXPECT_EQ(withCopies - GeoBytesHeld(), 6 * 2 * sizeof(GeoPoint));
+    EXPECT_EQ(GeoBytesHeld(), withoutCopies);
     layer.RebuildStep(kLow, kHigh, 0.0);
+    EXPECT_EQ(GeoBytesHeld(), withCopies);
+    layer.RebuildStep(kLow, kHigh, 0.0);
+    EXPECT_EQ(GeoBytesHeld(), withCopies) << "a step given 0.0 gives back the copies it replaces";
   }
   EXPECT_EQ(GeoBytesHeld(), before);
+}
+
+// The end of a chunk against the rule compared for each index in double
+// precision, for progress values inside and outside the calling rule.
+TEST_F(LineLayerTest, ChunkEndsFollowTheRuleForEveryProgress) {
+  FixtureFile file(LineSetText(3, 30, Strokes(10)));
+  LineLayer layer(file.path());
+  ASSERT_EQ(layer.chunkSize, 3u);
+  for (const double progress : {0.0, 0.5, 1.0, 1.3, 1.9, 2.0, 2.5, 3.0, 3.2, 4.0, -0.5, -1.0, -7.0, 1e9, 1e300,
+                                std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(), 0x1p-1074}) {
+    SCOPED_TRACE(progress);
+    layer.RebuildStep(kLow, kHigh, 0.0);
+    layer.ClearVisible();
+    const double got = layer.RebuildStep(kLow, kHigh, progress == 0.0 ? 0.0 : progress);
+    // The rule: from startIndex, stop at the first index at or beyond
+    // (progress + 1) x chunkSize unless this is the step given chunkCount - 1.
+    const double size = 3.0;
+    double first = size * progress;
+    if (!(first > 0.0)) {
+      first = 0.0;
+    }
+    const std::uint32_t start = first < 10.0 ? static_cast<std::uint32_t>(first) : 10;
+    const bool runsToEnd = progress + 1.0 == 3.0;
+    double want = 3.0;
+    std::vector<int> wantIndices;
+    for (std::uint32_t i = start; i < 10; ++i) {
+      if (!runsToEnd && static_cast<double>(i) >= (progress + 1.0) * size) {
+        want = progress + 1.0;
+        break;
+      }
+      wantIndices.push_back(static_cast<int>(i));
+    }
+    if (std::isnan(want)) {
+      EXPECT_TRUE(std::isnan(got));
+    } else {
+      EXPECT_EQ(got, want);
+    }
+    EXPECT_EQ(VisibleIndices(layer), wantIndices);
+  }
+}
+
+// The copies and trace lines of a rebuild, against the rule written out:
+// copy both points of each edge, clip them with ClipSegmentToBox (which
+// codes the points afresh and writes each line at once), and mark a
+// rejected edge. Random polylines around and across the box, with points on
+// its bounds and vertical edges.
+TEST(LineLayerRebuild, CopiesAndTraceAreThoseOfClippingEachEdgeOnItsOwn) {
+  std::mt19937 random(43);
+  std::uniform_real_distribution<double> coordinate(-6.0, 16.0);
+  std::uniform_int_distribution<int> length(0, 30);
+  std::vector<FixturePolyline> polylines;
+  for (int k = 0; k < 300; ++k) {
+    std::vector<GeoPoint> points;
+    const int n = length(random);
+    for (int p = 0; p < n; ++p) {
+      GeoPoint point{coordinate(random), coordinate(random)};
+      switch (random() % 10) {
+        case 0: point.x = 0.0; break;   // on the lower bound
+        case 1: point.y = 10.0; break;  // on the upper bound
+        case 2: if (!points.empty()) point.x = points.back().x; break;  // a vertical edge
+        default: break;
+      }
+      points.push_back(point);
+    }
+    if (points.empty()) {
+      polylines.push_back(FixturePolyline{k, 1.0, 1.0, 2.0, 2.0, {}});
+    } else {
+      polylines.push_back(PolylineThrough(k, points));
+    }
+  }
+  FixtureFile file(LineSetText(1, 30, polylines));
+  LineLayer layer(file.path());
+  ASSERT_EQ(layer.segmentCount, polylines.size());
+
+  std::string wantTrace;
+  std::vector<std::vector<GeoPoint>> wantCopies;
+  {
+    TraceCapture trace;
+    for (std::uint32_t i = 0; i < layer.segmentCount; ++i) {
+      const LineSegment& s = layer.segments[i];
+      if (!(0.0 < s.maxX && 10.0 > s.minX && 0.0 < s.maxY && 10.0 > s.minY)) {
+        continue;
+      }
+      std::vector<GeoPoint> copy(s.points, s.points + s.pointCount);
+      for (std::size_t j = 0; j + 1 < copy.size(); ++j) {
+        copy[j] = s.points[j];
+        copy[j + 1] = s.points[j + 1];
+        if (!ClipSegmentToBox(copy[j], copy[j + 1], 0.0, 0.0, 10.0, 10.0)) {
+          copy[j] = GeoPoint{0.0, 0.0};
+          copy[j + 1] = GeoPoint{0.0, 0.0};
+        }
+      }
+      wantCopies.push_back(copy);
+    }
+    wantTrace = trace.Text();
+  }
+  std::string gotTrace;
+  {
+    TraceCapture trace;
+    EXPECT_EQ(layer.RebuildStep(kLow, kHigh, 0.0), 1.0);
+    gotTrace = trace.Text();  // written by the time the step returns
+  }
+  EXPECT_EQ(gotTrace, wantTrace);
+  ASSERT_EQ(static_cast<std::size_t>(layer.visible.lineCount), wantCopies.size());
+  for (std::size_t k = 0; k < wantCopies.size(); ++k) {
+    const std::vector<GeoPoint> got = CopyOf(layer, static_cast<std::int32_t>(k));
+    ASSERT_EQ(got.size(), wantCopies[k].size());
+    for (std::size_t p = 0; p < got.size(); ++p) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(got[p].x), std::bit_cast<std::uint64_t>(wantCopies[k][p].x)) << k << "/" << p;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(got[p].y), std::bit_cast<std::uint64_t>(wantCopies[k][p].y)) << k << "/" << p;
+    }
+  }
 }
 
 }  // namespace

@@ -185,24 +185,16 @@ TEST(LineSetLoad, PathLongerThanTheLayersBufferIsNotOpened) {
 }
 
 // A pipe reports no size, so the loader's buffer grows as the bytes arrive.
-TEST(LineSetLoad, ReadsAStreamLargerThanItsFirstBuffer) {
+// A file far larger than a page or a read buffer, read whole. (A FIFO is
+// not read at all: non_regular_file_test.cpp.)
+TEST(LineSetLoad, ReadsAFileLargerThanAnyBuffer) {
   std::string text = "1 1 30\n9 0 0 1 1 20000\n";
   for (int p = 0; p < 20000; ++p) {
     text += std::to_string(p) + ".5 -" + std::to_string(p) + ".25\n";
   }
   ASSERT_GT(text.size(), std::size_t{256} << 10);
-  const std::string pipePath = testing::TempDir() + "lineset_pipe_" + std::to_string(getpid());
-  ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
-  std::thread writer([&] {
-    std::FILE* pipe = std::fopen(pipePath.c_str(), "w");
-    if (pipe != nullptr) {
-      std::fwrite(text.data(), 1, text.size(), pipe);
-      std::fclose(pipe);
-    }
-  });
-  LineLayer layer(pipePath.c_str());
-  writer.join();
-  std::remove(pipePath.c_str());
+  FixtureFile file(text);
+  LineLayer layer(file.path());
   ASSERT_TRUE(layer.loaded);
   ASSERT_EQ(layer.segmentCount, 1u);
   ASSERT_EQ(layer.segments[0].pointCount, 20000u);

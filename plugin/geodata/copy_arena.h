@@ -1,0 +1,43 @@
+// Room for the clipped copies of one rebuild: points are taken from large
+// blocks in turn and given back all at once, when the next step given 0.0
+// empties the visible set, so a rebuild pays a few allocations instead of
+// one per polyline in view and one release each.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "geodata/geo_types.h"
+
+class CopyArena {
+ public:
+  CopyArena() = default;
+  CopyArena(const CopyArena&) = delete;
+  CopyArena& operator=(const CopyArena&) = delete;
+  ~CopyArena() { ReleaseAll(); }
+
+  // Room for `count` points, not initialised, that stays until ReleaseAll;
+  // null when count is 0 or memory runs out.
+  GeoPoint* Take(std::uint32_t count);
+
+  // Gives back every block (through geo_alloc.h, like every block of the
+  // line data).
+  void ReleaseAll();
+
+  // Points a block holds unless one copy needs more.
+  static constexpr std::size_t kBlockPoints = 4096;
+
+ private:
+  struct Block {
+    Block* next;
+    std::size_t capacity;  // points
+    std::size_t used;      // points
+    std::size_t padding;   // keeps the points after the header on a 16-byte boundary
+  };
+  static_assert(sizeof(Block) % 16 == 0);
+
+  static GeoPoint* PointsOf(Block* block);
+  Block* NewBlock(std::size_t capacity);
+
+  Block* current_ = nullptr;  // the block being filled; the others follow it
+};

@@ -1,0 +1,198 @@
+#include "geodata/one_pass_reader.h"
+
+#include <bit>
+#include <cstring>
+
+#include "geodata/field_reader.h"
+#include "geodata/line_pieces.h"
+
+static_assert(std::endian::native == std::endian::little, "four digits are read as one little-endian word");
+
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// Below 10^9: the digits fit a signed 32-bit integer and convert to a
+// double exactly.
+constexpr int kMostDigits = 9;
+
+std::uint32_t DigitValue(char c) { return static_cast<std::uint32_t>(static_cast<unsigned char>(c)) - '0'; }
+
+// Four characters that are all digits, as their number; false otherwise.
+// The four bytes are worked at once: each byte less '0' must lie in 0..9,
+// which a borrow (below '0') or a carry into the top bit (above '9') would
+// show; a byte that is a digit neither borrows nor carries, so the first
+// byte that is not a digit is always seen.
+bool ReadFourDigits(const char* p, std::uint32_t& value) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  const std::uint32_t less = word - 0x30303030U;
+  if (((word + 0x46464646U) | less) & 0x80808080U) {
+    return false;
+  }
+  // The first character is the lowest byte: pairs first, then the four.
+  const std::uint32_t pairs = (less * 10 + (less >> 8)) & 0x00FF00FFU;
+  value = (pairs * 100 + (pairs >> 16)) & 0xFFFFU;
+  return true;
+}
+
+// A number of at most nine digits in all, with an optional minus sign and an
+// optional fraction, starting at `p` before `limit`. Returns the position
+// after it, or null for any other start (a plus sign, a leading point) and
+// for more digits. The callers take the value only when the number ends its
+// field (at a space or the line's end), so an exponent, a second point or
+// any other character after it sends the field to the general reader.
+// The value is the one ReadDecimalField gives: the digits gathered in a
+// 32-bit integer, exact as a double, divided once by an exact power of ten,
+// which rounds correctly.
+const char* ReadShortDecimal(const char* p, const char* limit, double& value) {
+  const bool negative = p != limit && *p == '-';
+  p += negative ? 1 : 0;
+  const char* const digitsBegin = p;
+  std::uint32_t digits = 0;
+  std::uint32_t digit = 0;
+  while (p != limit && (digit = DigitValue(*p)) < 10) {
+    digits = digits * 10 + digit;
+    if (++p - digitsBegin > kMostDigits) {
+      return nullptr;
+    }
+  }
+  const auto wholeDigits = static_cast<int>(p - digitsBegin);
+  if (wholeDigits == 0) {
+    return nullptr;
+  }
+  int fractionDigits = 0;
+  if (p != limit && *p == '.') {
+    ++p;
+    // Six decimals are the converter's form: four of them at once when
+    // they fit the nine digits.
+    std::uint32_t four = 0;
+    if (wholeDigits <= kMostDigits - 4 && limit - p >= 4 && ReadFourDigits(p, four)) {
+      digits = digits * 10000 + four;
+      p += 4;
+      fractionDigits = 4;
+    }
+    while (p != limit && (digit = DigitValue(*p)) < 10) {
+      if (wholeDigits + ++fractionDigits > kMostDigits) {
+        return nullptr;
+      }
+      digits = digits * 10 + digit;
+      ++p;
+    }
+  }
+  const double magnitude = static_cast<double>(static_cast<std::int32_t>(digits)) / kPowersOfTen[fractionDigits];
+  value = negative ? -magnitude : magnitude;
+  return p;
+}
+
+// An integer of at most nine digits with an optional minus sign.
+const char* ReadShortInteger(const char* p, const char* limit, std::int64_t& value) {
+  const bool negative = p != limit && *p == '-';
+  p += negative ? 1 : 0;
+  const char* const digitsBegin = p;
+  std::uint32_t digits = 0;
+  std::uint32_t digit = 0;
+  while (p != limit && (digit = DigitValue(*p)) < 10) {
+    digits = digits * 10 + digit;
+    if (++p - digitsBegin > kMostDigits) {
+      return nullptr;
+    }
+  }
+  if (p == digitsBegin) {
+    return nullptr;
+  }
+  value = negative ? -static_cast<std::int64_t>(digits) : static_cast<std::int64_t>(digits);
+  return p;
+}
+
+// Whether a number that stopped at `p` also ends its field: at a space, at
+// the end of the piece, or at the line feed that ends it (which belongs to
+// the field but stops the number, as a carriage return before it does).
+bool EndsField(const char* p, const char* end) {
+  return p == end || *p == ' ' || (*p == '\n' && p + 1 == end) || (*p == '\r' && p + 2 == end && p[1] == '\n');
+}
+
+}  // namespace
+
+std::int64_t OnePassFieldCursor::NextInteger() {
+  const char* p = position_;
+  while (p != end_ && *p == ' ') {
+    ++p;
+  }
+  std::int64_t value = 0;
+  const char* after = ReadShortInteger(p, end_, value);
+  if (after != nullptr && EndsField(after, end_)) {
+    position_ = after;
+    return value;
+  }
+  const char* fieldBegin = nullptr;
+  const char* fieldEnd = nullptr;
+  if (!NextGeneralField(p, fieldBegin, fieldEnd)) {
+    return 0;
+  }
+  return ReadIntegerField(fieldBegin, fieldEnd);
+}
+
+double OnePassFieldCursor::NextDecimal() {
+  const char* p = position_;
+  while (p != end_ && *p == ' ') {
+    ++p;
+  }
+  double value = 0.0;
+  const char* after = ReadShortDecimal(p, end_, value);
+  if (after != nullptr && EndsField(after, end_)) {
+    position_ = after;
+    return value;
+  }
+  const char* fieldBegin = nullptr;
+  const char* fieldEnd = nullptr;
+  if (!NextGeneralField(p, fieldBegin, fieldEnd)) {
+    return 0.0;
+  }
+  return ReadDecimalField(fieldBegin, fieldEnd);
+}
+
+bool OnePassFieldCursor::NextGeneralField(const char* from, const char*& fieldBegin, const char*& fieldEnd) {
+  FieldCursor general(from, end_);
+  if (!general.Next(fieldBegin, fieldEnd)) {
+    position_ = end_;
+    return false;
+  }
+  // Text after a NUL byte is not part of the line, as for FieldCursor.
+  position_ = (fieldEnd != end_ && *fieldEnd == '\0') ? end_ : fieldEnd;
+  return true;
+}
+
+const char* ReadPointLine(const char* begin, const char* end, double& x, double& y) {
+  const std::size_t left = static_cast<std::size_t>(end - begin);
+  const char* const limit = begin + (left < kLinePieceChars ? left : kLinePieceChars);
+  const char* p = ReadShortDecimal(begin, limit, x);
+  if (p != nullptr && p != limit && *p == ' ') {
+    while (p != limit && *p == ' ') {
+      ++p;
+    }
+    p = ReadShortDecimal(p, limit, y);
+    if (p != nullptr) {
+      if (p != limit && *p == '\n') {
+        return p + 1;
+      }
+      if (p + 1 < limit && p[0] == '\r' && p[1] == '\n') {
+        return p + 2;  // the carriage return belongs to y and changes nothing
+      }
+      if (p == end) {
+        return end;  // the last line of the file, without a line feed
+      }
+      if (p != limit && *p == ' ') {
+        // Fields after the second are ignored; the piece runs to its line
+        // feed.
+        const void* lineFeed = std::memchr(p, '\n', static_cast<std::size_t>(limit - p));
+        return lineFeed != nullptr ? static_cast<const char*>(lineFeed) + 1 : limit;
+      }
+    }
+  }
+  // Any other form: a tab, a NUL byte, an exponent, a missing field, a
+  // piece cut at its 511th character.
+  const char* const pieceEnd = LinePieceEnd(begin, end);
+  ReadTwoDecimals(begin, pieceEnd, x, y);
+  return pieceEnd;
+}

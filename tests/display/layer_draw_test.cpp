@@ -1,0 +1,117 @@
+// Drawing a layer's visible set gives, pixel for pixel, what drawing every
+// edge between two points that are not gap markers gives, with each point
+// projected by the frame's rule: whatever the drawing skips as already
+// written must indeed be written already.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "canvas/clipped_line.h"
+#include "display/layer_step.h"
+#include "display/map_state.h"
+#include "geodata/clip_trace.h"
+#include "geodata/line_layer.h"
+
+namespace {
+
+constexpr std::int32_t kSide = 200;
+
+// A line-set file of random polylines around (0, 0): walks of small steps
+// (many of them on one pixel), repeated points, points exactly at (0, 0),
+// and jumps far off the canvas.
+std::string RandomLineSet(std::mt19937& random, int polylines) {
+  std::uniform_real_distribution<double> start(-3.0, 3.0);
+  std::uniform_real_distribution<double> step(-0.02, 0.02);
+  std::uniform_int_distribution<int> length(0, 60);
+  std::string text = std::to_string(polylines) + " 1 30\n";
+  char line[128];
+  for (int k = 0; k < polylines; ++k) {
+    const int n = length(random);
+    text += std::to_string(k) + " -1000 -1000 1000 1000 " + std::to_string(n) + "\n";
+    double x = start(random);
+    double y = start(random);
+    for (int p = 0; p < n; ++p) {
+      switch (random() % 12) {
+        case 0: break;                                  // the same point again
+        case 1: x = 0.0; y = 0.0; break;                // a gap marker
+        case 2: x *= 40.0; break;                       // far off the canvas
+        default: x += step(random); y += step(random); break;
+      }
+      std::snprintf(line, sizeof line, "%.6f %.6f\n", x, y);
+      text += line;
+    }
+  }
+  return text;
+}
+
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const std::string& text)
+      : path_(testing::TempDir() + "layer_draw_" + std::to_string(getpid()) + ".dat") {
+    std::FILE* file = std::fopen(path_.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+  }
+  ~TemporaryFile() { std::remove(path_.c_str()); }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  const char* path() const { return path_.c_str(); }
+
+ private:
+  std::string path_;
+};
+
+TEST(LayerDraw, EveryEdgeIsDrawnOrAlreadyOnTheCanvas) {
+  std::FILE* devNull = std::fopen("/dev/null", "w");
+  ASSERT_NE(devNull, nullptr);
+  SetClipTraceOutput(devNull);
+  std::mt19937 random(47);
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    TemporaryFile file(RandomLineSet(random, 80));
+    LineLayer layer(file.path());
+    ASSERT_EQ(layer.segmentCount, 80u);
+    host_abi::OwnPosition low{};
+    host_abi::OwnPosition high{};
+    low.latitude = low.longitude = -1e6;
+    high.latitude = high.longitude = 1e6;
+    layer.RebuildStep(low, high, 0.0);
+    MapState state;
+    state.scale = round % 2 == 0 ? 15.2 : 480.0;  // the widest range, and a close one
+    state.centreLatitude = 0.013 * round;
+    state.centreLongitude = -0.021 * round;
+
+    std::vector<std::uint32_t> drawn(kSide * kSide, 0);
+    std::vector<std::uint32_t> reference(kSide * kSide, 0);
+    const Canvas drawnCanvas{drawn.data(), kSide, kSide, kSide};
+    const Canvas referenceCanvas{reference.data(), kSide, kSide, kSide};
+    DrawLayer(drawnCanvas, layer, state, 0x00FF8040);
+    for (std::int32_t k = 0; k < layer.visible.lineCount; ++k) {
+      const VisibleLine& line = layer.visible.lines[k];
+      for (std::int32_t j = 0; j + 1 < line.pointCount; ++j) {
+        const GeoPoint& p = line.points[j];
+        const GeoPoint& q = line.points[j + 1];
+        if ((p.x == 0.0 && p.y == 0.0) || (q.x == 0.0 && q.y == 0.0)) {
+          continue;
+        }
+        DrawLineClipped(referenceCanvas, ProjectX(p, state), ProjectY(p, state), ProjectX(q, state),
+                        ProjectY(q, state), 0x00FF8040);
+      }
+    }
+    std::size_t lit = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      ASSERT_EQ(drawn[i], reference[i]) << "pixel " << i % kSide << "," << i / kSide;
+      lit += reference[i] != 0 ? 1U : 0U;
+    }
+    EXPECT_GT(lit, 100u) << "the case draws something";
+  }
+  SetClipTraceOutput(nullptr);
+  std::fclose(devNull);
+}
+
+}  // namespace
