@@ -27,7 +27,9 @@ struct SubjectRun {
 // Runs the subject with the interposer preloaded and `settings` ("NAME=value")
 // added to this process's environment, less any TOLVERN_FAIL_ of its own.
 SubjectRun RunSubject(const std::vector<std::string>& settings) {
-  const std::string reportPath = testing::TempDir() + "alloc-failure-report.txt";
+  // One file per test process: ctest runs the tests side by side.
+  const std::string reportPath =
+      testing::TempDir() + "alloc-failure-report-" + std::to_string(getpid()) + ".txt";
   std::remove(reportPath.c_str());
   std::vector<std::string> environment;
   for (char** variable = environ; *variable != nullptr; ++variable) {
@@ -63,6 +65,7 @@ SubjectRun RunSubject(const std::vector<std::string>& settings) {
   if (!run.outcome.empty() && run.outcome.back() == '\n') run.outcome.pop_back();
   std::ifstream report(reportPath);
   std::getline(report, run.report);
+  std::remove(reportPath.c_str());
   return run;
 }
 
