@@ -24,7 +24,9 @@
 // (by the unwinder, as an exception would be) to the first frame outside
 // those libraries.
 // Memory comes from the C library's own allocator entry points, so free and
-// operator delete need no interposing.
+// operator delete need no interposing; valloc and pvalloc, which nothing
+// here calls, pass untouched. Built only where those entry points exist and
+// no sanitizer owns malloc (see CMakeLists.txt).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
