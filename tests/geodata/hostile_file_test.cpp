@@ -1,15 +1,23 @@
 // Whole line-set files that are not what the format describes, each with the
 // layer it must give: nothing read or written outside what was allocated,
 // every coordinate finite, and the fields read by the same rules as always.
+// The table of files is data (tests/data/hostile-linesets), shared with the
+// probes that fly the host stand-in over the same files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,30 +26,92 @@
 
 namespace {
 
+// One case of tests/data/hostile-linesets/cases.txt: a file and its layer.
 struct HostileFile {
-  const char* what;
-  std::string contents;
-  std::uint32_t segmentCount;
-  std::uint32_t chunkCount;
-  std::int32_t redrawThreshold;
+  std::string file;  // in the data folder
+  std::string what;
+  std::size_t padding = 0;  // spaces that follow the file's bytes
+  std::uint32_t segmentCount = 0;
+  std::uint32_t chunkCount = 0;
+  std::int32_t redrawThreshold = 0;
   std::vector<std::vector<GeoPoint>> polylines;  // every record's points, in order
 };
 
-void PrintTo(const HostileFile& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const HostileFile& c, std::ostream* out) { *out << c.file << ": " << c.what; }
 
-// A text with NUL bytes in it, all of the literal but its terminator.
-template <std::size_t N>
-std::string Bytes(const char (&literal)[N]) {
-  return std::string(literal, N - 1);
+const std::string kDataFolder = HOSTILE_LINESETS_DIR;
+
+bool ReadNumber(std::istringstream& words, double& value) {
+  std::string word;
+  if (!(words >> word)) return false;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  return error == std::errc{} && end == word.data() + word.size();
 }
 
-const std::string kOneMegabyteLineWithoutEnd = "1 1 30\n0 0 0 1 1 2\n1 2" + std::string(1 << 20, ' ');
+// The table, read once; a line it cannot read leaves a case with no file
+// name, which fails its test.
+std::vector<HostileFile> ReadCases() {
+  std::vector<HostileFile> cases;
+  std::ifstream table(kDataFolder + "/cases.txt");
+  std::string line;
+  while (std::getline(table, line)) {
+    std::istringstream words(line);
+    std::string key;
+    if (!(words >> key) || key[0] == '#') continue;
+    if (key == "file") {
+      cases.emplace_back();
+      words >> cases.back().file;
+      continue;
+    }
+    if (cases.empty()) break;
+    HostileFile& c = cases.back();
+    bool read = true;
+    if (key == "what") {
+      std::getline(words >> std::ws, c.what);
+    } else if (key == "pad") {
+      read = static_cast<bool>(words >> c.padding);
+    } else if (key == "layer") {
+      read = static_cast<bool>(words >> c.segmentCount >> c.chunkCount >> c.redrawThreshold);
+    } else if (key == "points") {
+      std::vector<GeoPoint>& points = c.polylines.emplace_back();
+      GeoPoint point{};
+      while (ReadNumber(words, point.x)) {
+        read = ReadNumber(words, point.y);
+        points.push_back(point);
+      }
+      read = read && words.eof();
+    } else {
+      read = false;
+    }
+    if (!read) c.file.clear();
+  }
+  return cases;
+}
+
+const std::vector<HostileFile>& Cases() {
+  static const std::vector<HostileFile> cases = ReadCases();
+  return cases;
+}
+
+std::string FileBytes(const HostileFile& c) {
+  const std::string path = kDataFolder + "/" + c.file;
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (error) return {};
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  std::ifstream file(path, std::ios::binary);
+  if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return {};
+  return bytes + std::string(c.padding, ' ');
+}
 
 class HostileLineSetFile : public testing::TestWithParam<HostileFile> {};
 
 TEST_P(HostileLineSetFile, LoadsTheLayerItDescribes) {
   const HostileFile& c = GetParam();
-  FixtureFile file(c.contents);
+  ASSERT_FALSE(c.file.empty()) << "a line of the table after this case's file line is not understood";
+  const std::string bytes = FileBytes(c);
+  ASSERT_FALSE(bytes.empty()) << "no file " << c.file;
+  FixtureFile file(bytes);
   LineLayer layer(file.path());
   ASSERT_TRUE(layer.loaded);
   EXPECT_EQ(layer.segmentCount, c.segmentCount);
@@ -58,33 +128,30 @@ TEST_P(HostileLineSetFile, LoadsTheLayerItDescribes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HostileLineSetFile,
-    testing::Values(
-        HostileFile{"NaN, infinities, hex and overflowing decimals read as 0.0; 1e300 stays",
-                    "1 1 30\n0 0 0 1 1 5\nnan inf\n-inf 0x1p3\n1e999 -1e999\n1e300 -1e300\n1e-999 5\n", 1, 1, 30,
-                    {{{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}, {1e300, -1e300}, {0.0, 5.0}}}},
-        HostileFile{"a line of 1 MB without a line end: its first piece is the point, the rest are ignored",
-                    kOneMegabyteLineWithoutEnd, 1, 1, 30, {{{1.0, 2.0}, {0.0, 0.0}}}},
-        HostileFile{"lone carriage returns end no line: the whole file is the set header",
-                    "1 1 30\r0 0 0 1 1 2\r1 2\r3 4\r", 1, 1, 30, {{}}},
-        HostileFile{"a tab joins two fields into one, which reads as its first number",
-                    "1 1 30\n0\t0 0 1 1 2\n1\t2 3\n", 1, 1, 30, {{}}},
-        HostileFile{"a UTF-8 byte-order mark makes the first count unreadable: no polylines",
-                    "\xEF\xBB\xBF" "1 1 30\n0 0 0 1 1 1\n1 2\n", 0, 1, 30, {}},
-        HostileFile{"a decimal comma ends the number before it", "1 1 30\n0 0 0 1 1 2\n1,5 2,5\n-3,25 4\n", 1, 1, 30,
-                    {{{1.0, 2.0}, {-3.0, 4.0}}}},
-        HostileFile{"no final line end", "1 1 30\n0 0 0 1 1 2\n1 2\n3 4", 1, 1, 30, {{{1.0, 2.0}, {3.0, 4.0}}}},
-        HostileFile{"a file of only line ends", "\n\n\n\n\n", 0, 1, 0, {}},
-        HostileFile{"a NUL byte ends its line", Bytes("1 1 30\n0 0 0 1 1 2\n1\0 9\n3 4\n"), 1, 1, 30,
-                    {{{1.0, 0.0}, {3.0, 4.0}}}},
-        HostileFile{"truncated inside a record: missing points are (0, 0), the record after is empty",
-                    "2 1 30\n0 0 0 1 1 3\n1 2\n3", 2, 1, 30, {{{1.0, 2.0}, {3.0, 0.0}, {0.0, 0.0}}, {}}},
-        HostileFile{"truncated inside a number: its digits so far", "1 1 30\n0 0 0 1 1 2\n1.5e", 1, 1, 30,
-                    {{{1.5, 0.0}, {0.0, 0.0}}}},
-        HostileFile{"more records than announced: the extra ones are ignored",
-                    "1 1 30\n0 0 0 1 1 1\n1 2\n1 0 0 1 1 1\n3 4\n", 1, 1, 30, {{{1.0, 2.0}}}},
-        HostileFile{"a negative point count is no points", "1 1 30\n0 0 0 1 1 -1\n", 1, 1, 30, {{}}}));
+std::string CaseName(const testing::TestParamInfo<HostileFile>& info) {
+  std::string name = std::to_string(info.index) + "_";
+  for (char ch : info.param.file.substr(0, info.param.file.find('.'))) {
+    name += std::isalnum(static_cast<unsigned char>(ch)) != 0 ? ch : '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileLineSetFile, testing::ValuesIn(Cases()), CaseName);
+
+// The folder and the table agree: every file is a case, every case a file,
+// so a file added without its layer, or a case whose file went, is seen.
+TEST(HostileLineSetTable, NamesEveryFileOfItsFolderOnce) {
+  std::set<std::string> inFolder;
+  for (const auto& entry : std::filesystem::directory_iterator(kDataFolder)) {
+    if (entry.path().extension() == ".dat") inFolder.insert(entry.path().filename().string());
+  }
+  std::set<std::string> inTable;
+  for (const HostileFile& c : Cases()) {
+    EXPECT_TRUE(inTable.insert(c.file).second) << c.file << " is in the table twice";
+  }
+  EXPECT_EQ(inTable, inFolder);
+  EXPECT_GE(inTable.size(), 13u);
+}
 
 // Bytes of every value: the layer loads, holds finite coordinates only, and
 // rebuilds over a box without leaving what it allocated.
