@@ -96,15 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   g_call = Call{in0, in1, xmin, ymin, xmax, ymax};
 
   const OutCode code = ComputeOutCode(p0, xmin, ymin, xmax, ymax);
-  const OutCode expected = static_cast<OutCode>((p0.x < xmin ? 1 : 0) | (p0.x > xmax ? 2 : 0) |
-                                                (p0.y < ymin ? 4 : 0) | (p0.y > ymax ? 8 : 0));
+  const OutCode expected = static_cast<OutCode>((p0.x < xmin ? 1 : 0) | (p0.x > xmax ? 2 : 0) | (p0.y < ymin ? 4 : 0) |
+                                                (p0.y > ymax ? 8 : 0));
   if (code != expected) Fail("out code differs from its definition", p0, p1);
 
   const bool accepted = ClipSegmentToBox(p0, p1, xmin, ymin, xmax, ymax);
 
-  const bool finite = std::isfinite(in0.x) && std::isfinite(in0.y) && std::isfinite(in1.x) &&
-                      std::isfinite(in1.y) && std::isfinite(xmin) && std::isfinite(ymin) &&
-                      std::isfinite(xmax) && std::isfinite(ymax);
+  const bool finite = std::isfinite(in0.x) && std::isfinite(in0.y) && std::isfinite(in1.x) && std::isfinite(in1.y) &&
+                      std::isfinite(xmin) && std::isfinite(ymin) && std::isfinite(xmax) && std::isfinite(ymax);
   if (!accepted || !finite || xmin > xmax || ymin > ymax) return 0;
 
   const double magnitude = std::max({std::fabs(in0.x), std::fabs(in1.x), std::fabs(in0.y), std::fabs(in1.y),

@@ -69,7 +69,10 @@ std::int32_t ConsumeEnd(FuzzedDataProvider& input, std::int32_t side) {
                                             std::numeric_limits<std::int32_t>::max(),
                                             std::numeric_limits<std::int32_t>::min() + 1,
                                             std::numeric_limits<std::int32_t>::max() - 1,
-                                            -1, 0, 1 << 30, -(1 << 30)};
+                                            -1,
+                                            0,
+                                            1 << 30,
+                                            -(1 << 30)};
       return kExtremes[input.ConsumeIntegral<std::uint8_t>() % std::size(kExtremes)];
     }
     case 2: {  // the edge of the canvas and its neighbours
@@ -83,8 +86,8 @@ std::int32_t ConsumeEnd(FuzzedDataProvider& input, std::int32_t side) {
 }
 
 [[noreturn]] void Fail(const char* what, const Canvas& canvas, std::ptrdiff_t word) {
-  std::fprintf(stderr, "fuzz_clipped_line: %s: canvas %dx%d pitch %d, word %td\n", what, canvas.width,
-               canvas.height, canvas.pitch, word);
+  std::fprintf(stderr, "fuzz_clipped_line: %s: canvas %dx%d pitch %d, word %td\n", what, canvas.width, canvas.height,
+               canvas.pitch, word);
   std::abort();
 }
 
@@ -137,8 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g.imageWords = proper ? static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height) : 0;
     // An improper record still points at memory as large as it could
     // claim, all of which must stay untouched.
-    const std::size_t claimed = static_cast<std::size_t>(std::max({width, pitch, 1})) *
-                                static_cast<std::size_t>(std::max(height, 1));
+    const std::size_t claimed =
+        static_cast<std::size_t>(std::max({width, pitch, 1})) * static_cast<std::size_t>(std::max(height, 1));
     g.words.resize(2 * kGuardWords + std::max(g.imageWords, claimed));
     g.Fill();
     g.canvas = Canvas{&g.Word(0), width, height, pitch};
@@ -197,8 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DrawCircle(canvas, cx, cy, input.ConsumeIntegralInRange(-2, 1024), colour);
   PutPixel(canvas, ConsumeEnd(input, canvas.width), ConsumeEnd(input, canvas.height), colour);
   g.Check("DrawCircle/PutPixel", [&](std::int32_t x, std::int32_t y) {
-    const std::uint32_t word = g.Word(static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.pitch) +
-                                      static_cast<std::size_t>(x));
+    const std::uint32_t word =
+        g.Word(static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.pitch) + static_cast<std::size_t>(x));
     return word == colour ? colour : kSentinel;
   });
 

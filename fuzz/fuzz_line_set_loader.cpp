@@ -13,6 +13,7 @@
 // FuzzedDataProvider takes from the end, so seed files read as line sets.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <unistd.h>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -21,7 +22,6 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "geodata/field_reader.h"
@@ -51,8 +51,8 @@ double ConsumeBound(FuzzedDataProvider& input) {
       return input.ConsumeFloatingPoint<double>();
     case 1: {
       constexpr double kInf = std::numeric_limits<double>::infinity();
-      constexpr double kSpecial[] = {std::numeric_limits<double>::quiet_NaN(), kInf, -kInf, 0.0, 1e300, -1e300,
-                                     180.0, -180.0};
+      constexpr double kSpecial[] = {
+          std::numeric_limits<double>::quiet_NaN(), kInf, -kInf, 0.0, 1e300, -1e300, 180.0, -180.0};
       return kSpecial[input.ConsumeIntegral<std::uint8_t>() % std::size(kSpecial)];
     }
     case 2:
@@ -102,7 +102,8 @@ void CheckVisible(const LineLayer& layer, bool boxFinite) {
   for (std::int32_t k = 0; k < set.lineCount; ++k) {
     const VisibleLine& line = set.lines[k];
     if (line.pointCount < 0) Fail("negative pointCount in the visible set", static_cast<std::uint32_t>(k));
-    if (line.pointCount > 0 && line.points == nullptr) Fail("visible pointCount without points", static_cast<std::uint32_t>(k));
+    if (line.pointCount > 0 && line.points == nullptr)
+      Fail("visible pointCount without points", static_cast<std::uint32_t>(k));
     CheckPoints(line.points, static_cast<std::size_t>(line.pointCount), boxFinite, "clipped point not finite");
   }
 }
@@ -121,12 +122,14 @@ void CompareOnePassWithGeneral(const std::vector<std::uint8_t>& bytes) {
     double wantY = 0.0;
     ReadTwoDecimals(piece, pieceEnd, wantX, wantY);
     if (next != pieceEnd) Fail("one-pass point line ends elsewhere", static_cast<std::uint64_t>(piece - begin));
-    if (!SameBits(x, wantX) || !SameBits(y, wantY)) Fail("one-pass point differs", static_cast<std::uint64_t>(piece - begin));
+    if (!SameBits(x, wantX) || !SameBits(y, wantY))
+      Fail("one-pass point differs", static_cast<std::uint64_t>(piece - begin));
     OnePassFieldCursor ours(piece, pieceEnd);
     FieldCursor general(piece, pieceEnd);
     for (int f = 0; f < 7; ++f) {
       if (f == 0 || f >= 5) {
-        if (ours.NextInteger() != general.NextInteger()) Fail("one-pass integer differs", static_cast<std::uint64_t>(f));
+        if (ours.NextInteger() != general.NextInteger())
+          Fail("one-pass integer differs", static_cast<std::uint64_t>(f));
       } else if (!SameBits(ours.NextDecimal(), general.NextDecimal())) {
         Fail("one-pass decimal differs", static_cast<std::uint64_t>(f));
       }
@@ -187,7 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const Box& box = boxes[boxIndex++ % boxes.size()];
       const double next = layer.RebuildStep(Corner(box.xmin, box.ymin), Corner(box.xmax, box.ymax), progress);
       const double chunks = static_cast<double>(layer.chunkCount);
-      if (!(next == progress + 1.0 || next == chunks) || next > chunks) Fail("step result breaks the rule", static_cast<std::uint64_t>(step));
+      if (!(next == progress + 1.0 || next == chunks) || next > chunks)
+        Fail("step result breaks the rule", static_cast<std::uint64_t>(step));
       if (layer.progress != next) Fail("progress member differs from the result", static_cast<std::uint64_t>(step));
       const bool boxFinite =
           std::isfinite(box.xmin) && std::isfinite(box.ymin) && std::isfinite(box.xmax) && std::isfinite(box.ymax);

@@ -23,6 +23,8 @@
 // failures or calls after DLLKill, no protocol error at the host.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -31,8 +33,6 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "canvas/canvas.h"
@@ -123,8 +123,8 @@ constexpr const char* kSmallOverlay =
     "P1\n8 8\n11111111\n10000001\n10000001\n10000001\n10000001\n10000001\n10000001\n11111111\n";
 
 void RemoveFixture() {
-  for (const char* file : {"/data/world_coast.dat", "/data/rivers.dat", "/resources/FTTINY7.RAW",
-                           "/resources/BEZL_W_10.PBM"}) {
+  for (const char* file :
+       {"/data/world_coast.dat", "/data/rivers.dat", "/resources/FTTINY7.RAW", "/resources/BEZL_W_10.PBM"}) {
     std::remove((g_folder + file).c_str());
   }
   rmdir((g_folder + "/data").c_str());
@@ -144,10 +144,24 @@ const host_abi::OwnPosition kAway1 = Place(-30.0, 100.0);
 const host_abi::OwnPosition kAway2 = Place(30.0, -60.0);
 
 double ConsumeSpecial(FuzzedDataProvider& input) {
-  constexpr double kValues[] = {kNaN, kInf, -kInf, 0.0, -0.0, 1e300, -1e300,
-                                std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-                                std::numeric_limits<double>::denorm_min(), 2147483648.0, -2147483649.0,
-                                647999.0, 648000.0, 1295999.0, 1296000.0, 324000.0, -324000.0};
+  constexpr double kValues[] = {kNaN,
+                                kInf,
+                                -kInf,
+                                0.0,
+                                -0.0,
+                                1e300,
+                                -1e300,
+                                std::numeric_limits<double>::max(),
+                                -std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::denorm_min(),
+                                2147483648.0,
+                                -2147483649.0,
+                                647999.0,
+                                648000.0,
+                                1295999.0,
+                                1296000.0,
+                                324000.0,
+                                -324000.0};
   return kValues[input.ConsumeIntegral<std::uint8_t>() % std::size(kValues)];
 }
 
@@ -158,9 +172,8 @@ void ConsumePosition(FuzzedDataProvider& input, double& latitude, double& longit
       longitude = kHome.longitude + static_cast<double>(input.ConsumeIntegral<std::int16_t>()) * 3.0;
       return;
     case 1: {  // near another anchor: the origin, the seam, the poles
-      constexpr double kAnchors[][2] = {{0.0, 0.0},       {0.0, 647999.0},  {0.0, 648000.0},
-                                        {0.0, 1295999.0}, {324000.0, 0.0},  {-324000.0, 0.0},
-                                        {0.0, 1296000.0}, {0.0, -1.0}};
+      constexpr double kAnchors[][2] = {{0.0, 0.0},      {0.0, 647999.0},  {0.0, 648000.0},  {0.0, 1295999.0},
+                                        {324000.0, 0.0}, {-324000.0, 0.0}, {0.0, 1296000.0}, {0.0, -1.0}};
       const auto& anchor = kAnchors[input.ConsumeIntegral<std::uint8_t>() % std::size(kAnchors)];
       latitude = anchor[0] + static_cast<double>(input.ConsumeIntegral<std::int8_t>()) * 60.0;
       longitude = anchor[1] + static_cast<double>(input.ConsumeIntegral<std::int8_t>()) * 60.0;
@@ -197,8 +210,21 @@ std::int32_t ConsumeCoordinate(FuzzedDataProvider& input) {
     case 0:
       return input.ConsumeIntegral<std::int32_t>();
     case 1: {  // the close box, the zoom band and their edges
-      constexpr std::int32_t kValues[] = {17, 30, 31, 36, 37, 48, 49, 179, 180, 181, 200, 201,
-                                          0,  -1, std::numeric_limits<std::int32_t>::min(),
+      constexpr std::int32_t kValues[] = {17,
+                                          30,
+                                          31,
+                                          36,
+                                          37,
+                                          48,
+                                          49,
+                                          179,
+                                          180,
+                                          181,
+                                          200,
+                                          201,
+                                          0,
+                                          -1,
+                                          std::numeric_limits<std::int32_t>::min(),
                                           std::numeric_limits<std::int32_t>::max()};
       return kValues[input.ConsumeIntegral<std::uint8_t>() % std::size(kValues)];
     }
@@ -237,16 +263,18 @@ struct FrameCanvas {
   }
 
   void Check() const {
-    const std::string shape = std::to_string(made.width) + "x" + std::to_string(made.height) + " pitch " +
-                              std::to_string(made.pitch);
+    const std::string shape =
+        std::to_string(made.width) + "x" + std::to_string(made.height) + " pitch " + std::to_string(made.pitch);
     if (record.pixels != made.pixels || record.width != made.width || record.height != made.height ||
         record.pitch != made.pitch) {
       Fail("the canvas record was changed", shape);
     }
     if (words.empty()) return;
     for (std::size_t i = 0; i < kGuardWords; ++i) {
-      if (words[i] != kGuard) Fail("write before the canvas pixels", shape + ", word -" + std::to_string(kGuardWords - i));
-      if (words[words.size() - 1 - i] != kGuard) Fail("write after the canvas pixels", shape + ", " + std::to_string(i) + " words past");
+      if (words[i] != kGuard)
+        Fail("write before the canvas pixels", shape + ", word -" + std::to_string(kGuardWords - i));
+      if (words[words.size() - 1 - i] != kGuard)
+        Fail("write after the canvas pixels", shape + ", " + std::to_string(i) + " words past");
     }
     for (std::int32_t y = 0; y < made.height; ++y) {
       for (std::int32_t x = made.width; x < made.pitch; ++x) {
@@ -404,7 +432,8 @@ class Session {
 void InstallTraffic(FuzzedDataProvider& input, HostStandIn& host) {
   std::vector<HostObject> objects;
   const int count = input.ConsumeIntegralInRange(0, 14);
-  const GeoDegrees own = tolvern_host::DegreesFromHostPosition(host.ownPosition().latitude, host.ownPosition().longitude);
+  const GeoDegrees own =
+      tolvern_host::DegreesFromHostPosition(host.ownPosition().latitude, host.ownPosition().longitude);
   for (int i = 0; i < count; ++i) {
     HostObject object;
     // Two bytes an object for most, so that a list leaves input for the
@@ -427,9 +456,8 @@ void InstallTraffic(FuzzedDataProvider& input, HostStandIn& host) {
       break;
     case 1: {
       const double distance = ConsumeReal(input, 0.0, 300000.0);
-      host.setDistanceFunction([distance](const host_abi::OwnPosition&, const host_abi::OwnPosition&) {
-        return distance;
-      });
+      host.setDistanceFunction(
+          [distance](const host_abi::OwnPosition&, const host_abi::OwnPosition&) { return distance; });
       break;
     }
     default:
@@ -598,8 +626,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         }
         const bool proper = input.ConsumeIntegralInRange(0, 3) != 0;
         const std::uint32_t kind = proper ? host_abi::kWindowKindCode : input.ConsumeIntegral<std::uint32_t>();
-        const std::uint32_t classCode = proper || input.ConsumeBool() ? host_abi::kBitmapClassCode
-                                                                      : input.ConsumeIntegral<std::uint32_t>();
+        const std::uint32_t classCode =
+            proper || input.ConsumeBool() ? host_abi::kBitmapClassCode : input.ConsumeIntegral<std::uint32_t>();
         GuardedWord& data = dataWords.emplace_back();
         host.callWindowDataCreate(kind, classCode, data.word());
         data.Check();

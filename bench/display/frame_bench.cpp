@@ -53,7 +53,6 @@
 #include "link/plugin_init.h"
 #include "scenario.h"
 
-
 // Marks for callgrind's --instr-atstart=no; without valgrind's headers the
 // probes still run and time their cases.
 #if __has_include(<valgrind/callgrind.h>)
@@ -69,8 +68,7 @@ using tolvern_host::HostStandIn;
 
 // The route scripts/demo flies: off Brest, Ushant, the Scilly Isles, Land's
 // End and the Lizard, the north Cornish coast, the Bristol Channel, the Severn.
-constexpr const char* kDemoRoute =
-    "48.40,-4.80;49.95,-6.30;50.05,-5.20;50.60,-4.70;51.30,-3.60;51.70,-2.60";
+constexpr const char* kDemoRoute = "48.40,-4.80;49.95,-6.30;50.05,-5.20;50.60,-4.70;51.30,-3.60;51.70,-2.60";
 constexpr std::int32_t kRoutePoints = 40;
 // A steady frame stands over Cornwall, on the route, with coast on all sides.
 constexpr GeoDegrees kSteadyPosition{50.40, -5.00};
@@ -378,8 +376,9 @@ int RunProbe(int argc, char** argv) {
   }
   const GeoDegrees position{std::atof(argv[3]), std::atof(argv[4])};
   const int repeat = argc > 5 ? std::atoi(argv[5]) : 0;
-  const ProbeKind probe =
-      kind == "rebuild" ? ProbeKind::kRebuild : kind == "again" ? ProbeKind::kRebuildAgain : ProbeKind::kSteady;
+  const ProbeKind probe = kind == "rebuild" ? ProbeKind::kRebuild
+                          : kind == "again" ? ProbeKind::kRebuildAgain
+                                            : ProbeKind::kSteady;
   std::unique_ptr<MapDisplay> display;
   ProbeFrame(display, argv[2], probe, position);
   std::vector<double> times;
@@ -406,8 +405,7 @@ int main(int argc, char** argv) {
   }
   for (const DataSet& data : {kLow, kFull}) {
     for (TraceTarget target : {TraceTarget::DevNull, TraceTarget::Pipe}) {
-      const std::string suffix =
-          std::string("/") + data.name + (target == TraceTarget::DevNull ? "/devnull" : "/pipe");
+      const std::string suffix = std::string("/") + data.name + (target == TraceTarget::DevNull ? "/devnull" : "/pipe");
       benchmark::RegisterBenchmark(("BM_SteadyFrame" + suffix).c_str(), SteadyFrame, data, target)
           ->Unit(benchmark::kMicrosecond);
       benchmark::RegisterBenchmark(("BM_WorstRebuildFrame" + suffix).c_str(), WorstRebuildFrame, data, target)

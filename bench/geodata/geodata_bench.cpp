@@ -33,7 +33,6 @@
 #include "geodata/geo_alloc.h"
 #include "geodata/line_layer.h"
 
-
 // Marks for callgrind's --instr-atstart=no; without valgrind's headers the
 // probes still run and time their cases.
 #if __has_include(<valgrind/callgrind.h>)
@@ -334,13 +333,15 @@ int RunProbe(const std::string& kind, const char* argument) {
     CALLGRIND_START_INSTRUMENTATION;
     items = FgetsStrtodRead(argument);
     CALLGRIND_STOP_INSTRUMENTATION;
-    std::printf("read in %.1f ms, ", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3);
+    std::printf("read in %.1f ms, ",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3);
   } else if (kind == "memchr") {
     const auto start = std::chrono::steady_clock::now();
     CALLGRIND_START_INSTRUMENTATION;
     items = MemchrPass(argument);
     CALLGRIND_STOP_INSTRUMENTATION;
-    std::printf("read in %.1f ms, ", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3);
+    std::printf("read in %.1f ms, ",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3);
     unit = "lines";
   } else if (kind == "trace" || kind == "chain" || kind == "printf") {
     const std::vector<TraceValues>& values = SampleTraceValues();

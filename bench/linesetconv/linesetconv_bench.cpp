@@ -3,10 +3,10 @@
 // device).
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <cstdio>
 #include <stdlib.h>
 #include <unistd.h>
+#include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>

@@ -51,8 +51,7 @@ using tolvern_host::GeoDegrees;
 using tolvern_host::HostStandIn;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kDemoRoute =
-    "48.40,-4.80;49.95,-6.30;50.05,-5.20;50.60,-4.70;51.30,-3.60;51.70,-2.60";
+constexpr const char* kDemoRoute = "48.40,-4.80;49.95,-6.30;50.05,-5.20;50.60,-4.70;51.30,-3.60;51.70,-2.60";
 constexpr double kWidestRange = 5.0;
 constexpr double kFrameBudgetMs = 20.0;  // 50 Hz
 
@@ -143,7 +142,8 @@ int Route(const std::string& folder) {
   tolvern_host::ParseRoute(kDemoRoute, scenario.route);
   scenario.speedKnots = 480.0;
   constexpr double kFps = 30.0;
-  const double seconds = scenario.RouteLengthFeet() / (scenario.speedKnots * tolvern_host::kFeetPerNauticalMile / 3600.0);
+  const double seconds =
+      scenario.RouteLengthFeet() / (scenario.speedKnots * tolvern_host::kFeetPerNauticalMile / 3600.0);
   const auto frames = static_cast<std::int64_t>(seconds * kFps);
   Host().setFrameTime(1.0 / kFps);
   std::int64_t partial = 0;
@@ -233,9 +233,10 @@ int Scan(const std::string& folder) {
       where = centres[c].position;
     }
   }
-  std::printf("scan_centres %zu\nscan_timed %zu\nslowest_rebuild_frame_ms %.3f\nslowest_rebuild_share %.1f\n"
-              "slowest_rebuild_at %.2f,%.2f\n",
-              centres.size(), tried, slowest, 100.0 * slowest / kFrameBudgetMs, where.latitude, where.longitude);
+  std::printf(
+      "scan_centres %zu\nscan_timed %zu\nslowest_rebuild_frame_ms %.3f\nslowest_rebuild_share %.1f\n"
+      "slowest_rebuild_at %.2f,%.2f\n",
+      centres.size(), tried, slowest, 100.0 * slowest / kFrameBudgetMs, where.latitude, where.longitude);
   // The narrower ranges at the same centres: each box lies inside the
   // widest one about its centre, so these frames should cost no more.
   for (double range = kWidestRange / 2.0; range >= 0.15625; range /= 2.0) {
@@ -278,10 +279,11 @@ int LoadFigures(const std::string& folder) {
   auto display = Load(folder);
   const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   const long after = ResidentKiB();
-  std::printf("load_ms %.1f\nload_memory_mib %.1f\ncoast_polylines %u\ncoast_chunks %u\nriver_polylines %u\n"
-              "river_chunks %u\n",
-              took, static_cast<double>(after - before) / 1024.0, display->coastLayer.segmentCount,
-              display->coastLayer.chunkCount, display->riverLayer.segmentCount, display->riverLayer.chunkCount);
+  std::printf(
+      "load_ms %.1f\nload_memory_mib %.1f\ncoast_polylines %u\ncoast_chunks %u\nriver_polylines %u\n"
+      "river_chunks %u\n",
+      took, static_cast<double>(after - before) / 1024.0, display->coastLayer.segmentCount,
+      display->coastLayer.chunkCount, display->riverLayer.segmentCount, display->riverLayer.chunkCount);
   return 0;
 }
 
@@ -331,7 +333,8 @@ int Fidelity(const std::string& folder, const std::string& fullFolder) {
         }
       }
     }
-    std::printf("fidelity_%03.0f %.1f\n", range * 30.0, reference > 0 ? 100.0 * static_cast<double>(covered) / static_cast<double>(reference) : 100.0);
+    std::printf("fidelity_%03.0f %.1f\n", range * 30.0,
+                reference > 0 ? 100.0 * static_cast<double>(covered) / static_cast<double>(reference) : 100.0);
   }
   SetClipTraceOutput(nullptr);
   std::fclose(devNull);

@@ -75,8 +75,8 @@ class DrainedPipe {
 // Writes `polylines` polylines of `edges` + 1 points in one chunk: random
 // walks inside the view box when `inView`, else two-point lines west of it.
 std::string WriteLineSet(std::int32_t polylines, std::int32_t edges, bool inView) {
-  const std::string path = "/tmp/bench_rebuild_cost_" + std::to_string(getpid()) + "_" +
-                           std::to_string(polylines) + "_" + std::to_string(edges) + (inView ? "_in" : "_out") + ".dat";
+  const std::string path = "/tmp/bench_rebuild_cost_" + std::to_string(getpid()) + "_" + std::to_string(polylines) +
+                           "_" + std::to_string(edges) + (inView ? "_in" : "_out") + ".dat";
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (file == nullptr) {
     std::abort();

@@ -1,5 +1,5 @@
-#include <cstdio>
 #include <windows.h>
+#include <cstdio>
 
 #include "hostile/call_watchdog.h"
 

@@ -1,8 +1,8 @@
 #include "hostile/fp_environment.h"
 
+#include <xmmintrin.h>
 #include <charconv>
 #include <cstdio>
-#include <xmmintrin.h>
 
 namespace tolvern_host::hostile {
 

@@ -20,11 +20,17 @@ bool ParseHostileOption(const std::string& option, const std::string& value, Hos
   if (option == "--x87") {
     std::uint16_t control = 0;
     std::string why = ParseX87Control(value, control);
-    if (why.empty()) settings.x87Control = control; else bad(why);
+    if (why.empty())
+      settings.x87Control = control;
+    else
+      bad(why);
   } else if (option == "--mxcsr") {
     std::uint32_t mxcsr = 0;
     std::string why = ParseMxcsr(value, mxcsr);
-    if (why.empty()) settings.mxcsr = mxcsr; else bad(why);
+    if (why.empty())
+      settings.mxcsr = mxcsr;
+    else
+      bad(why);
   } else if (option == "--misalign") {
     if (value == "0" || value == "4" || value == "8" || value == "12") {
       settings.misalignBytes = static_cast<std::uint32_t>(std::stoul(value));

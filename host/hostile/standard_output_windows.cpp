@@ -1,7 +1,7 @@
-#include <cstdio>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <cstdio>
 
 #include "hostile/standard_output.h"
 

@@ -89,15 +89,28 @@ std::string BitmapFont::Parse(const std::vector<unsigned char>& bytes) {
       while (at < bytes.size()) {
         std::uint32_t code = 0;
         if (psf2) {
-          if (bytes[at] == 0xFF) { ++at; break; }
-          if (bytes[at] == 0xFE) { ++at; inSequence = true; continue; }
+          if (bytes[at] == 0xFF) {
+            ++at;
+            break;
+          }
+          if (bytes[at] == 0xFE) {
+            ++at;
+            inSequence = true;
+            continue;
+          }
           code = NextUtf8(bytes, at, bytes.size());
         } else {
-          if (at + 1 >= bytes.size()) { at = bytes.size(); break; }
+          if (at + 1 >= bytes.size()) {
+            at = bytes.size();
+            break;
+          }
           code = std::uint32_t{bytes[at]} | (std::uint32_t{bytes[at + 1]} << 8);
           at += 2;
           if (code == 0xFFFF) break;
-          if (code == 0xFFFE) { inSequence = true; continue; }
+          if (code == 0xFFFE) {
+            inSequence = true;
+            continue;
+          }
         }
         if (!inSequence && code < 256 && !mapped[code]) {
           mapped[code] = true;

@@ -189,9 +189,9 @@ std::vector<unsigned char> EncodeGif(const std::vector<const RgbImage*>& frames,
         std::uint32_t colour = frame->at(x, y);
         std::uint32_t index = 0;
         if (exact) {
-          index = static_cast<std::uint32_t>(std::lower_bound(palette.begin(), palette.begin() +
-                                                                  static_cast<std::ptrdiff_t>(colours.size()), colour) -
-                                             palette.begin());
+          index = static_cast<std::uint32_t>(
+              std::lower_bound(palette.begin(), palette.begin() + static_cast<std::ptrdiff_t>(colours.size()), colour) -
+              palette.begin());
         } else {
           index = Quantise332(colour);
         }

@@ -96,7 +96,8 @@ std::string PbmImage::Parse(const std::vector<unsigned char>& bytes) {
     }
     for (std::int32_t y = 0; y < h; ++y) {
       for (std::int32_t x = 0; x < w; ++x) {
-        unsigned char byte = bytes[cursor.at_ + static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x) / 8];
+        unsigned char byte =
+            bytes[cursor.at_ + static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x) / 8];
         bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
             (static_cast<unsigned>(byte >> (7 - x % 8)) & 1u) != 0;
       }

@@ -11,10 +11,12 @@
 namespace tolvern_host {
 
 inline void WriteCanvasPixel(const Canvas& canvas, std::int64_t x, std::int64_t y, std::uint32_t colour) {
-  if (canvas.pixels == nullptr || x < 0 || y < 0 || x >= canvas.width || y >= canvas.height || canvas.pitch < canvas.width) {
+  if (canvas.pixels == nullptr || x < 0 || y < 0 || x >= canvas.width || y >= canvas.height ||
+      canvas.pitch < canvas.width) {
     return;
   }
-  std::size_t index = static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.pitch) + static_cast<std::size_t>(x);
+  std::size_t index =
+      static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.pitch) + static_cast<std::size_t>(x);
   canvas.pixels[index] = colour;
 }
 

@@ -57,49 +57,52 @@ bool ParseKeyCode(const std::string& text, std::int32_t& code) {
 const char* VersionText() { return "tolvern-host " TOLVERN_VERSION " (plug-in " TOLVERN_PLUGIN_NAME ")\n"; }
 
 const char* UsageText() {
-  static const std::string text = std::string(
-         "usage: tolvern-host [options]\n"
-         "Runs the plug-in through its life as the host would: load, DLLGetSDKVersion,\n"
-         "DLLInitPrivate, DLLInit, the frames, DLLKill, unload.\n"
-         "\n"
-         "  --plugin PATH         the plug-in library (default: TOLVERN-0.1.1 beside this program)\n"
-         "  --workdir DIR         current directory while loading: where data/ lives\n"
-         "  --resources DIR       folder with FTTINY7.RAW and BEZL_W_10.PBM\n"
-         "  --position LAT,LON    own position in degrees, east and north positive\n"
-         "  --route \"LAT,LON;...\" waypoints flown in order at --speed\n"
-         "  --speed KNOTS         ground speed along the route (default 0)\n"
-         "  --traffic N           N objects around the own vehicle, every third beyond reach\n"
-         "  --escort N            N objects that keep around the own vehicle as it flies\n"
-         "  --frames N            frames to run (default 1)\n"
-         "  --fps R               frame rate (default 20); frame time is 1/R seconds\n"
-         "  --key FRAME:CODE      key press before that frame's drawing; CODE a number or\n"
-         "                        one character, upper case as a host gives it (0:X opens the\n"
-         "                        map, 0:D closes it); repeatable\n"
-         "  --click FRAME:X,Y     mouse click in the map window; repeatable\n"
-         "  --out DIR             write the presented frames as DIR/frame-NNNN.png\n"
-         "  --raw                 also DIR/frame-NNNN.rgba (R, G, B, 255 per pixel)\n"
-         "  --every N             write (and animate) only every Nth frame: frames 0, N, 2N, ...\n"
-         "  --gif FILE            all presented frames as an animated GIF\n"
-         "  --contact-sheet FILE  selected frames tiled into one PNG\n"
-         "  --sheet-frames LIST   frame numbers for the sheet, e.g. 0,50,100\n"
-         "  --sheet-every N       without --sheet-frames: every Nth frame (default 10)\n"
-         "  --reference N         reference number for DLLInitPrivate (default 7)\n"
-         "  --log FILE            write the call log to FILE\n"
-         "  --print-log           print the call log\n"
-         "  --trace FILE          send the plug-in's standard output to FILE (e.g. /dev/null);\n"
-         "                        this program's own output then goes to standard error\n"
-         "  --batch FILE          run one scenario per line of FILE (these options, without\n"
-         "                        --batch), all in this process; exit with the worst status\n"
-         "  --version             the program's version\n"
-         "  --help                this text\n"
-         "\n") + hostile::HostileUsageText() + std::string(
-         "\n"
-         "Exit status: 0 when the run was clean, 1 when the plug-in called an unused\n"
-         "service slot, wrote outside the canvas or broke the host's rules, 2 on bad\n"
-         "options, 3 when the plug-in could not be loaded, 4 when a call did not return\n"
-         "within --call-timeout or this program failed itself (it ran out of memory or\n"
-         "could not write an output).\n"
-         "Example: tolvern-host --position 47.4,8.5 --frames 120 --key 0:X --click 60:185,40 --out frames\n");
+  static const std::string text =
+      std::string(
+          "usage: tolvern-host [options]\n"
+          "Runs the plug-in through its life as the host would: load, DLLGetSDKVersion,\n"
+          "DLLInitPrivate, DLLInit, the frames, DLLKill, unload.\n"
+          "\n"
+          "  --plugin PATH         the plug-in library (default: TOLVERN-0.1.1 beside this program)\n"
+          "  --workdir DIR         current directory while loading: where data/ lives\n"
+          "  --resources DIR       folder with FTTINY7.RAW and BEZL_W_10.PBM\n"
+          "  --position LAT,LON    own position in degrees, east and north positive\n"
+          "  --route \"LAT,LON;...\" waypoints flown in order at --speed\n"
+          "  --speed KNOTS         ground speed along the route (default 0)\n"
+          "  --traffic N           N objects around the own vehicle, every third beyond reach\n"
+          "  --escort N            N objects that keep around the own vehicle as it flies\n"
+          "  --frames N            frames to run (default 1)\n"
+          "  --fps R               frame rate (default 20); frame time is 1/R seconds\n"
+          "  --key FRAME:CODE      key press before that frame's drawing; CODE a number or\n"
+          "                        one character, upper case as a host gives it (0:X opens the\n"
+          "                        map, 0:D closes it); repeatable\n"
+          "  --click FRAME:X,Y     mouse click in the map window; repeatable\n"
+          "  --out DIR             write the presented frames as DIR/frame-NNNN.png\n"
+          "  --raw                 also DIR/frame-NNNN.rgba (R, G, B, 255 per pixel)\n"
+          "  --every N             write (and animate) only every Nth frame: frames 0, N, 2N, ...\n"
+          "  --gif FILE            all presented frames as an animated GIF\n"
+          "  --contact-sheet FILE  selected frames tiled into one PNG\n"
+          "  --sheet-frames LIST   frame numbers for the sheet, e.g. 0,50,100\n"
+          "  --sheet-every N       without --sheet-frames: every Nth frame (default 10)\n"
+          "  --reference N         reference number for DLLInitPrivate (default 7)\n"
+          "  --log FILE            write the call log to FILE\n"
+          "  --print-log           print the call log\n"
+          "  --trace FILE          send the plug-in's standard output to FILE (e.g. /dev/null);\n"
+          "                        this program's own output then goes to standard error\n"
+          "  --batch FILE          run one scenario per line of FILE (these options, without\n"
+          "                        --batch), all in this process; exit with the worst status\n"
+          "  --version             the program's version\n"
+          "  --help                this text\n"
+          "\n") +
+      hostile::HostileUsageText() +
+      std::string(
+          "\n"
+          "Exit status: 0 when the run was clean, 1 when the plug-in called an unused\n"
+          "service slot, wrote outside the canvas or broke the host's rules, 2 on bad\n"
+          "options, 3 when the plug-in could not be loaded, 4 when a call did not return\n"
+          "within --call-timeout or this program failed itself (it ran out of memory or\n"
+          "could not write an output).\n"
+          "Example: tolvern-host --position 47.4,8.5 --frames 120 --key 0:X --click 60:185,40 --out frames\n");
   return text.c_str();
 }
 
@@ -177,9 +180,8 @@ std::string ParseCommandLine(const std::vector<std::string>& arguments, ProgramO
         std::size_t colon = text.find(':');
         std::size_t comma = text.find(',', colon == std::string::npos ? 0 : colon);
         ClickEvent click;
-        if (colon == std::string::npos || comma == std::string::npos ||
-            !ParseInt(text.substr(0, colon), click.frame) || click.frame < 0 ||
-            !ParseInt(text.substr(colon + 1, comma - colon - 1), click.x) ||
+        if (colon == std::string::npos || comma == std::string::npos || !ParseInt(text.substr(0, colon), click.frame) ||
+            click.frame < 0 || !ParseInt(text.substr(colon + 1, comma - colon - 1), click.x) ||
             !ParseInt(text.substr(comma + 1), click.y)) {
           return bad("FRAME:X,Y, e.g. 50:185,40");
         }
@@ -263,6 +265,5 @@ bool SplitBatchLine(const std::string& line, std::vector<std::string>& arguments
   }
   return !quoted;
 }
-
 
 }  // namespace tolvern_host

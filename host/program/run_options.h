@@ -20,8 +20,8 @@ struct RunOptions {
   Scenario scenario;
   std::int32_t referenceNumber = 7;
   std::uint32_t initValue = 0x1234;
-  bool writePng = true;   // frame-NNNN.png in scenario.outputFolder
-  bool writeRaw = false;  // frame-NNNN.rgba beside them
+  bool writePng = true;     // frame-NNNN.png in scenario.outputFolder
+  bool writeRaw = false;    // frame-NNNN.rgba beside them
   bool keepFrames = false;  // keep every presented frame in RunResult
   // Keep the call log for RunResult::log. Without it (and without logFile)
   // the stand-in records no call, so a flight of any length runs in the
@@ -30,8 +30,8 @@ struct RunOptions {
   // Only frames whose scenario index is a multiple of this are written,
   // animated and kept; every frame is still drawn.
   std::int32_t outputEvery = 1;
-  std::string logFile;    // empty: not written
-  std::string gifFile;    // empty: no animation
+  std::string logFile;  // empty: not written
+  std::string gifFile;  // empty: no animation
   std::string contactSheetFile;
   std::vector<std::int32_t> sheetFrames;  // scenario frame indices; empty: every sheetEvery-th
   std::int32_t sheetEvery = 10;

@@ -159,8 +159,8 @@ void ScenarioOutputs::Finish(const std::vector<CallRecord>& log) {
       if (!fontError.empty()) {
         warnings_.push_back("the contact sheet has no labels: " + fontError);
       }
-      std::string sheetError = WritePng(options_.contactSheetFile,
-                                        MakeLabelledContactSheet(chosen, options_.sheetColumns, 4, &font));
+      std::string sheetError =
+          WritePng(options_.contactSheetFile, MakeLabelledContactSheet(chosen, options_.sheetColumns, 4, &font));
       if (sheetError.empty()) {
         written_.push_back(options_.contactSheetFile);
       } else {

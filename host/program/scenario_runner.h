@@ -15,9 +15,9 @@
 namespace tolvern_host {
 
 struct RunResult {
-  bool ok = false;           // loaded, ran, and nothing trapped
-  bool loaded = false;       // the plug-in was loaded and its life run
-  std::string error;         // why not
+  bool ok = false;      // loaded, ran, and nothing trapped
+  bool loaded = false;  // the plug-in was loaded and its life run
+  std::string error;    // why not
   // The error is the stand-in's own (it failed, or could not write an
   // output), not the plug-in's.
   bool standInFault = false;

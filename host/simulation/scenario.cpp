@@ -22,9 +22,7 @@ bool ParseNumber(const std::string& text, double& value) {
 }
 }  // namespace
 
-double Scenario::SecondsAt(std::int32_t frame) const {
-  return framesPerSecond > 0.0 ? frame / framesPerSecond : 0.0;
-}
+double Scenario::SecondsAt(std::int32_t frame) const { return framesPerSecond > 0.0 ? frame / framesPerSecond : 0.0; }
 
 double Scenario::RouteLengthFeet() const {
   double total = 0.0;
@@ -71,8 +69,8 @@ std::vector<GeoDegrees> Scenario::TrafficAt(double seconds) const {
     double moved = object.speedKnots * kFeetPerSecondPerKnot * (seconds > 0.0 ? seconds : 0.0);
     if (object.escort) {
       double turned = object.distanceFeet > 0.0 ? moved / object.distanceFeet * 180.0 / std::numbers::pi : 0.0;
-      positions.push_back(Destination(PositionAt(seconds), std::fmod(object.bearingDegrees + turned, 360.0),
-                                      object.distanceFeet));
+      positions.push_back(
+          Destination(PositionAt(seconds), std::fmod(object.bearingDegrees + turned, 360.0), object.distanceFeet));
       continue;
     }
     GeoDegrees placed = Destination(start, object.bearingDegrees, object.distanceFeet);

@@ -14,10 +14,10 @@ namespace tolvern_host {
 // Another object, placed at time 0 relative to the own vehicle's start and
 // then moving on its own straight (great-circle) track.
 struct TrafficSpec {
-  double bearingDegrees = 0.0;   // true bearing from the own vehicle's start
-  double distanceFeet = 0.0;     // from the own vehicle's start
-  double trackDegrees = 0.0;     // its own direction of travel
-  double speedKnots = 0.0;       // 0: stands still
+  double bearingDegrees = 0.0;  // true bearing from the own vehicle's start
+  double distanceFeet = 0.0;    // from the own vehicle's start
+  double trackDegrees = 0.0;    // its own direction of travel
+  double speedKnots = 0.0;      // 0: stands still
   // Keeps its bearing and distance from the own vehicle's current position
   // instead of its start, circling it at speedKnots: traffic that stays in
   // view however far the own vehicle flies.
@@ -43,9 +43,9 @@ struct Scenario {
   std::vector<TrafficSpec> traffic;
   std::int32_t frameCount = 1;
   double framesPerSecond = 20.0;
-  std::vector<KeyEvent> keys;     // applied at their frame, in list order, before clicks
+  std::vector<KeyEvent> keys;  // applied at their frame, in list order, before clicks
   std::vector<ClickEvent> clicks;
-  std::string outputFolder;       // empty: nothing is written
+  std::string outputFolder;  // empty: nothing is written
 
   double SecondsAt(std::int32_t frame) const;
   GeoDegrees PositionAt(double seconds) const;

@@ -37,15 +37,14 @@ struct ServiceBodies {
     std::uint32_t* word = window != nullptr ? &window->dataWord : host.hostWindows().fallbackDataWord();
     if (host.referenceNumber() != 0 && referenceNumber != host.referenceNumber()) {
       host.faults().RuleBroken("HostGetWindowData with reference number " + std::to_string(referenceNumber) +
-                                         ", not the one DLLInitPrivate received (" +
-                                         std::to_string(host.referenceNumber()) + ")");
+                               ", not the one DLLInitPrivate received (" + std::to_string(host.referenceNumber()) +
+                               ")");
     }
     scope.Result(logged::Address(host, word, nullptr));
     return word;
   }
 
-  std::int32_t RegisterWindowClass(std::uint32_t value, std::uint32_t kind,
-                                          std::uint32_t classCode) {
+  std::int32_t RegisterWindowClass(std::uint32_t value, std::uint32_t kind, std::uint32_t classCode) {
     Scope scope(host, ServiceSlot::RegisterWindowClass,
                 {logged::Code(value), logged::Code(kind), logged::Code(classCode)});
     if (kind != host_abi::kWindowKindCode) {
@@ -129,8 +128,7 @@ struct ServiceBodies {
         host.faults().RuleBroken(service + " of \"" + name + "\", which is not loaded");
       } else {
         if (found->second.buffer != name) {
-          host.faults().RuleBroken(service + " of \"" + name +
-                                             "\" through another buffer than the load received");
+          host.faults().RuleBroken(service + " of \"" + name + "\" through another buffer than the load received");
         }
         if (--found->second.count == 0) {
           loaded.erase(found);
@@ -157,11 +155,11 @@ struct ServiceBodies {
     return FreeNamed(ServiceSlot::FreeImage, name, host.resources().images, "image-name");
   }
 
-  std::int32_t DrawText(Canvas* canvas, char* fontName, std::int32_t x, std::int32_t y,
-                               std::uint32_t colour, char* text) {
+  std::int32_t DrawText(Canvas* canvas, char* fontName, std::int32_t x, std::int32_t y, std::uint32_t colour,
+                        char* text) {
     Scope scope(host, ServiceSlot::DrawText,
-                {logged::Address(host, canvas, "canvas#"), logged::Text(host, fontName, "font-name"),
-                 logged::Int(x), logged::Int(y), logged::Code(colour), logged::Text(host, text, "text")});
+                {logged::Address(host, canvas, "canvas#"), logged::Text(host, fontName, "font-name"), logged::Int(x),
+                 logged::Int(y), logged::Code(colour), logged::Text(host, text, "text")});
     std::int32_t result = 0;
     if (canvas == nullptr || fontName == nullptr || text == nullptr) {
       host.faults().RuleBroken("HostDrawText with a null canvas, font name or text");
@@ -179,11 +177,10 @@ struct ServiceBodies {
     return Answer(scope, ServiceSlot::DrawText, result);
   }
 
-  std::int32_t DrawImage(Canvas* canvas, char* imageName, std::int32_t x, std::int32_t y,
-                                std::int32_t flags) {
+  std::int32_t DrawImage(Canvas* canvas, char* imageName, std::int32_t x, std::int32_t y, std::int32_t flags) {
     Scope scope(host, CallKind::Service, 24, "HostDrawImage",
-                {logged::Address(host, canvas, "canvas#"), logged::Text(host, imageName, "image-name"),
-                 logged::Int(x), logged::Int(y), logged::Int(flags)});
+                {logged::Address(host, canvas, "canvas#"), logged::Text(host, imageName, "image-name"), logged::Int(x),
+                 logged::Int(y), logged::Int(flags)});
     std::int32_t result = 0;
     if (canvas == nullptr || imageName == nullptr) {
       host.faults().RuleBroken("HostDrawImage with a null canvas or image name");
@@ -191,8 +188,7 @@ struct ServiceBodies {
       auto& images = host.resources().images.loaded;
       auto found = images.find(imageName);
       if (found == images.end()) {
-        host.faults().RuleBroken(std::string("HostDrawImage with image \"") + imageName +
-                                           "\", which is not loaded");
+        host.faults().RuleBroken(std::string("HostDrawImage with image \"") + imageName + "\", which is not loaded");
       } else {
         found->second.resource.Draw(*canvas, x, y, HostStandIn::kBezelColour);
         result = 1;
@@ -269,11 +265,11 @@ struct ServiceBodies {
     return Answer(scope, ServiceSlot::IsActive, host.isActiveResult());
   }
 
-  std::uint32_t CreateWindow(std::uint32_t classCode, std::int32_t a, std::int32_t b,
-                                    std::int32_t width, std::int32_t height, std::int32_t c) {
+  std::uint32_t CreateWindow(std::uint32_t classCode, std::int32_t a, std::int32_t b, std::int32_t width,
+                             std::int32_t height, std::int32_t c) {
     Scope scope(host, ServiceSlot::CreateWindow,
-                {logged::Code(classCode), logged::Int(a), logged::Int(b), logged::Int(width),
-                 logged::Int(height), logged::Int(c)});
+                {logged::Code(classCode), logged::Int(a), logged::Int(b), logged::Int(width), logged::Int(height),
+                 logged::Int(c)});
     std::int32_t injected = 0;
     bool overridden = host.overrides().Int(ServiceSlot::CreateWindow, injected);
     std::uint32_t reference = 0;
@@ -373,8 +369,8 @@ Result Serve(ServiceSlot slot, Body body) {
 
 // The table entries: each has exactly the type, and logs exactly the name,
 // that the service list gives its slot.
-#define TOLVERN_STAND_IN_SERVICE(Name, SlotNumber, Result, Parameters, Arguments)                           \
-  Result TOLVERN_CALL Host##Name Parameters {                                                            \
+#define TOLVERN_STAND_IN_SERVICE(Name, SlotNumber, Result, Parameters, Arguments)                                   \
+  Result TOLVERN_CALL Host##Name Parameters {                                                                       \
     return Serve<Result>(ServiceSlot::Name, [&](HostStandIn& host) { return ServiceBodies{host}.Name Arguments; }); \
   }
 TOLVERN_HOST_SERVICES(TOLVERN_STAND_IN_SERVICE)

@@ -45,8 +45,8 @@ using host_abi::ServiceSlot;
 struct PresentedFrame {
   std::int32_t frameIndex = -1;  // the index given to BeginFrame, or -1
   RgbImage image;
-  GeoDegrees position;   // the own vehicle's, when the frame was presented
-  std::string caption;   // the last text the host drew since the frame before
+  GeoDegrees position;  // the own vehicle's, when the frame was presented
+  std::string caption;  // the last text the host drew since the frame before
 };
 
 // An object of the simulation other than the own vehicle.
@@ -97,7 +97,7 @@ class HostStandIn {
   // Leaves the slot zero in the table, as a host that lacks the service.
   void emptySlot(ServiceSlot slot) { table_.Empty(slot); }
   void restoreSlot(ServiceSlot slot) { table_.Restore(slot); }
-  void setActive(std::int32_t result) { isActiveResult_ = result; }  // HostIsActive, default 1
+  void setActive(std::int32_t result) { isActiveResult_ = result; }        // HostIsActive, default 1
   void setPresentResult(std::int32_t result) { presentResult_ = result; }  // default 1
 
   // ---- the call log

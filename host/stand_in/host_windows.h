@@ -14,10 +14,10 @@ struct HostWindow {
   std::uint32_t classCode = 0;
   std::int32_t arguments[5] = {};  // the five values after the class code, in order
   bool open = true;
-  bool pluginClass = false;       // class registered by the plug-in: window data callbacks run
-  std::uint32_t dataWord = 0;     // host-owned word whose address HostGetWindowData returns
-  std::uint32_t dataSlotWord = 0; // word handed to MapWindowDataCreate as its third argument
-  std::int32_t number = 0;        // 1, 2, ... in order of creation
+  bool pluginClass = false;        // class registered by the plug-in: window data callbacks run
+  std::uint32_t dataWord = 0;      // host-owned word whose address HostGetWindowData returns
+  std::uint32_t dataSlotWord = 0;  // word handed to MapWindowDataCreate as its third argument
+  std::int32_t number = 0;         // 1, 2, ... in order of creation
 };
 
 class HostWindows {

@@ -30,14 +30,18 @@ std::int32_t Init(host_abi::InitFn fn, void* pluginRecord, void* pluginInfo, std
 
 std::int32_t Kill(host_abi::KillFn fn) { return Enter("DLLKill", fn); }
 
-void WindowDataRelease(host_abi::WindowDataReleaseFn fn, std::uint32_t* dataWord) { Enter("MapWindowDataRelease", fn, dataWord); }
+void WindowDataRelease(host_abi::WindowDataReleaseFn fn, std::uint32_t* dataWord) {
+  Enter("MapWindowDataRelease", fn, dataWord);
+}
 
 void WindowDataCreate(host_abi::WindowDataCreateFn fn, std::uint32_t kindCode, std::uint32_t classCode,
                       std::uint32_t* dataWord) {
   Enter("MapWindowDataCreate", fn, kindCode, classCode, dataWord);
 }
 
-std::int32_t DrawFrame(host_abi::DrawFrameFn fn, void* unused, Canvas* canvas) { return Enter("MapDrawFrame", fn, unused, canvas); }
+std::int32_t DrawFrame(host_abi::DrawFrameFn fn, void* unused, Canvas* canvas) {
+  return Enter("MapDrawFrame", fn, unused, canvas);
+}
 
 std::int32_t MouseClick(host_abi::MouseClickFn fn, std::uint32_t window, std::int32_t unused, std::int32_t x,
                         std::int32_t y) {

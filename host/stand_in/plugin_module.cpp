@@ -18,8 +18,7 @@ Fn AsFunction(void* address) {
 
 PluginModule::~PluginModule() { Unload(); }
 
-std::string PluginModule::Load(const std::string& path, const std::string& workingDirectory,
-                               bool restoreDirectory) {
+std::string PluginModule::Load(const std::string& path, const std::string& workingDirectory, bool restoreDirectory) {
   Unload();
   std::string error;
   std::string previous = CurrentDirectory();
@@ -67,9 +66,7 @@ void PluginModule::Unload() {
   entryPoints_ = EntryPoints{};
 }
 
-std::int32_t PluginModule::GetSdkVersion() const {
-  return plugin_calls::GetSdkVersion(entryPoints_.getSdkVersion);
-}
+std::int32_t PluginModule::GetSdkVersion() const { return plugin_calls::GetSdkVersion(entryPoints_.getSdkVersion); }
 std::int32_t PluginModule::InitPrivate(const void* serviceTable, std::int32_t referenceNumber) const {
   return plugin_calls::InitPrivate(entryPoints_.initPrivate, serviceTable, referenceNumber);
 }

@@ -34,8 +34,7 @@ class PluginModule {
   // Returns an empty string on success, else a message: the library could
   // not be loaded, or "missing entry point NAME in PATH"; nothing stays
   // loaded after a failure.
-  std::string Load(const std::string& path, const std::string& workingDirectory = {},
-                   bool restoreDirectory = true);
+  std::string Load(const std::string& path, const std::string& workingDirectory = {}, bool restoreDirectory = true);
 
   // Runs the library's static destructors; safe to call when not loaded.
   void Unload();

@@ -18,8 +18,7 @@ class CallScope {
   // A service call, logged under its slot's number and name.
   CallScope(HostStandIn& host, ServiceSlot slot, std::vector<CallArgument> arguments);
   // Any other call: a trap (with its slot), a callback or an entry point (-1).
-  CallScope(HostStandIn& host, CallKind kind, std::int32_t slot, const char* name,
-            std::vector<CallArgument> arguments);
+  CallScope(HostStandIn& host, CallKind kind, std::int32_t slot, const char* name, std::vector<CallArgument> arguments);
   ~CallScope();
   CallScope(const CallScope&) = delete;
   CallScope& operator=(const CallScope&) = delete;

@@ -58,8 +58,8 @@ std::string StructureProblem(const std::filesystem::path& path) {
 
 std::vector<std::string> CheckWorldData(const std::string& workingDirectory) {
   std::error_code ignored;
-  std::filesystem::path folder = workingDirectory.empty() ? std::filesystem::current_path(ignored)
-                                                          : std::filesystem::path(workingDirectory);
+  std::filesystem::path folder =
+      workingDirectory.empty() ? std::filesystem::current_path(ignored) : std::filesystem::path(workingDirectory);
   folder = std::filesystem::absolute(folder, ignored) / "data";
   std::vector<std::string> warnings;
   for (const char* name : {"world_coast.dat", "rivers.dat"}) {

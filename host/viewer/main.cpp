@@ -71,8 +71,8 @@ class Window {
       return std::string("cannot draw in the window: ") + SDL_GetError();
     }
     // 0x00RRGGBB words, as the stand-in's pictures hold them.
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kFrameWidth,
-                                 kFrameHeight);
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kFrameWidth, kFrameHeight);
     if (texture_ == nullptr) {
       return std::string("cannot make the window's picture: ") + SDL_GetError();
     }
@@ -175,20 +175,35 @@ void HandleKey(const SDL_KeyboardEvent& key, ViewerSession& session, Controls& c
     return;
   }
   switch (sym) {
-    case SDLK_LEFT: session.flight().Turn(-kTurnStepDegrees); break;
-    case SDLK_RIGHT: session.flight().Turn(kTurnStepDegrees); break;
-    case SDLK_UP: session.flight().ChangeSpeed(kSpeedStepKnots); break;
-    case SDLK_DOWN: session.flight().ChangeSpeed(-kSpeedStepKnots); break;
+    case SDLK_LEFT:
+      session.flight().Turn(-kTurnStepDegrees);
+      break;
+    case SDLK_RIGHT:
+      session.flight().Turn(kTurnStepDegrees);
+      break;
+    case SDLK_UP:
+      session.flight().ChangeSpeed(kSpeedStepKnots);
+      break;
+    case SDLK_DOWN:
+      session.flight().ChangeSpeed(-kSpeedStepKnots);
+      break;
     case SDLK_PLUS:
     case SDLK_EQUALS:
-    case SDLK_KP_PLUS: session.traffic().Add(session.flight().position()); break;
+    case SDLK_KP_PLUS:
+      session.traffic().Add(session.flight().position());
+      break;
     case SDLK_MINUS:
-    case SDLK_KP_MINUS: session.traffic().RemoveLast(); break;
+    case SDLK_KP_MINUS:
+      session.traffic().RemoveLast();
+      break;
     case SDLK_F12:
       if (key.repeat == 0) controls.savePicture = true;
       break;
-    case SDLK_ESCAPE: controls.quit = true; break;
-    default: break;
+    case SDLK_ESCAPE:
+      controls.quit = true;
+      break;
+    default:
+      break;
   }
 }
 
@@ -196,15 +211,20 @@ void HandleEvents(ViewerSession& session, std::int32_t scale, Controls& controls
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     switch (event.type) {
-      case SDL_QUIT: controls.quit = true; break;
-      case SDL_KEYDOWN: HandleKey(event.key, session, controls); break;
+      case SDL_QUIT:
+        controls.quit = true;
+        break;
+      case SDL_KEYDOWN:
+        HandleKey(event.key, session, controls);
+        break;
       case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT && event.button.x >= 0 && event.button.y >= 0 &&
             event.button.x < kMapSide * scale && event.button.y < kMapSide * scale) {
           session.Click(event.button.x / scale, event.button.y / scale);
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -256,7 +276,8 @@ void Fly(ViewerSession& session, Window& window, const BitmapFont& font, const s
       double rate = 1.0 / elapsed;
       shownRate = shownRate == 0.0 ? rate : shownRate + kFpsSmoothing * (rate - shownRate);
     }
-    window.Show(ComposeFrame(session.lastPresented(), session.mapOpen(), PanelLines(PanelFor(session, shownRate)), font));
+    window.Show(
+        ComposeFrame(session.lastPresented(), session.mapOpen(), PanelLines(PanelFor(session, shownRate)), font));
 
     // Frames start on a fixed beat, so the rate holds on average even
     // though a delay is whole milliseconds; a beat missed by more than a
@@ -331,14 +352,15 @@ int Run(const ViewerOptions& options) {
       status = 1;
     } else {
       std::string resources = options.session.resourcesFolder.empty() ? HostStandIn::DefaultResourcesFolder()
-                                                                       : options.session.resourcesFolder;
+                                                                      : options.session.resourcesFolder;
       BitmapFont font;
       std::string fontError = font.LoadFile(resources + "/FTTINY7.RAW");
       if (!fontError.empty()) {
         std::fprintf(stderr, "tolvern-viewer: the panel shows no text: %s\n", fontError.c_str());
       }
-      Say(std::string("tolvern-viewer: window \"") + kWindowTitle + "\" " + std::to_string(kFrameWidth * options.scale) +
-          "x" + std::to_string(kFrameHeight * options.scale) + ", plug-in " + options.session.pluginPath);
+      Say(std::string("tolvern-viewer: window \"") + kWindowTitle + "\" " +
+          std::to_string(kFrameWidth * options.scale) + "x" + std::to_string(kFrameHeight * options.scale) +
+          ", plug-in " + options.session.pluginPath);
 
       Fly(session, window, font, steps, options);
     }

@@ -43,9 +43,7 @@ OwnFlight::OwnFlight(GeoDegrees start, double headingDegrees, double speedKnots)
 
 void OwnFlight::Turn(double deltaDegrees) { heading_ = NormaliseHeading(heading_ + deltaDegrees); }
 
-void OwnFlight::ChangeSpeed(double deltaKnots) {
-  speed_ = std::clamp(speed_ + deltaKnots, 0.0, kMaximumSpeedKnots);
-}
+void OwnFlight::ChangeSpeed(double deltaKnots) { speed_ = std::clamp(speed_ + deltaKnots, 0.0, kMaximumSpeedKnots); }
 
 void OwnFlight::Advance(double seconds) {
   if (!(seconds > 0.0)) {

@@ -1,6 +1,5 @@
 #include "traffic_field.h"
 
-
 #include "own_flight.h"
 
 namespace tolvern_host::viewer {

@@ -37,7 +37,7 @@ struct PanelState {
   double longitudeDegrees = 0.0;  // east positive
   double headingDegrees = 0.0;
   double speedKnots = 0.0;
-  std::string rangeCaption;       // what the plug-in last drew, e.g. "RANGE 150 NM"
+  std::string rangeCaption;  // what the plug-in last drew, e.g. "RANGE 150 NM"
   bool mapOpen = false;
   std::size_t trafficCount = 0;
   double framesPerSecond = 0.0;

@@ -99,8 +99,7 @@ std::string ParseViewerOptions(const std::vector<std::string>& arguments, const 
     } else if (name == "--heading") {
       if (!ReadReal(value, session.headingDegrees)) expected = "degrees";
     } else if (name == "--speed") {
-      if (!ReadReal(value, session.speedKnots) || session.speedKnots < 0.0 ||
-          session.speedKnots > kMaximumSpeedKnots) {
+      if (!ReadReal(value, session.speedKnots) || session.speedKnots < 0.0 || session.speedKnots > kMaximumSpeedKnots) {
         expected = "knots, from 0 to 3000";
       }
     } else if (name == "--traffic") {

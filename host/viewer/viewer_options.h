@@ -15,11 +15,11 @@ constexpr std::int32_t kMaximumScale = 4;
 
 struct ViewerOptions {
   SessionSetup session;
-  std::int32_t scale = 3;           // window pixels per canvas pixel
+  std::int32_t scale = 3;  // window pixels per canvas pixel
   std::int32_t framesPerSecond = 30;
-  std::string scriptFile;           // empty: no script
-  std::string shotFolder = ".";     // where P and F12 save pictures
-  std::string traceFile;            // empty: the plug-in's trace lines stay on standard output
+  std::string scriptFile;        // empty: no script
+  std::string shotFolder = ".";  // where P and F12 save pictures
+  std::string traceFile;         // empty: the plug-in's trace lines stay on standard output
   bool help = false;
 };
 

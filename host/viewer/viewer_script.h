@@ -23,7 +23,7 @@ struct ScriptStep {
   std::string keyName;            // Key
   std::int32_t x = 0;             // Click, canvas pixels
   std::int32_t y = 0;
-  std::int32_t line = 0;          // where it stands in the script
+  std::int32_t line = 0;  // where it stands in the script
 };
 
 // Parses script text; an empty string on success, else "line N: ..." for

@@ -18,8 +18,8 @@ inline bool CanvasIsUsable(const Canvas& canvas) {
     return false;
   }
   constexpr std::uint64_t kMaxBytes = PTRDIFF_MAX;
-  const std::uint64_t bytes = static_cast<std::uint64_t>(canvas.pitch) * static_cast<std::uint64_t>(canvas.height) *
-                              sizeof(std::uint32_t);
+  const std::uint64_t bytes =
+      static_cast<std::uint64_t>(canvas.pitch) * static_cast<std::uint64_t>(canvas.height) * sizeof(std::uint32_t);
   const std::uint64_t start = reinterpret_cast<std::uintptr_t>(canvas.pixels);
   return bytes <= kMaxBytes && bytes <= static_cast<std::uint64_t>(UINTPTR_MAX) - start;
 }

@@ -16,9 +16,7 @@ struct StepRange {
   std::int64_t last;
 };
 
-StepRange Intersect(StepRange a, StepRange b) {
-  return {std::max(a.first, b.first), std::min(a.last, b.last)};
-}
+StepRange Intersect(StepRange a, StepRange b) { return {std::max(a.first, b.first), std::min(a.last, b.last)}; }
 
 // One coordinate axis of the line: the coordinate start + direction x n
 // (direction +1 or -1) must lie in [0, limit).
@@ -43,8 +41,8 @@ bool PointInside(const Canvas& canvas, std::int32_t x, std::int32_t y) {
 
 }  // namespace
 
-void DrawLineClipped(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1,
-                     std::int32_t y1, Colour colour) {
+void DrawLineClipped(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                     Colour colour) {
   if (!CanvasIsUsable(canvas)) {
     return;
   }
@@ -106,8 +104,7 @@ void DrawLineClipped(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std
     entryRemainder = scaled % major + 1;
   }
   const std::int64_t majorCoordinate = majorAxis.start + majorAxis.direction * visible.first;
-  const std::int64_t minorCoordinate =
-      minorAxis.start + minorAxis.direction * static_cast<std::int64_t>(entryOffset);
+  const std::int64_t minorCoordinate = minorAxis.start + minorAxis.direction * static_cast<std::int64_t>(entryOffset);
   const std::int64_t x = xMajor ? majorCoordinate : minorCoordinate;
   const std::int64_t y = xMajor ? minorCoordinate : majorCoordinate;
   std::uint32_t* const start =

@@ -11,10 +11,10 @@
 // canvas_usable.h, is left alone). The part of the sequence inside the canvas
 // is found once, in closed form, so the cost grows with the pixels written,
 // not with the length of the line.
-void DrawLineClipped(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1,
-                     std::int32_t y1, Colour colour);
+void DrawLineClipped(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                     Colour colour);
 
 // DrawRect's four lines, in DrawRect's order, each through DrawLineClipped:
 // the outline's pixels that fall inside the canvas, for corners anywhere.
-void DrawRectClipped(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1,
-                     std::int32_t y1, Colour colour);
+void DrawRectClipped(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                     Colour colour);

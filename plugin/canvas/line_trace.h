@@ -26,8 +26,8 @@ namespace canvas_detail {
 // The last pixel is written without stepping past it, so the pointer never
 // leaves the pixel memory.
 template <typename Error>
-inline void TraceLine(std::uint32_t* pixel, std::uint32_t count, std::ptrdiff_t majorStep,
-                      std::ptrdiff_t minorStep, Error major, Error minor, Error error, Colour colour) {
+inline void TraceLine(std::uint32_t* pixel, std::uint32_t count, std::ptrdiff_t majorStep, std::ptrdiff_t minorStep,
+                      Error major, Error minor, Error error, Colour colour) {
   const std::ptrdiff_t diagonalStep = majorStep + minorStep;
   const Error diagonalChange = minor - major;
   *pixel = colour;
@@ -44,8 +44,8 @@ inline void TraceLine(std::uint32_t* pixel, std::uint32_t count, std::ptrdiff_t 
 }
 
 // DrawLine's body: a line whose two ends lie inside a usable canvas.
-inline void TraceLineBetweenInsidePoints(const Canvas& canvas, std::int32_t x0, std::int32_t y0,
-                                         std::int32_t x1, std::int32_t y1, Colour colour) {
+inline void TraceLineBetweenInsidePoints(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                                         std::int32_t y1, Colour colour) {
   if (y0 > y1) {
     std::swap(x0, x1);
     std::swap(y0, y1);

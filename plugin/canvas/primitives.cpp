@@ -14,8 +14,8 @@ void PutPixelAt(const Canvas& canvas, std::int64_t x, std::int64_t y, Colour col
   if (!CanvasIsUsable(canvas) || x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) {
     return;
   }
-  const std::size_t index = static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.pitch) +
-                            static_cast<std::size_t>(x);
+  const std::size_t index =
+      static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.pitch) + static_cast<std::size_t>(x);
   canvas.pixels[index] = colour;
 }
 
@@ -28,25 +28,21 @@ void ClearCanvas(const Canvas& canvas) {
   std::fill_n(canvas.pixels, CanvasWordCount(canvas), Colour{0});
 }
 
-void PutPixel(const Canvas& canvas, std::int32_t x, std::int32_t y, Colour colour) {
-  PutPixelAt(canvas, x, y, colour);
-}
+void PutPixel(const Canvas& canvas, std::int32_t x, std::int32_t y, Colour colour) { PutPixelAt(canvas, x, y, colour); }
 
-void DrawLine(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
-              Colour colour) {
+void DrawLine(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, Colour colour) {
   canvas_detail::TraceLineBetweenInsidePoints(canvas, x0, y0, x1, y1, colour);
 }
 
-void DrawRect(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
-              Colour colour) {
+void DrawRect(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, Colour colour) {
   DrawLine(canvas, x0, y0, x1, y0, colour);
   DrawLine(canvas, x1, y0, x1, y1, colour);
   DrawLine(canvas, x0, y1, x1, y1, colour);
   DrawLine(canvas, x0, y0, x0, y1, colour);
 }
 
-void PlotCircleOctants(const Canvas& canvas, std::int32_t cx, std::int32_t cy, std::int32_t a,
-                       std::int32_t b, Colour colour) {
+void PlotCircleOctants(const Canvas& canvas, std::int32_t cx, std::int32_t cy, std::int32_t a, std::int32_t b,
+                       Colour colour) {
   const std::int64_t x = cx;
   const std::int64_t y = cy;
   PutPixelAt(canvas, x + a, y + b, colour);

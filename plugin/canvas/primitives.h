@@ -25,20 +25,18 @@ void PutPixel(const Canvas& canvas, std::int32_t x, std::int32_t y, Colour colou
 // in the rectangle spanned by the ends, so inside the canvas. A caller whose
 // ends or canvas may break that rule draws with DrawLineClipped
 // (clipped_line.h), which writes the same pixels where they fall inside.
-void DrawLine(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
-              Colour colour);
+void DrawLine(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, Colour colour);
 
 // The outline of the rectangle with corners (x0, y0) and (x1, y1) as four
 // DrawLine calls: the edges at y0, x1, y1, x0, in that order. The corners are
 // not reordered. Same rule as DrawLine: both corners inside a usable canvas.
-void DrawRect(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
-              Colour colour);
+void DrawRect(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, Colour colour);
 
 // PutPixel at (cx + a, cy + b), (cx - a, cy + b), (cx + a, cy - b),
 // (cx - a, cy - b), (cx + b, cy + a), (cx - b, cy + a), (cx + b, cy - a),
 // (cx - b, cy - a), in that order. Sums beyond 32 bits simply lie outside.
-void PlotCircleOctants(const Canvas& canvas, std::int32_t cx, std::int32_t cy, std::int32_t a,
-                       std::int32_t b, Colour colour);
+void PlotCircleOctants(const Canvas& canvas, std::int32_t cx, std::int32_t cy, std::int32_t a, std::int32_t b,
+                       Colour colour);
 
 // A midpoint circle around (cx, cy); every point goes through the pixel test,
 // so the circle may lie anywhere and only its part inside the canvas is

@@ -41,8 +41,7 @@ std::int32_t TOLVERN_CALL MapDrawFrame(void* /*unused*/, Canvas* canvas) {
   }
 }
 
-std::int32_t TOLVERN_CALL MapMouseClick(std::uint32_t window, std::int32_t /*unused*/, std::int32_t x,
-                                        std::int32_t y) {
+std::int32_t TOLVERN_CALL MapMouseClick(std::uint32_t window, std::int32_t /*unused*/, std::int32_t x, std::int32_t y) {
   FpEnvironmentGuard environment;
   try {
     return HandleMouseClick(mapDisplay, window, x, y);

@@ -20,9 +20,7 @@ void* ReadAddressWord(const std::uint32_t* word) {
   return address;
 }
 
-void WriteAddressWord(std::uint32_t* word, const void* address) {
-  std::memcpy(word, &address, sizeof address);
-}
+void WriteAddressWord(std::uint32_t* word, const void* address) { std::memcpy(word, &address, sizeof address); }
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 struct MapDisplay;
 
 struct MapWindowState {
-  std::int32_t open = 0;    // 1 while the plug-in considers its window open
+  std::int32_t open = 0;     // 1 while the plug-in considers its window open
   std::uint32_t window = 0;  // what HostCreateWindow last returned; kept after closing
 };
 

@@ -26,9 +26,8 @@ const char* SkipSpaceAndSign(const char* p, const char* end, bool& negative) {
   return p;
 }
 
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The common case of the files, a short decimal such as "-5.123456": when
 // its digits form an integer of at most 2^53 and its power of ten lies
@@ -159,8 +158,7 @@ double ReadDecimalField(const char* begin, const char* end) {
   // The usual notation starts with a digit or a point and a digit; this
   // turns away the infinities, NaNs and second signs that std::from_chars
   // would otherwise accept.
-  const bool startsNumber =
-      p != end && (IsDigit(*p) || (*p == '.' && p + 1 != end && IsDigit(p[1])));
+  const bool startsNumber = p != end && (IsDigit(*p) || (*p == '.' && p + 1 != end && IsDigit(p[1])));
   if (!startsNumber) {
     return 0.0;
   }

@@ -66,8 +66,7 @@ void LineLayer::ClearVisible() {
   visible.lineCount = 0;
 }
 
-double LineLayer::RebuildStep(host_abi::OwnPosition lowCorner, host_abi::OwnPosition highCorner,
-                              double stepProgress) {
+double LineLayer::RebuildStep(host_abi::OwnPosition lowCorner, host_abi::OwnPosition highCorner, double stepProgress) {
   // The step's trace lines reach the stream before it returns.
   const ClipTraceBatch trace;
   if (stepProgress == 0.0) {
@@ -78,8 +77,7 @@ double LineLayer::RebuildStep(host_abi::OwnPosition lowCorner, host_abi::OwnPosi
   return next;
 }
 
-double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPosition highCorner,
-                            double stepProgress) {
+double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPosition highCorner, double stepProgress) {
   const double xmin = lowCorner.longitude;
   const double ymin = lowCorner.latitude;
   const double xmax = highCorner.longitude;
@@ -119,8 +117,7 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
   return static_cast<double>(chunkCount);
 }
 
-void LineLayer::AppendClippedCopy(const LineSegment& source, double xmin, double ymin, double xmax,
-                                  double ymax) {
+void LineLayer::AppendClippedCopy(const LineSegment& source, double xmin, double ymin, double xmax, double ymax) {
   // A caller that breaks the calling rule (a chunk scanned twice without a
   // step given 0.0) finds the set full rather than memory overrun.
   if (static_cast<std::uint32_t>(visible.lineCount) >= visibleCapacity_) {

@@ -17,9 +17,7 @@ bool HasNaN(GeoPoint p) { return p.x != p.x || p.y != p.y; }
 // such a value is brought back into the segment's own range. Every result
 // the formula gives inside that range, the usual case, is kept as it is, and
 // a NaN stays a NaN for the next pass to reject.
-double WithinSpan(double value, double a, double b) {
-  return std::clamp(value, std::min(a, b), std::max(a, b));
-}
+double WithinSpan(double value, double a, double b) { return std::clamp(value, std::min(a, b), std::max(a, b)); }
 
 }  // namespace
 

@@ -32,8 +32,7 @@ namespace host_abi {
 constexpr std::uint32_t FourCharCode(const char (&text)[5]) {
   return (std::uint32_t{static_cast<unsigned char>(text[0])} << 24) |
          (std::uint32_t{static_cast<unsigned char>(text[1])} << 16) |
-         (std::uint32_t{static_cast<unsigned char>(text[2])} << 8) |
-         std::uint32_t{static_cast<unsigned char>(text[3])};
+         (std::uint32_t{static_cast<unsigned char>(text[2])} << 8) | std::uint32_t{static_cast<unsigned char>(text[3])};
 }
 constexpr std::uint32_t kWindowKindCode = FourCharCode("wind");
 constexpr std::uint32_t kBitmapClassCode = FourCharCode("bmap");
@@ -125,7 +124,7 @@ static_assert(ServiceSlotsAreDistinctAndInTable());
 constexpr const char* ServiceName(ServiceSlot slot) {
   switch (slot) {
 #define TOLVERN_SERVICE_NAME(Name, SlotNumber, Result, Parameters, Arguments) \
-  case ServiceSlot::Name:                                               \
+  case ServiceSlot::Name:                                                     \
     return "Host" #Name;
     TOLVERN_HOST_SERVICES(TOLVERN_SERVICE_NAME)
 #undef TOLVERN_SERVICE_NAME
@@ -207,8 +206,8 @@ using InitPrivateFn = std::int32_t(TOLVERN_CALL*)(const void* serviceTable, std:
 using GetReferenceNumberFn = std::int32_t(TOLVERN_CALL*)();
 using InitFn = std::int32_t(TOLVERN_CALL*)(void* pluginRecord, void* pluginInfo, std::uint32_t value);
 using KillFn = std::int32_t(TOLVERN_CALL*)();
-constexpr const char* kEntryPointNames[] = {"DLLGetSDKVersion", "DLLInitPrivate", "DLLGetReferenceNumber",
-                                            "DLLInit", "DLLKill"};
+constexpr const char* kEntryPointNames[] = {"DLLGetSDKVersion", "DLLInitPrivate", "DLLGetReferenceNumber", "DLLInit",
+                                            "DLLKill"};
 
 // Key codes and window geometry that both sides use.
 constexpr std::int32_t kKeyOpen = 88;   // "X"

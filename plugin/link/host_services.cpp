@@ -39,13 +39,13 @@ std::int32_t HostReferenceNumber() { return storedReferenceNumber; }
 
 // Each call yields a zero result (0, 0.0 or a null address) when its slot
 // is empty, and otherwise passes its arguments through unchanged.
-#define TOLVERN_DEFINE_HOST_CALL(Name, SlotNumber, Result, Parameters, Arguments)                 \
-  Result Host##Name Parameters {                                                              \
-    const host_abi::Name##Fn fn = ServiceEntry<host_abi::Name##Fn>(ServiceSlot::Name);        \
-    if (fn == nullptr) {                                                                      \
-      return {};                                                                              \
-    }                                                                                         \
-    return fn Arguments;                                                                      \
+#define TOLVERN_DEFINE_HOST_CALL(Name, SlotNumber, Result, Parameters, Arguments)      \
+  Result Host##Name Parameters {                                                       \
+    const host_abi::Name##Fn fn = ServiceEntry<host_abi::Name##Fn>(ServiceSlot::Name); \
+    if (fn == nullptr) {                                                               \
+      return {};                                                                       \
+    }                                                                                  \
+    return fn Arguments;                                                               \
   }
 TOLVERN_HOST_SERVICES(TOLVERN_DEFINE_HOST_CALL)
 #undef TOLVERN_DEFINE_HOST_CALL

@@ -76,8 +76,8 @@ std::vector<std::string> GuardedCanvas::Picture() const {
   return rows;
 }
 
-std::vector<std::pair<std::int64_t, std::int64_t>> SteppedLinePixels(std::int64_t x0, std::int64_t y0,
-                                                                     std::int64_t x1, std::int64_t y1) {
+std::vector<std::pair<std::int64_t, std::int64_t>> SteppedLinePixels(std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                                                                     std::int64_t y1) {
   if (y0 > y1) {
     std::swap(x0, x1);
     std::swap(y0, y1);
@@ -118,8 +118,8 @@ std::vector<std::pair<std::int64_t, std::int64_t>> SteppedLinePixels(std::int64_
   return pixels;
 }
 
-PixelSet ClosedFormPixelsInside(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
-                                std::int32_t width, std::int32_t height) {
+PixelSet ClosedFormPixelsInside(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t width,
+                                std::int32_t height) {
   std::int64_t sx0 = x0;
   std::int64_t sy0 = y0;
   std::int64_t sx1 = x1;

@@ -53,15 +53,15 @@ using PixelSet = std::set<std::pair<std::int64_t, std::int64_t>>;
 
 // Every pixel of the line by stepping the error update exactly as the line
 // algorithm states it, in 64-bit signed arithmetic. Cost grows with length.
-std::vector<std::pair<std::int64_t, std::int64_t>> SteppedLinePixels(std::int64_t x0, std::int64_t y0,
-                                                                     std::int64_t x1, std::int64_t y1);
+std::vector<std::pair<std::int64_t, std::int64_t>> SteppedLinePixels(std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                                                                     std::int64_t y1);
 
 // The pixels of the line inside [0, width) x [0, height), found by visiting
 // each major coordinate inside that rectangle and taking the minor offset
 // from its closed form; cost grows with the rectangle, so it serves lines of
 // any length.
-PixelSet ClosedFormPixelsInside(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
-                                std::int32_t width, std::int32_t height);
+PixelSet ClosedFormPixelsInside(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t width,
+                                std::int32_t height);
 
 // `rows` widened with '.' to `width` and followed by blank rows up to
 // `height`: a picture fixture that lists only the rows that matter.

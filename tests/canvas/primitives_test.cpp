@@ -53,15 +53,12 @@ TEST_P(PutPixelBounds, WritesOnlyInsideTheImage) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PutPixelBounds,
-                         testing::Values(PutPixelCase{"top-left pixel", 0, 0, true},
-                                         PutPixelCase{"last pixel of the last row", 4, 3, true},
-                                         PutPixelCase{"x = width, in the row padding", 5, 0, false},
-                                         PutPixelCase{"y = height", 0, 4, false},
-                                         PutPixelCase{"x = -1", -1, 2, false},
-                                         PutPixelCase{"y = -1", 2, -1, false},
-                                         PutPixelCase{"most negative x", kMin, 0, false},
-                                         PutPixelCase{"largest y", 0, kMax, false}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PutPixelBounds,
+    testing::Values(PutPixelCase{"top-left pixel", 0, 0, true}, PutPixelCase{"last pixel of the last row", 4, 3, true},
+                    PutPixelCase{"x = width, in the row padding", 5, 0, false}, PutPixelCase{"y = height", 0, 4, false},
+                    PutPixelCase{"x = -1", -1, 2, false}, PutPixelCase{"y = -1", 2, -1, false},
+                    PutPixelCase{"most negative x", kMin, 0, false}, PutPixelCase{"largest y", 0, kMax, false}),
     [](const auto& testCase) { return canvas_test::CaseName(testCase.param.what); });
 
 struct RectCase {
@@ -86,19 +83,21 @@ TEST_P(DrawRectPicture, DrawsTheOutline) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DrawRectPicture,
-    testing::Values(RectCase{"a 3 by 3 ring around an unwritten centre", 10, 10, 12, 12,
-                             PadPicture({"", "", "", "", "", "", "", "", "", "", "..........###",
-                                         "..........#.#", "..........###"},
-                                        14, 14)},
-                    RectCase{"the same ring from the opposite corners", 12, 12, 10, 10,
-                             PadPicture({"", "", "", "", "", "", "", "", "", "", "..........###",
-                                         "..........#.#", "..........###"},
-                                        14, 14)},
-                    RectCase{"wider than high", 1, 1, 5, 3,
-                             {".......", ".#####.", ".#...#.", ".#####.", "......."}},
-                    RectCase{"corners given top-right and bottom-left", 5, 0, 1, 3,
-                             {".#####.", ".#...#.", ".#...#.", ".#####.", "......."}},
-                    RectCase{"a single pixel", 2, 1, 2, 1, {".....", "..#..", "....."}}),
+    testing::Values(
+        RectCase{"a 3 by 3 ring around an unwritten centre", 10, 10, 12, 12,
+                 PadPicture({"", "", "", "", "", "", "", "", "", "", "..........###", "..........#.#", "..........###"},
+                            14, 14)},
+        RectCase{"the same ring from the opposite corners", 12, 12, 10, 10,
+                 PadPicture({"", "", "", "", "", "", "", "", "", "", "..........###", "..........#.#", "..........###"},
+                            14, 14)},
+        RectCase{"wider than high", 1, 1, 5, 3, {".......", ".#####.", ".#...#.", ".#####.", "......."}},
+        RectCase{"corners given top-right and bottom-left",
+                 5,
+                 0,
+                 1,
+                 3,
+                 {".#####.", ".#...#.", ".#...#.", ".#####.", "......."}},
+        RectCase{"a single pixel", 2, 1, 2, 1, {".....", "..#..", "....."}}),
     [](const auto& testCase) { return canvas_test::CaseName(testCase.param.what); });
 
 struct CircleCase {
@@ -121,23 +120,23 @@ TEST_P(DrawCirclePicture, DrawsExactlyThePicture) {
   EXPECT_TRUE(target.OutsideImageUntouched()) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DrawCirclePicture,
-    testing::Values(
-        CircleCase{"radius 1: the four neighbours", 8, 8, 1,
-                   PadPicture({"", "", "", "", "", "", "", "........#", ".......#.#", "........#"}, 11, 11)},
-        CircleCase{"radius 2: twelve pixels", 8, 8, 2,
-                   PadPicture({"", "", "", "", "", "", ".......###", "......#...#", "......#...#",
-                               "......#...#", ".......###"},
-                              12, 12)},
-        CircleCase{"radius 3 at the corner: only the quarter inside", 0, 0, 3,
-                   PadPicture({"...#", "...#", "..#", "##"}, 16, 16)},
-        CircleCase{"radius 0 draws nothing", 4, 4, 0, PadPicture({}, 9, 9)},
-        CircleCase{"a negative radius draws nothing", 4, 4, -3, PadPicture({}, 9, 9)},
-        CircleCase{"centre at the largest x: every sum beyond 32 bits is outside", kMax - 2, 3, 6,
-                   PadPicture({}, 9, 9)},
-        CircleCase{"centre far up-left", kMin + 1, kMin + 1, 5, PadPicture({}, 9, 9)}),
-    [](const auto& testCase) { return canvas_test::CaseName(testCase.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, DrawCirclePicture,
+                         testing::Values(CircleCase{"radius 1: the four neighbours", 8, 8, 1,
+                                                    PadPicture({"", "", "", "", "", "", "", "........#", ".......#.#",
+                                                                "........#"},
+                                                               11, 11)},
+                                         CircleCase{"radius 2: twelve pixels", 8, 8, 2,
+                                                    PadPicture({"", "", "", "", "", "", ".......###", "......#...#",
+                                                                "......#...#", "......#...#", ".......###"},
+                                                               12, 12)},
+                                         CircleCase{"radius 3 at the corner: only the quarter inside", 0, 0, 3,
+                                                    PadPicture({"...#", "...#", "..#", "##"}, 16, 16)},
+                                         CircleCase{"radius 0 draws nothing", 4, 4, 0, PadPicture({}, 9, 9)},
+                                         CircleCase{"a negative radius draws nothing", 4, 4, -3, PadPicture({}, 9, 9)},
+                                         CircleCase{"centre at the largest x: every sum beyond 32 bits is outside",
+                                                    kMax - 2, 3, 6, PadPicture({}, 9, 9)},
+                                         CircleCase{"centre far up-left", kMin + 1, kMin + 1, 5, PadPicture({}, 9, 9)}),
+                         [](const auto& testCase) { return canvas_test::CaseName(testCase.param.what); });
 
 TEST(PlotCircleOctants, WritesTheEightMirrorPoints) {
   GuardedCanvas target(9, 9);
@@ -205,12 +204,9 @@ TEST_P(CanvasThatMakesNoSense, IsLeftAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CanvasThatMakesNoSense,
-    testing::Values(BadCanvasCase{"null pixels", 4, 4, 4, true},
-                    BadCanvasCase{"width 0", 0, 4, 4, false},
-                    BadCanvasCase{"height 0", 4, 0, 4, false},
-                    BadCanvasCase{"negative width", -4, 4, 4, false},
-                    BadCanvasCase{"negative height", 4, -4, 4, false},
-                    BadCanvasCase{"negative pitch", 4, 4, -4, false},
+    testing::Values(BadCanvasCase{"null pixels", 4, 4, 4, true}, BadCanvasCase{"width 0", 0, 4, 4, false},
+                    BadCanvasCase{"height 0", 4, 0, 4, false}, BadCanvasCase{"negative width", -4, 4, 4, false},
+                    BadCanvasCase{"negative height", 4, -4, 4, false}, BadCanvasCase{"negative pitch", 4, 4, -4, false},
                     BadCanvasCase{"pitch below width", 4, 4, 3, false},
                     BadCanvasCase{"pitch x height is 2^32 words", 4, 1 << 12, 1 << 20, false},
                     BadCanvasCase{"pitch x height wraps to a small 32-bit number", 4, 65537, 65537, false},

@@ -135,10 +135,10 @@ void DisplayTest::BreaksHostRulesOnPurpose(std::vector<std::string> rules) { bro
 
 MapDisplay& DisplayTest::MakeDisplay(const std::optional<std::string>& coastText,
                                      const std::optional<std::string>& riverText) {
-  const std::string coast = coastText ? folder.Write("data/world_coast.dat", *coastText)
-                                      : folder.path() + "/data/missing_coast.dat";
-  const std::string river = riverText ? folder.Write("data/rivers.dat", *riverText)
-                                      : folder.path() + "/data/missing_rivers.dat";
+  const std::string coast =
+      coastText ? folder.Write("data/world_coast.dat", *coastText) : folder.path() + "/data/missing_coast.dat";
+  const std::string river =
+      riverText ? folder.Write("data/rivers.dat", *riverText) : folder.path() + "/data/missing_rivers.dat";
   display = std::make_unique<MapDisplay>(coast.c_str(), river.c_str());
   boundDisplay = display.get();
   return *display;

@@ -132,10 +132,7 @@ TEST_F(MapFrame, CentreLongitudeWrapsAt180Degrees) {
     double hostLongitude;
     double centre;
   } cases[] = {
-      {648000.0, -180.0},
-      {647999.0, 179.99972222222223},
-      {1295999.0, -0.0002777777777777778},
-      {0.0, 0.0},
+      {648000.0, -180.0}, {647999.0, 179.99972222222223}, {1295999.0, -0.0002777777777777778}, {0.0, 0.0},
       {72000.0, 20.0},
   };
   for (const auto& c : cases) {
@@ -154,14 +151,14 @@ TEST_F(MapFrame, MovementBeyondTheThresholdSetsBothFlags) {
     double dLat, dLon;
     bool moves;
   } cases[] = {
-      {30.0, 30.0, false},   // exactly the threshold on both axes
-      {31.0, 0.0, true},     // one more on latitude
-      {0.0, 31.0, true},     // one more on longitude
-      {30.9, 30.9, false},   // truncated before the test
-      {-31.0, 0.0, true},    // negative by its size
-      {0.0, -31.0, true},    //
-      {-30.9, -30.0, false}, //
-      {31.5, -40.0, true},   //
+      {30.0, 30.0, false},    // exactly the threshold on both axes
+      {31.0, 0.0, true},      // one more on latitude
+      {0.0, 31.0, true},      // one more on longitude
+      {30.9, 30.9, false},    // truncated before the test
+      {-31.0, 0.0, true},     // negative by its size
+      {0.0, -31.0, true},     //
+      {-30.9, -30.0, false},  //
+      {31.5, -40.0, true},    //
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dLat << ", " << c.dLon);
@@ -272,8 +269,8 @@ void ScanOnNextFrame(DisplayTest& test) {
 TEST_F(MapFrame, MarksObjectsBelowTheDistanceLimitInListOrder) {
   MapDisplay& map = MakeDisplay();
   host.setOwnPositionArcSeconds(kOwnLatitude, kOwnLongitude);
-  host.setObjects({HostObject{GeoDegrees{10.5, 20.25}}, HostObject{GeoDegrees{9.0, 21.0}},
-                   HostObject{GeoDegrees{11.0, 19.5}}});
+  host.setObjects(
+      {HostObject{GeoDegrees{10.5, 20.25}}, HostObject{GeoDegrees{9.0, 21.0}}, HostObject{GeoDegrees{11.0, 19.5}}});
   host.setDistanceFunction(ScriptedDistances({std::nextafter(151900.0, 0.0), 151900.0, 0.0}));
   ScanOnNextFrame(*this);
   ASSERT_EQ(map.traffic.count, 2);
@@ -337,9 +334,9 @@ TEST_F(MapFrame, FixedSymbolsAndTrafficBoxesPixelForPixel) {
     bool drawn;
   };
   const Box boxes[] = {
-      {22, 60, true},   {21, 70, false},  {178, 60, true},  {179, 70, false},  // columns
-      {60, 22, true},   {70, 21, false},  {60, 178, true},  {70, 179, false},  // rows
-      {100, 100, true},                                                        // the own position
+      {22, 60, true},      {21, 70, false}, {178, 60, true}, {179, 70, false},  // columns
+      {60, 22, true},      {70, 21, false}, {60, 178, true}, {70, 179, false},  // rows
+      {100, 100, true},                                                         // the own position
       {-5000, 100, false},
   };
   std::vector<HostObject> objects;
@@ -438,7 +435,7 @@ TEST_F(MapFrame, PositionsThatAreNotNumbersOrHugeDrawOnlyTheFixedSymbols) {
   ExpectedPicture fixed;
   fixed.CrossAndRings();
   fixed.CloseBoxAndTitleRule();
-  const std::pair<double, double> positions[] = {{nan, nan},   {nan, 72000.0}, {36000.0, nan}, {inf, -inf},
+  const std::pair<double, double> positions[] = {{nan, nan},     {nan, 72000.0}, {36000.0, nan}, {inf, -inf},
                                                  {1e300, 1e300}, {-1e300, 3e9},  {4e9, -4e9}};
   for (const auto& position : positions) {
     SCOPED_TRACE(testing::Message() << position.first << ", " << position.second);

@@ -37,10 +37,19 @@ std::string RandomLineSet(std::mt19937& random, int polylines) {
     double y = start(random);
     for (int p = 0; p < n; ++p) {
       switch (random() % 12) {
-        case 0: break;                                  // the same point again
-        case 1: x = 0.0; y = 0.0; break;                // a gap marker
-        case 2: x *= 40.0; break;                       // far off the canvas
-        default: x += step(random); y += step(random); break;
+        case 0:
+          break;  // the same point again
+        case 1:
+          x = 0.0;
+          y = 0.0;
+          break;  // a gap marker
+        case 2:
+          x *= 40.0;
+          break;  // far off the canvas
+        default:
+          x += step(random);
+          y += step(random);
+          break;
       }
       std::snprintf(line, sizeof line, "%.6f %.6f\n", x, y);
       text += line;
@@ -99,8 +108,8 @@ TEST(LayerDraw, EveryEdgeIsDrawnOrAlreadyOnTheCanvas) {
         if ((p.x == 0.0 && p.y == 0.0) || (q.x == 0.0 && q.y == 0.0)) {
           continue;
         }
-        DrawLineClipped(referenceCanvas, ProjectX(p, state), ProjectY(p, state), ProjectX(q, state),
-                        ProjectY(q, state), 0x00FF8040);
+        DrawLineClipped(referenceCanvas, ProjectX(p, state), ProjectY(p, state), ProjectX(q, state), ProjectY(q, state),
+                        0x00FF8040);
       }
     }
     std::size_t lit = 0;

@@ -198,8 +198,8 @@ TEST_F(LayerFrame, ZoomDuringARebuildGoesOnAndKeepsTheOldChunks) {
 TEST_F(LayerFrame, LinesLeftBehindByMovementAreCutAtTheCanvasEdge) {
   // Built around one position, then drawn around another 3.5 degrees west
   // without a rebuild (a threshold larger than the move).
-  const std::vector<GeoPoint> line{{kCentreLongitude - 3.0, kCentreLatitude}, {kCentreLongitude + 3.0,
-                                                                                 kCentreLatitude - 0.4}};
+  const std::vector<GeoPoint> line{{kCentreLongitude - 3.0, kCentreLatitude},
+                                   {kCentreLongitude + 3.0, kCentreLatitude - 0.4}};
   MapDisplay& map = MakeDisplay(LineSetText(1, 100000, PolylinesThrough({line})));
   Frame();
   host.setOwnPositionArcSeconds(kCentreLatitude * 3600.0, (kCentreLongitude - 3.5) * 3600.0);

@@ -38,10 +38,10 @@ TEST_F(RangeCaption, TheZoomCycle) {
     double rangeFactor;
     const char* text;
   } cases[] = {
-      {5.0, "RANGE 150 NM"},    {2.5, "RANGE 075 NM"},    {1.25, "RANGE 038 NM"},  // 37.5: tie, to even
-      {0.625, "RANGE 019 NM"},  // 18.75
-      {0.3125, "RANGE 009 NM"},  // 9.375
-      {0.15625, "RANGE 005 NM"},  // 4.6875
+      {5.0, "RANGE 150 NM"},     {2.5, "RANGE 075 NM"}, {1.25, "RANGE 038 NM"},  // 37.5: tie, to even
+      {0.625, "RANGE 019 NM"},                                                   // 18.75
+      {0.3125, "RANGE 009 NM"},                                                  // 9.375
+      {0.15625, "RANGE 005 NM"},                                                 // 4.6875
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Formatted(c.rangeFactor * 30.0), c.text);
@@ -59,9 +59,9 @@ TEST_F(RangeCaption, TiesRoundToEvenOnTheExactBinaryValue) {
 TEST_F(RangeCaption, SignsSpecialValuesAndHugeNumbers) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (const double value : {0.0, -0.0, -0.4, -5.0, -37.5, -150.0, 1e15, 9007199254740993.0, 1.8446744073709552e19,
-                             1e22, 1e100, 1e300, std::numeric_limits<double>::max(),
-                             std::numeric_limits<double>::denorm_min(), -1e200, inf, -inf, nan, -nan}) {
+  for (const double value :
+       {0.0, -0.0, -0.4, -5.0, -37.5, -150.0, 1e15, 9007199254740993.0, 1.8446744073709552e19, 1e22, 1e100, 1e300,
+        std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(), -1e200, inf, -inf, nan, -nan}) {
     EXPECT_EQ(Formatted(value), Reference(value)) << value;
   }
 }
@@ -85,8 +85,9 @@ TEST_F(RangeCaption, RandomDoublesOfEveryMagnitude) {
 TEST_F(RangeCaption, NarrowValuesArePaddedWithZerosAfterTheSign) {
   // Widths one to four around the zero padding, with and without a sign,
   // and values that round up into a longer text.
-  for (const double value : {0.4, 0.5, 0.6, 9.4, 9.5, 9.6, 99.49, 99.5, 99.5000001, 999.5, -0.5, -0.6, -1.0, -9.5,
-                             -9.6, -10.0, -99.5, -100.0, -1e-300, 1e-300, -1e308, 1.7976931348623157e308}) {
+  for (const double value :
+       {0.4,  0.5,  0.6,  9.4,  9.5,   9.6,   99.49,  99.5,    99.5000001, 999.5,  -0.5,
+        -0.6, -1.0, -9.5, -9.6, -10.0, -99.5, -100.0, -1e-300, 1e-300,     -1e308, 1.7976931348623157e308}) {
     EXPECT_EQ(Formatted(value), Reference(value)) << value;
   }
 }
@@ -101,8 +102,8 @@ TEST_F(RangeCaption, EveryTruncationOfLongTexts) {
 }
 
 TEST_F(RangeCaption, ShortBuffersAreCutLikeSnprintf) {
-  for (const std::size_t bytes : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{12}, std::size_t{13},
-                                  std::size_t{14}}) {
+  for (const std::size_t bytes :
+       {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{12}, std::size_t{13}, std::size_t{14}}) {
     EXPECT_EQ(Formatted(150.0, bytes), Reference(150.0, bytes)) << bytes;
   }
   FormatRangeCaption(150.0, nullptr, 128);  // nothing to write into

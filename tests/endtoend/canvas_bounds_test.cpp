@@ -68,20 +68,21 @@ TEST_P(CanvasBounds, NothingOutsideTheCanvasAndTheSamePixelsInside) {
   EXPECT_GT(edgeCoast, 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, CanvasBounds,
-    ::testing::Values(
-        // The window itself: the white lines end one column past it.
-        CanvasShape{"Window", 200, 200, 0},
-        // Smaller both ways: most lines, the cross's right arm and the rings cut.
-        CanvasShape{"Quarter", 120, 80, 0},
-        // Narrow and tall, with padding words after each row.
-        CanvasShape{"NarrowPadded", 64, 200, 70},
-        // Wide padding and a short canvas ending above the centre.
-        CanvasShape{"ShortPadded", 200, 90, 256},
-        // One pixel.
-        CanvasShape{"OnePixel", 1, 1, 0}),
-    [](const ::testing::TestParamInfo<CanvasShape>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, CanvasBounds,
+                         ::testing::Values(
+                             // The window itself: the white lines end one column past it.
+                             CanvasShape{"Window", 200, 200, 0},
+                             // Smaller both ways: most lines, the cross's right arm and the rings cut.
+                             CanvasShape{"Quarter", 120, 80, 0},
+                             // Narrow and tall, with padding words after each row.
+                             CanvasShape{"NarrowPadded", 64, 200, 70},
+                             // Wide padding and a short canvas ending above the centre.
+                             CanvasShape{"ShortPadded", 200, 90, 256},
+                             // One pixel.
+                             CanvasShape{"OnePixel", 1, 1, 0}),
+                         [](const ::testing::TestParamInfo<CanvasShape>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace
 }  // namespace endtoend

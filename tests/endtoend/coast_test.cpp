@@ -47,18 +47,17 @@ TEST_P(CoastOverPlace, CoastPixelsStandWhereTheDataPutsThem) {
   EXPECT_TRUE(host.protocolErrors().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    World, CoastOverPlace,
-    ::testing::Values(
-        // West of Greenwich (host longitudes from 648000 on), north.
-        Place{"Cornwall", kCornwall, GeoDegrees{50.1, -5.4}, 200},
-        // East, south: the Cape and the coast either side of it.
-        Place{"CapeOfGoodHope", kCape, GeoDegrees{-34.2, 18.6}, 40},
-        // Many small islands.
-        Place{"Aegean", kAegean, GeoDegrees{37.5, 25.0}, 500},
-        // The view box reaches past 180 degrees east, where the data stops.
-        Place{"Fiji", kFiji, GeoDegrees{-17.8, 178.5}, 100}),
-    [](const ::testing::TestParamInfo<Place>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(World, CoastOverPlace,
+                         ::testing::Values(
+                             // West of Greenwich (host longitudes from 648000 on), north.
+                             Place{"Cornwall", kCornwall, GeoDegrees{50.1, -5.4}, 200},
+                             // East, south: the Cape and the coast either side of it.
+                             Place{"CapeOfGoodHope", kCape, GeoDegrees{-34.2, 18.6}, 40},
+                             // Many small islands.
+                             Place{"Aegean", kAegean, GeoDegrees{37.5, 25.0}, 500},
+                             // The view box reaches past 180 degrees east, where the data stops.
+                             Place{"Fiji", kFiji, GeoDegrees{-17.8, 178.5}, 100}),
+                         [](const ::testing::TestParamInfo<Place>& param) { return std::string(param.param.name); });
 
 // Until the last chunk is scanned the frame shows part of the set: the
 // lines of each partial frame are among those of the complete one, and

@@ -145,7 +145,7 @@ TEST_F(CoastFlight, RebuildsOnTheWayAndFollowsTheCoast) {
       EXPECT_TRUE(ShowsBox(canvas, box)) << "frame " << frame << ": no box at (" << box.x << ", " << box.y << ")";
     }
     framesWithBoxes += shown.empty() ? 0 : 1;
-    const std::vector<Box> gone = latest < 0 ? BoxesFromScan(objects, OwnAt(scans[0], rebuild), scale)
+    const std::vector<Box> gone = latest < 0   ? BoxesFromScan(objects, OwnAt(scans[0], rebuild), scale)
                                   : before < 0 ? std::vector<Box>{}
                                                : BoxesFromScan(objects, OwnAt(before, rebuild), scale);
     for (const Box& box : gone) {
@@ -154,8 +154,7 @@ TEST_F(CoastFlight, RebuildsOnTheWayAndFollowsTheCoast) {
         alsoShown = alsoShown || (s.x == box.x && s.y == box.y);
       }
       if (!alsoShown) {
-        EXPECT_FALSE(ShowsBox(canvas, box)) << "frame " << frame << ": stale box at (" << box.x << ", " << box.y
-                                            << ")";
+        EXPECT_FALSE(ShowsBox(canvas, box)) << "frame " << frame << ": stale box at (" << box.x << ", " << box.y << ")";
       }
     }
 

@@ -19,8 +19,7 @@ std::string ReadLineSetFile(const std::string& path, LineSetFile& file) {
     long id = 0;
     double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
     long count = 0;
-    if (std::fscanf(in.get(), "%ld %lf %lf %lf %lf %ld", &id, &minX, &minY, &maxX, &maxY, &count) != 6 ||
-        count < 0) {
+    if (std::fscanf(in.get(), "%ld %lf %lf %lf %lf %ld", &id, &minX, &minY, &maxX, &maxY, &count) != 6 || count < 0) {
       return path + ": bad record line of polyline " + std::to_string(k);
     }
     std::vector<GeoPoint> points(static_cast<std::size_t>(count));

@@ -9,9 +9,9 @@
 #include "geodata/geo_types.h"
 
 struct LineSetFile {
-  std::uint32_t polylineCount = 0;  // first number of the first line
-  std::uint32_t chunkCount = 0;     // frames a full rebuild takes
-  std::int32_t redrawThreshold = 0;  // arc-seconds
+  std::uint32_t polylineCount = 0;               // first number of the first line
+  std::uint32_t chunkCount = 0;                  // frames a full rebuild takes
+  std::int32_t redrawThreshold = 0;              // arc-seconds
   std::vector<std::vector<GeoPoint>> polylines;  // points in file order, degrees
 };
 

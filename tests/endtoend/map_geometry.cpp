@@ -20,8 +20,7 @@ PixelPoint Exact(GeoPoint p, const MapView& view) {
 }
 
 bool Inside(GeoPoint p, const MapView& view, double margin) {
-  return p.x > view.xmin + margin && p.x < view.xmax - margin && p.y > view.ymin + margin &&
-         p.y < view.ymax - margin;
+  return p.x > view.xmin + margin && p.x < view.xmax - margin && p.y > view.ymin + margin && p.y < view.ymax - margin;
 }
 
 // Where the edge a-b crosses the four lines of the box, within the box.

@@ -64,8 +64,8 @@ CoastCheck CheckCoastAgainstData(const tolvern_host::HostCanvas& canvas, const L
     const std::uint32_t colour = canvas.pixel(at.x, at.y);
     if (colour != kCoast && !DrawnOverTheCoast(colour)) {
       if (++missing <= 8) {
-        report << "data point (" << p.x << ", " << p.y << ") at pixel (" << at.x << ", " << at.y
-               << ") shows 0x" << std::hex << colour << std::dec << ", not the coast\n";
+        report << "data point (" << p.x << ", " << p.y << ") at pixel (" << at.x << ", " << at.y << ") shows 0x"
+               << std::hex << colour << std::dec << ", not the coast\n";
       }
     }
   }

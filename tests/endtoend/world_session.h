@@ -53,8 +53,7 @@ struct CoastCheck {
 // drawn over the coast later in the frame (cross, rings, boxes, rivers,
 // white lines, overlay); every coast pixel lies within 2 pixels of a line
 // of the data.
-CoastCheck CheckCoastAgainstData(const tolvern_host::HostCanvas& canvas, const LineSetFile& coast,
-                                 const MapView& view);
+CoastCheck CheckCoastAgainstData(const tolvern_host::HostCanvas& canvas, const LineSetFile& coast, const MapView& view);
 
 // A test with the library loaded on a region's world data, DLLInit done and
 // the map window open; skipped (saying how the data is made) without data.

@@ -164,10 +164,17 @@ TEST(ClipTrace, LinesThatStartWhereTheLastEndedReadAsPrintfGivesThem) {
   for (int k = 0; k < 12000; ++k) {
     GeoPoint point{degrees(random), degrees(random)};
     switch (k % 7) {
-      case 0: point.x = 1e15 * point.x; break;  // a text longer than any kept
-      case 1: point.y = -0.0; break;
-      case 2: if (!walk.empty()) point = walk.back(); break;
-      default: break;
+      case 0:
+        point.x = 1e15 * point.x;
+        break;  // a text longer than any kept
+      case 1:
+        point.y = -0.0;
+        break;
+      case 2:
+        if (!walk.empty()) point = walk.back();
+        break;
+      default:
+        break;
     }
     walk.push_back(point);
   }

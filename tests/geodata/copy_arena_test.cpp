@@ -45,8 +45,7 @@ TEST(CopyArena, RangesOfEveryLengthStayApartUntilReleased) {
   std::mt19937 random(41);
   // Mostly short copies, some longer than a block's quarter or a block.
   std::uniform_int_distribution<std::uint32_t> shortCount(1, 300);
-  std::uniform_int_distribution<std::uint32_t> longCount(CopyArena::kBlockPoints / 4,
-                                                         CopyArena::kBlockPoints * 3);
+  std::uniform_int_distribution<std::uint32_t> longCount(CopyArena::kBlockPoints / 4, CopyArena::kBlockPoints * 3);
   for (int round = 0; round < 3; ++round) {
     std::vector<Taken> taken;
     for (int k = 0; k < 400; ++k) {
@@ -65,7 +64,8 @@ TEST(CopyArena, RangesOfEveryLengthStayApartUntilReleased) {
     }
     // A block is given up only when the next copy does not fit it, and long
     // copies take their own: far less than a block per copy.
-    EXPECT_LT(GeoBytesHeld() - heldBefore, 2 * points * sizeof(GeoPoint) + 4 * CopyArena::kBlockPoints * sizeof(GeoPoint));
+    EXPECT_LT(GeoBytesHeld() - heldBefore,
+              2 * points * sizeof(GeoPoint) + 4 * CopyArena::kBlockPoints * sizeof(GeoPoint));
     arena.ReleaseAll();
     EXPECT_EQ(GeoBytesHeld(), heldBefore);
   }

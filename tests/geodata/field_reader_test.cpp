@@ -6,11 +6,11 @@
 #include <cfloat>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,26 +36,44 @@ const FieldCase kFieldCases[] = {
     {"integer signs", "+5 -6 --7 - +", Kind::kIntegers, {5, -6, 0, 0, 0}, {}},
     {"digits then letters, letters alone, hexadecimal", "12abc abc 0x1F", Kind::kIntegers, {12, 0, 0}, {}},
     {"integer field with a decimal point stops at it", "3.9 -2.5", Kind::kIntegers, {3, -2}, {}},
-    {"integers beyond 64 bits saturate", "99999999999999999999 -99999999999999999999", Kind::kIntegers,
-     {INT64_MAX, INT64_MIN}, {}},
+    {"integers beyond 64 bits saturate",
+     "99999999999999999999 -99999999999999999999",
+     Kind::kIntegers,
+     {INT64_MAX, INT64_MIN},
+     {}},
     {"a count past 32 bits and a negative count", "4294967295 -1", Kind::kIntegers, {4294967295, -1}, {}},
     {"fields missing from the line read as 0", "7 8\n", Kind::kIntegers, {7, 8, 0}, {}},
     {"a line end alone is a field reading 0", "5 \n", Kind::kIntegers, {5, 0, 0}, {}},
     {"an empty line", "", Kind::kIntegers, {0, 0}, {}},
     {"a NUL byte ends the line", "5\0 6"s, Kind::kIntegers, {5, 0}, {}},
     {"decimals with letters after them and letters alone", "3.25xyz abc", Kind::kDecimals, {}, {3.25, 0.0}},
-    {"the usual notation in its forms", "1e3 .5 5. -.25 1E-2 2e+1 1e -0", Kind::kDecimals, {},
+    {"the usual notation in its forms",
+     "1e3 .5 5. -.25 1E-2 2e+1 1e -0",
+     Kind::kDecimals,
+     {},
      {1000.0, 0.5, 5.0, -0.25, 0.01, 20.0, 1.0, -0.0}},
     {"a point without digits, second signs", ". +.5 -+1 +-1 +", Kind::kDecimals, {}, {0.0, 0.5, 0.0, 0.0, 0.0}},
-    {"infinities and NaNs are not in the usual notation", "inf nan -inf infinity NAN(1)", Kind::kDecimals, {},
+    {"infinities and NaNs are not in the usual notation",
+     "inf nan -inf infinity NAN(1)",
+     Kind::kDecimals,
+     {},
      {0.0, 0.0, 0.0, 0.0, 0.0}},
-    {"hexadecimal reads as its leading 0; out of range reads 0.0", "0x1p3 1e999 -1e999 1e-999",
-     Kind::kDecimals, {}, {0.0, 0.0, 0.0, 0.0}},
+    {"hexadecimal reads as its leading 0; out of range reads 0.0",
+     "0x1p3 1e999 -1e999 1e-999",
+     Kind::kDecimals,
+     {},
+     {0.0, 0.0, 0.0, 0.0}},
     {"CR LF stays with the last field and changes nothing", "-5.2 50.1\r\n", Kind::kDecimals, {}, {-5.2, 50.1}},
     {"a decimal comma is not a point", "1,5 2", Kind::kDecimals, {}, {1.0, 2.0}},
-    {"correct rounding at the ends of the range", "0.1 2.675 1.7976931348623157e308 4e-320 2.2250738585072014e-308",
-     Kind::kDecimals, {}, {0.1, 2.675, DBL_MAX, 4e-320, DBL_MIN}},
-    {"many digits", "3.14159265358979323846264338327950288 123456789012345678901234567890", Kind::kDecimals, {},
+    {"correct rounding at the ends of the range",
+     "0.1 2.675 1.7976931348623157e308 4e-320 2.2250738585072014e-308",
+     Kind::kDecimals,
+     {},
+     {0.1, 2.675, DBL_MAX, 4e-320, DBL_MIN}},
+    {"many digits",
+     "3.14159265358979323846264338327950288 123456789012345678901234567890",
+     Kind::kDecimals,
+     {},
      {3.14159265358979323846, 1.2345678901234568e29}},
 };
 
@@ -95,13 +113,27 @@ TEST(DecimalFields, ReadAsStrtodReadsInTheCLocale) {
   for (int n = 0; n < 200000; ++n) {
     const double value = n % 2 == 0 ? degrees(random) : std::ldexp(degrees(random), exponent(random) / 4);
     switch (n % 7) {
-      case 0: std::snprintf(text, sizeof text, "%f", value); break;
-      case 1: std::snprintf(text, sizeof text, "%.17g", value); break;
-      case 2: std::snprintf(text, sizeof text, "%.3f", value); break;
-      case 3: std::snprintf(text, sizeof text, "%.10e", value); break;
-      case 4: std::snprintf(text, sizeof text, "%g", value); break;
-      case 5: std::snprintf(text, sizeof text, "%.0f", value); break;
-      default: std::snprintf(text, sizeof text, "%.25f", value); break;
+      case 0:
+        std::snprintf(text, sizeof text, "%f", value);
+        break;
+      case 1:
+        std::snprintf(text, sizeof text, "%.17g", value);
+        break;
+      case 2:
+        std::snprintf(text, sizeof text, "%.3f", value);
+        break;
+      case 3:
+        std::snprintf(text, sizeof text, "%.10e", value);
+        break;
+      case 4:
+        std::snprintf(text, sizeof text, "%g", value);
+        break;
+      case 5:
+        std::snprintf(text, sizeof text, "%.0f", value);
+        break;
+      default:
+        std::snprintf(text, sizeof text, "%.25f", value);
+        break;
     }
     if (n % 5 == 0) {
       // Random digit strings with a point somewhere and an exponent.

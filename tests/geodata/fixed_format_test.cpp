@@ -45,20 +45,72 @@ testing::AssertionResult SameAsPrintf(double value) {
   if (ours == reference) {
     return testing::AssertionSuccess();
   }
-  return testing::AssertionFailure() << "bits " << std::hex << std::bit_cast<std::uint64_t>(value) << ": got "
-                                     << ours << ", printf gives " << reference;
+  return testing::AssertionFailure() << "bits " << std::hex << std::bit_cast<std::uint64_t>(value) << ": got " << ours
+                                     << ", printf gives " << reference;
 }
 
 TEST_F(FixedFormat, ChosenValues) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double chosen[] = {
-      0.0, -0.0, 1.0, -1.0, 0.125, 0.375, 0.625, 0.875, -0.125, 2.675, 1.005, 1.015, 0.005, 0.015, 0.025,
-      0.0049999999999999, -0.001, -0.004999, -0.005, -0.0051, 0.995, 9.995, 99.995, 999.995, 0.5, 1.5, 2.5,
-      1e300, -1e300, DBL_MAX, -DBL_MAX, DBL_MIN, DBL_TRUE_MIN, -DBL_TRUE_MIN, 4e-320, 1e22, 1e23,
-      9007199254740993.0, 18446744073709551615.0, 18446744073709551616.0, 4294967295.5, 4294967296.0,
-      123456789.125, 180.0, -180.0, 90.0, 53.5, -5.2, inf, -inf, nan, -nan, std::ldexp(1.0, 63),
-      std::ldexp(1.0, 64), std::ldexp(1.0, 1023), std::ldexp(0.75, -1), 1.0 / 3.0, 2.0 / 3.0,
+      0.0,
+      -0.0,
+      1.0,
+      -1.0,
+      0.125,
+      0.375,
+      0.625,
+      0.875,
+      -0.125,
+      2.675,
+      1.005,
+      1.015,
+      0.005,
+      0.015,
+      0.025,
+      0.0049999999999999,
+      -0.001,
+      -0.004999,
+      -0.005,
+      -0.0051,
+      0.995,
+      9.995,
+      99.995,
+      999.995,
+      0.5,
+      1.5,
+      2.5,
+      1e300,
+      -1e300,
+      DBL_MAX,
+      -DBL_MAX,
+      DBL_MIN,
+      DBL_TRUE_MIN,
+      -DBL_TRUE_MIN,
+      4e-320,
+      1e22,
+      1e23,
+      9007199254740993.0,
+      18446744073709551615.0,
+      18446744073709551616.0,
+      4294967295.5,
+      4294967296.0,
+      123456789.125,
+      180.0,
+      -180.0,
+      90.0,
+      53.5,
+      -5.2,
+      inf,
+      -inf,
+      nan,
+      -nan,
+      std::ldexp(1.0, 63),
+      std::ldexp(1.0, 64),
+      std::ldexp(1.0, 1023),
+      std::ldexp(0.75, -1),
+      1.0 / 3.0,
+      2.0 / 3.0,
   };
   for (const double value : chosen) {
     ASSERT_TRUE(SameAsPrintf(value));

@@ -82,10 +82,10 @@ TEST_F(LineLayerTest, BoxesThatOnlyTouchTheViewBoxAreNotEntered) {
   const std::vector<GeoPoint> inside = {{2, 2}, {3, 3}};
   FixtureFile file(LineSetText(1, 30,
                                {
-                                   {0, -5, 2, 0, 3, inside},    // maxX == xmin
-                                   {1, 10, 2, 15, 3, inside},   // minX == xmax
-                                   {2, 2, -5, 3, 0, inside},    // maxY == ymin
-                                   {3, 2, 10, 3, 15, inside},   // minY == ymax
+                                   {0, -5, 2, 0, 3, inside},           // maxX == xmin
+                                   {1, 10, 2, 15, 3, inside},          // minX == xmax
+                                   {2, 2, -5, 3, 0, inside},           // maxY == ymin
+                                   {3, 2, 10, 3, 15, inside},          // minY == ymax
                                    {4, -5, -5, 0.001, 0.001, inside},  // overlaps a corner
                                    {5, 20, 20, 30, 30, inside},        // far away
                                }));
@@ -126,7 +126,8 @@ const CopyCase kCopyCases[] = {
     {"wholly inside: the copy equals the source", {{1, 1}, {2, 3}, {4, 2}, {9, 9}}, {{1, 1}, {2, 3}, {4, 2}, {9, 9}}},
     {"entering: crossing point, then the inside point", {{-5, 5}, {5, 5}}, {{0, 5}, {5, 5}}},
     {"leaving: crossing point, then the inside point (exchanged)", {{5, 5}, {15, 5}}, {{10, 5}, {5, 5}}},
-    {"P0, P1 inside, P2, P3 outside on one side", {{2, 2}, {5, 5}, {15, 5}, {20, 5}},
+    {"P0, P1 inside, P2, P3 outside on one side",
+     {{2, 2}, {5, 5}, {15, 5}, {20, 5}},
      {{2, 2}, {10, 5}, {0, 0}, {0, 0}}},
     {"P0, P1 inside, the last edge leaves", {{2, 2}, {5, 5}, {15, 5}}, {{2, 2}, {10, 5}, {5, 5}}},
     {"the box meets the view box, no edge does", {{-5, 8}, {5, 18}}, {{0, 0}, {0, 0}}},
@@ -306,10 +307,17 @@ TEST(LineLayerRebuild, CopiesAndTraceAreThoseOfClippingEachEdgeOnItsOwn) {
     for (int p = 0; p < n; ++p) {
       GeoPoint point{coordinate(random), coordinate(random)};
       switch (random() % 10) {
-        case 0: point.x = 0.0; break;   // on the lower bound
-        case 1: point.y = 10.0; break;  // on the upper bound
-        case 2: if (!points.empty()) point.x = points.back().x; break;  // a vertical edge
-        default: break;
+        case 0:
+          point.x = 0.0;
+          break;  // on the lower bound
+        case 1:
+          point.y = 10.0;
+          break;  // on the upper bound
+        case 2:
+          if (!points.empty()) point.x = points.back().x;
+          break;  // a vertical edge
+        default:
+          break;
       }
       points.push_back(point);
     }
@@ -357,8 +365,10 @@ TEST(LineLayerRebuild, CopiesAndTraceAreThoseOfClippingEachEdgeOnItsOwn) {
     const std::vector<GeoPoint> got = CopyOf(layer, static_cast<std::int32_t>(k));
     ASSERT_EQ(got.size(), wantCopies[k].size());
     for (std::size_t p = 0; p < got.size(); ++p) {
-      ASSERT_EQ(std::bit_cast<std::uint64_t>(got[p].x), std::bit_cast<std::uint64_t>(wantCopies[k][p].x)) << k << "/" << p;
-      ASSERT_EQ(std::bit_cast<std::uint64_t>(got[p].y), std::bit_cast<std::uint64_t>(wantCopies[k][p].y)) << k << "/" << p;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(got[p].x), std::bit_cast<std::uint64_t>(wantCopies[k][p].x))
+          << k << "/" << p;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(got[p].y), std::bit_cast<std::uint64_t>(wantCopies[k][p].y))
+          << k << "/" << p;
     }
   }
 }

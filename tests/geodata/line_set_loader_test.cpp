@@ -325,8 +325,8 @@ TEST(LineSetLoad, FailedAllocationsLeaveAConsistentLayer) {
         EXPECT_NE(layer.visible.lines[k].points, nullptr);
       }
       FailGeoAllocationsAfter(-1);
-      sawFullLoad = layer.segmentCount == 2 && layer.segments[0].pointCount == 3 &&
-                    layer.segments[1].pointCount == 2 && layer.visible.lineCount == 2;
+      sawFullLoad = layer.segmentCount == 2 && layer.segments[0].pointCount == 3 && layer.segments[1].pointCount == 2 &&
+                    layer.visible.lineCount == 2;
     }
     EXPECT_EQ(GeoBytesHeld(), heldBefore);
   }

@@ -1,9 +1,9 @@
 // Reading and the trace line must not depend on the locale the host set.
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <bit>
 #include <clocale>
-#include <locale.h>
 #include <cstdint>
 #include <string>
 #include <vector>

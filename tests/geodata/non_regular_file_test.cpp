@@ -75,7 +75,8 @@ std::string LoadOutcome(const std::string& path) {
     return "waitpid failed";
   }
   if (WIFSIGNALED(status)) {
-    return WTERMSIG(status) == SIGALRM ? "the load hung" : "the load died of signal " + std::to_string(WTERMSIG(status));
+    return WTERMSIG(status) == SIGALRM ? "the load hung"
+                                       : "the load died of signal " + std::to_string(WTERMSIG(status));
   }
   switch (WEXITSTATUS(status)) {
     case kEmptyAndNotLoaded:

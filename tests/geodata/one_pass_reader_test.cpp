@@ -23,8 +23,8 @@ std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
 // Numbers in the forms the converter writes and in the forms next to them.
 std::string RandomNumber(std::mt19937_64& random) {
-  static const char* const kOddities[] = {"", "+", "-", "--", "-+", ".", "-.", "e", "e5", "E-3", "e+", "x", "\t",
-                                          "\r", "\v", "inf", "nan", "0x1p3", ",5", "1e400", "1e-400"};
+  static const char* const kOddities[] = {"",  "+",  "-",  "--", "-+",  ".",   "-.",    "e",  "e5",    "E-3",   "e+",
+                                          "x", "\t", "\r", "\v", "inf", "nan", "0x1p3", ",5", "1e400", "1e-400"};
   std::uniform_int_distribution<int> kind(0, 9);
   std::uniform_int_distribution<int> digitCount(0, 12);
   std::uniform_int_distribution<int> digit(0, 9);
@@ -142,10 +142,11 @@ TEST(OnePassReader, HeaderFieldsReadAsFieldCursorReadsThem) {
 TEST(OnePassReader, NumbersAtTheEdgesOfTheShortForm) {
   // Nine digits and ten, the largest 32-bit values, leading zeros, signs.
   for (const std::string field :
-       {"999999999", "1000000000", "4294967295", "4294967296", "2147483647", "2147483648", "-999999999",
-        "-2147483649", "000000001", "0000000001", "12345.6789", "12345.67891", "123456.789", "1234567.89",
-        "1.23456789", "0.123456789", "0.0000000001", "-0.000000", "-0", "0", "00", "1.", "-1.", "1.e5", "5e",
-        "179.999999", "-180.000000", "90.000000", "1234", "12345678", "123456789", "9999.9999"}) {
+       {"999999999",   "1000000000",  "4294967295",   "4294967296", "2147483647",  "2147483648",  "-999999999",
+        "-2147483649", "000000001",   "0000000001",   "12345.6789", "12345.67891", "123456.789",  "1234567.89",
+        "1.23456789",  "0.123456789", "0.0000000001", "-0.000000",  "-0",          "0",           "00",
+        "1.",          "-1.",         "1.e5",         "5e",         "179.999999",  "-180.000000", "90.000000",
+        "1234",        "12345678",    "123456789",    "9999.9999"}) {
     for (const char* ending : {"", " ", "\n", "\r\n", " 3\n"}) {
       const std::string text = field + ending;
       const char* const begin = text.data();
@@ -251,7 +252,8 @@ TEST(OnePassReader, LoadsGiveTheRecordsOfTheGeneralReaders) {
       const int points = static_cast<int>(random() % 40);
       std::string header = RandomLine(random, 5);
       header.erase(header.find_last_not_of("\r\n") + 1);
-      text += std::to_string(k) + " " + header + " " + std::to_string(points + static_cast<int>(random() % 3) - 1) + "\n";
+      text +=
+          std::to_string(k) + " " + header + " " + std::to_string(points + static_cast<int>(random() % 3) - 1) + "\n";
       for (int p = 0; p < points; ++p) {
         std::string line = RandomLine(random, 2);
         if (line.empty() || line.back() != '\n') {

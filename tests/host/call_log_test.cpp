@@ -25,7 +25,7 @@ std::string RunSequence() {
 
   Service<host_abi::LoadFontFn>(host, ServiceSlot::LoadFont)(fontName.get());
   Service<host_abi::DrawTextFn>(host, ServiceSlot::DrawText)(canvasA->canvas(), fontName.get(), -3, 2, 0x00FF0000,
-                                                              text.get());
+                                                             text.get());
   Service<host_abi::PresentCanvasFn>(host, ServiceSlot::PresentCanvas)(canvasB->canvas());
   Service<host_abi::PresentCanvasFn>(host, ServiceSlot::PresentCanvas)(canvasA->canvas());
   Service<host_abi::GetOwnVehicleFn>(host, ServiceSlot::GetOwnVehicle)(vehicle.get());
@@ -43,19 +43,20 @@ std::string RunSequence() {
 }
 
 TEST(CallLog, RendersRolesNotAddresses) {
-  EXPECT_EQ(RunSequence(),
-            "svc 13 HostLoadFont(font-name \"FTTINY7.RAW\") = 1\n"
-            "svc 14 HostDrawText(canvas#1, font-name \"FTTINY7.RAW\", -3, 2, 0x00FF0000, text \"A \\\"q\\\"\\\\\\x01\") = 1\n"
-            "svc 9 HostPresentCanvas(canvas#2) = 1 ; frame -1\n"
-            "svc 9 HostPresentCanvas(canvas#1) = 1 ; frame -1\n"
-            "svc 115 HostGetOwnVehicle(vehicle) = 1\n"
-            "svc 118 HostGetVehiclePosition(vehicle, position) = 1 ; lat 5400.00 lon 1287900.00\n"
-            "svc 79 HostGetObjectList(list-head) = 1 ; list#1: 1 nodes\n"
-            "svc 214 HostDistance(position, list#1.node#1+232) = 91274.07\n"
-            "svc 102 HostFreeObjectList(list#1.node#1) = 1\n"
-            "svc 102 HostFreeObjectList(null) = 1\n"
-            "svc 277 HostFrameTime() = 0.3333333333333333\n"
-            "svc 206 HostDestroyWindow(0xFFFFFFFF) = 0 ; no such open window\n");
+  EXPECT_EQ(
+      RunSequence(),
+      "svc 13 HostLoadFont(font-name \"FTTINY7.RAW\") = 1\n"
+      "svc 14 HostDrawText(canvas#1, font-name \"FTTINY7.RAW\", -3, 2, 0x00FF0000, text \"A \\\"q\\\"\\\\\\x01\") = 1\n"
+      "svc 9 HostPresentCanvas(canvas#2) = 1 ; frame -1\n"
+      "svc 9 HostPresentCanvas(canvas#1) = 1 ; frame -1\n"
+      "svc 115 HostGetOwnVehicle(vehicle) = 1\n"
+      "svc 118 HostGetVehiclePosition(vehicle, position) = 1 ; lat 5400.00 lon 1287900.00\n"
+      "svc 79 HostGetObjectList(list-head) = 1 ; list#1: 1 nodes\n"
+      "svc 214 HostDistance(position, list#1.node#1+232) = 91274.07\n"
+      "svc 102 HostFreeObjectList(list#1.node#1) = 1\n"
+      "svc 102 HostFreeObjectList(null) = 1\n"
+      "svc 277 HostFrameTime() = 0.3333333333333333\n"
+      "svc 206 HostDestroyWindow(0xFFFFFFFF) = 0 ; no such open window\n");
 }
 
 TEST(CallLog, SameCallsGiveTheSameTextWhereverTheBuffersAre) {

@@ -8,10 +8,11 @@ namespace {
 
 TEST(CommandLine, OptionsFillTheScenario) {
   ProgramOptions options;
-  ASSERT_EQ(ParseCommandLine({"--plugin", "p.so", "--workdir", "w", "--route", "1,2;3,4", "--speed", "250",
-                              "--traffic", "6", "--frames", "300", "--fps", "25", "--key", "0:X", "--key",
-                              "10:68", "--click", "50:185,40", "--out", "o", "--raw", "--print-log", "--trace",
-                              "/dev/null", "--sheet-frames", "0,50,100", "--reference", "-3"},
+  ASSERT_EQ(ParseCommandLine({"--plugin", "p.so",      "--workdir",      "w",        "--route",     "1,2;3,4",
+                              "--speed",  "250",       "--traffic",      "6",        "--frames",    "300",
+                              "--fps",    "25",        "--key",          "0:X",      "--key",       "10:68",
+                              "--click",  "50:185,40", "--out",          "o",        "--raw",       "--print-log",
+                              "--trace",  "/dev/null", "--sheet-frames", "0,50,100", "--reference", "-3"},
                              options),
             "");
   const Scenario& s = options.run.scenario;
@@ -110,7 +111,9 @@ TEST(CommandLine, BatchLinesSplitAtBlanksWithQuotedArguments) {
   };
   const Case cases[] = {
       {"words at spaces and tabs", "--frames 3\t--key  0:X", true, {"--frames", "3", "--key", "0:X"}},
-      {"a quoted route with a space in it", "--route \"1,2; 3,4\" --speed 5", true,
+      {"a quoted route with a space in it",
+       "--route \"1,2; 3,4\" --speed 5",
+       true,
        {"--route", "1,2; 3,4", "--speed", "5"}},
       {"quotes inside a word join it", "--out a\"b c\"d", true, {"--out", "ab cd"}},
       {"an empty quoted argument", "--trace \"\"", true, {"--trace", ""}},

@@ -12,9 +12,8 @@ TEST(LongitudeConvention, EastAsIsWestFromTheFullCircle) {
     double host;
   };
   const Case cases[] = {
-      {0.0, 0.0},           {10.0, 36000.0},         {179.0, 644400.0},
-      {-0.5, 1294200.0},    {-70.25, 1043100.0},     {-180.0, 648000.0},
-      {180.0, 648000.0},  // the same meridian as -180
+      {0.0, 0.0},          {10.0, 36000.0},    {179.0, 644400.0}, {-0.5, 1294200.0},
+      {-70.25, 1043100.0}, {-180.0, 648000.0}, {180.0, 648000.0},  // the same meridian as -180
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HostLongitudeArcSeconds(c.degrees), c.host) << c.degrees;

@@ -56,7 +56,9 @@ DecodedGif DecodeGif(const std::vector<unsigned char>& b) {
         std::size_t n = b[at];
         if (!need(n + 1)) return gif.error = "extension", gif;
         if (label == 0xF9 && first) delay = word(at + 2);
-        if (label == 0xFF && first && std::string(b.begin() + static_cast<long>(at) + 1, b.begin() + static_cast<long>(at) + 12) == "NETSCAPE2.0") gif.loops = true;
+        if (label == 0xFF && first &&
+            std::string(b.begin() + static_cast<long>(at) + 1, b.begin() + static_cast<long>(at) + 12) == "NETSCAPE2.0")
+          gif.loops = true;
         at += n + 1;
         first = false;
       }
@@ -64,7 +66,8 @@ DecodedGif DecodeGif(const std::vector<unsigned char>& b) {
       continue;
     }
     if (tag != 0x2C || !need(10)) return gif.error = "block", gif;
-    if (word(at + 4) != static_cast<std::uint32_t>(gif.width) || word(at + 6) != static_cast<std::uint32_t>(gif.height) || b[at + 8] != 0) {
+    if (word(at + 4) != static_cast<std::uint32_t>(gif.width) ||
+        word(at + 6) != static_cast<std::uint32_t>(gif.height) || b[at + 8] != 0) {
       return gif.error = "descriptor", gif;
     }
     at += 9;
@@ -92,7 +95,8 @@ DecodedGif DecodeGif(const std::vector<unsigned char>& b) {
     bool ended = false;
     while (!ended && bit + width <= data.size() * 8) {
       std::uint32_t code = 0;
-      for (std::uint32_t i = 0; i < width; ++i, ++bit) code |= (static_cast<std::uint32_t>(data[bit / 8] >> (bit % 8)) & 1u) << i;
+      for (std::uint32_t i = 0; i < width; ++i, ++bit)
+        code |= (static_cast<std::uint32_t>(data[bit / 8] >> (bit % 8)) & 1u) << i;
       if (code == clear) {
         reset();
         width = minSize + 1;
@@ -243,11 +247,7 @@ TEST(ContactSheet, TilesWithGapsInRows) {
   ASSERT_EQ(sheet.width, 1 + 2 * (2 + 1));
   ASSERT_EQ(sheet.height, 1 + 2 * (2 + 1));
   const char* expected[] = {
-      ".......",
-      ".AA.BB.",
-      ".AA.BB.",
-      ".......",
-      ".CC....",
+      ".......", ".AA.BB.", ".AA.BB.", ".......", ".CC....",
       ".......",  // c is one row high; its cell's second row stays background
       ".......",
   };

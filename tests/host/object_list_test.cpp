@@ -107,9 +107,8 @@ TEST(Distance, ReadsTheNodesPositionRecordAndCanBeReplaced) {
   EXPECT_EQ(distance(&own, static_cast<unsigned char*>(head) + 232), 0.0);
   EXPECT_NEAR(distance(&own, static_cast<unsigned char*>(second) + 232), 365221.0, 2.0);
   EXPECT_EQ(host.distanceNodeIndices(), (std::vector<std::int32_t>{0, 1}));
-  host.setDistanceFunction([](const host_abi::OwnPosition&, const host_abi::OwnPosition& object) {
-    return object.latitude;
-  });
+  host.setDistanceFunction(
+      [](const host_abi::OwnPosition&, const host_abi::OwnPosition& object) { return object.latitude; });
   EXPECT_EQ(distance(&own, static_cast<unsigned char*>(second) + 232), 51.0 * 3600.0);
   EXPECT_EQ(host.log().back().Render(), "svc 214 HostDistance(position, list#1.node#2+232) = 183600.00");
   Service<host_abi::FreeObjectListFn>(host, ServiceSlot::FreeObjectList)(head);

@@ -77,7 +77,8 @@ TEST(Program, ExitStatusTellsWhatWentWrong) {
 }
 
 TEST(Program, PrintsTheCallLogOfAWholeLife) {
-  ProgramRun run = RunProgram(std::string("--plugin ") + PLUGIN_PATH + " --frames 2 --key 0:X --print-log --trace /dev/null");
+  ProgramRun run =
+      RunProgram(std::string("--plugin ") + PLUGIN_PATH + " --frames 2 --key 0:X --print-log --trace /dev/null");
   ASSERT_EQ(run.status, 0);
   // With --trace, the log goes to standard error: nothing on standard output.
   EXPECT_EQ(run.output, "");

@@ -16,13 +16,13 @@ void Put32(std::vector<unsigned char>& bytes, std::uint32_t value) {
 // glyph 1 shows "A" (and, in a sequence, nothing else).
 std::vector<unsigned char> TinyPsf2() {
   std::vector<unsigned char> bytes = {0x72, 0xB5, 0x4A, 0x86};
-  Put32(bytes, 0);   // version
-  Put32(bytes, 32);  // header size
-  Put32(bytes, 1);   // has a table
-  Put32(bytes, 2);   // glyphs
-  Put32(bytes, 2);   // bytes per glyph
-  Put32(bytes, 2);   // height
-  Put32(bytes, 3);   // width
+  Put32(bytes, 0);                                      // version
+  Put32(bytes, 32);                                     // header size
+  Put32(bytes, 1);                                      // has a table
+  Put32(bytes, 2);                                      // glyphs
+  Put32(bytes, 2);                                      // bytes per glyph
+  Put32(bytes, 2);                                      // height
+  Put32(bytes, 3);                                      // width
   bytes.insert(bytes.end(), {0b10100000, 0b01000000});  // glyph 0: #.# / .#.
   bytes.insert(bytes.end(), {0b11100000, 0b00000000});  // glyph 1: ### / ...
   bytes.insert(bytes.end(), {'B', 0xFF, 'A', 0xFE, 'C', 0xFF});
@@ -122,7 +122,7 @@ TEST(Bezel, FrameIsSetAndCloseBoxAndMapAreClear) {
     for (std::int32_t x = 20; x < 180; ++x) ASSERT_FALSE(bezel.bit(x, y)) << x << "," << y;
   EXPECT_TRUE(bezel.bit(0, 0));
   EXPECT_TRUE(bezel.bit(199, 199));
-  EXPECT_TRUE(bezel.bit(5, 5));   // rounded inner corner
+  EXPECT_TRUE(bezel.bit(5, 5));     // rounded inner corner
   EXPECT_FALSE(bezel.bit(5, 120));  // straight inner edge
   EXPECT_TRUE(bezel.bit(5, 100));   // tick mark at the middle of the side
 }
@@ -139,9 +139,9 @@ TEST_F(ResourceServices, LoadDrawFreeByTheVeryBuffers) {
   EXPECT_EQ(Service<host_abi::LoadImageFn>(host, ServiceSlot::LoadImage)(imageName), 1);
   HostCanvas canvas;
   char text[] = "RANGE 150 NM";
-  EXPECT_EQ(Service<host_abi::DrawTextFn>(host, ServiceSlot::DrawText)(canvas.canvas(), fontName, 30, 160,
-                                                                          0x00719780, text),
-            1);
+  EXPECT_EQ(
+      Service<host_abi::DrawTextFn>(host, ServiceSlot::DrawText)(canvas.canvas(), fontName, 30, 160, 0x00719780, text),
+      1);
   std::int32_t textPixels = 0;
   for (std::int32_t y = 0; y < 200; ++y) {
     for (std::int32_t x = 0; x < 200; ++x) {

@@ -72,17 +72,17 @@ TEST(ServiceTable, EachUsedSlotLogsTheNameOfItsService) {
   // The host's own numbering, written out here independently of the service
   // list, so a name listed against the wrong slot shows.
   const std::vector<std::pair<std::uint32_t, std::string>> expected = {
-      {0, "HostGetWindowData"}, {5, "HostRegisterWindowClass"}, {9, "HostPresentCanvas"},
-      {13, "HostLoadFont"},      {14, "HostDrawText"},           {23, "HostLoadImage"},
-      {24, "HostDrawImage"},     {28, "HostFreeImage"},          {79, "HostGetObjectList"},
-      {102, "HostFreeObjectList"}, {115, "HostGetOwnVehicle"},   {118, "HostGetVehiclePosition"},
-      {189, "HostIsActive"},     {194, "HostCreateWindow"},      {206, "HostDestroyWindow"},
-      {214, "HostDistance"},     {277, "HostFrameTime"},         {527, "HostFreeFont"},
+      {0, "HostGetWindowData"},    {5, "HostRegisterWindowClass"}, {9, "HostPresentCanvas"},
+      {13, "HostLoadFont"},        {14, "HostDrawText"},           {23, "HostLoadImage"},
+      {24, "HostDrawImage"},       {28, "HostFreeImage"},          {79, "HostGetObjectList"},
+      {102, "HostFreeObjectList"}, {115, "HostGetOwnVehicle"},     {118, "HostGetVehiclePosition"},
+      {189, "HostIsActive"},       {194, "HostCreateWindow"},      {206, "HostDestroyWindow"},
+      {214, "HostDistance"},       {277, "HostFrameTime"},         {527, "HostFreeFont"},
   };
   HostStandIn host;
   std::vector<std::pair<std::uint32_t, std::string>> logged;
-#define CALL_WITH_ZEROS(Name, SlotNumber, Result, Parameters, Arguments)                     \
-  ZeroCall<host_abi::Name##Fn>::Make(Service<host_abi::Name##Fn>(host, ServiceSlot::Name)); \
+#define CALL_WITH_ZEROS(Name, SlotNumber, Result, Parameters, Arguments)                             \
+  ZeroCall<host_abi::Name##Fn>::Make(Service<host_abi::Name##Fn>(host, ServiceSlot::Name));          \
   logged.emplace_back(static_cast<std::uint32_t>(host.log().front().slot), host.log().front().name); \
   host.clearLog();
   TOLVERN_HOST_SERVICES(CALL_WITH_ZEROS)

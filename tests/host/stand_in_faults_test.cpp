@@ -71,9 +71,7 @@ TEST(LongFlight, ALogFileIsWrittenInFullWithoutKeepingTheLog) {
 TEST(StandInFailures, AFailureInsideAServiceFailsTheRun) {
   RunOptions options = ShortFlight(3);
   // Replaces the outputs' sink: every presented frame now fails in the host.
-  options.afterInit = [](HostStandIn& host) {
-    host.onPresent([](const PresentedFrame&) { throw std::bad_alloc(); });
-  };
+  options.afterInit = [](HostStandIn& host) { host.onPresent([](const PresentedFrame&) { throw std::bad_alloc(); }); };
   RunResult result = RunScenario(options);
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(result.standInFault);
@@ -124,8 +122,8 @@ struct ProgramRun {
 // Runs the built tolvern-host with standard output sent to `output`, and
 // standard error captured.
 ProgramRun RunProgram(const std::string& arguments, const std::string& output) {
-  const host_test::ProgramRun run = host_test::RunCommand(std::string(PROGRAM_PATH) + " --plugin " + PLUGIN_PATH +
-                                                          " " + arguments + " 2>&1 >" + output);
+  const host_test::ProgramRun run = host_test::RunCommand(std::string(PROGRAM_PATH) + " --plugin " + PLUGIN_PATH + " " +
+                                                          arguments + " 2>&1 >" + output);
   return ProgramRun{run.status, run.output};
 }
 
@@ -158,8 +156,7 @@ TEST(Program, AnOutputThatCannotBeWrittenEndsWithItsNameAndStatusFour) {
       {"--frames 3 --key 0:X --gif /dev/full", "/dev/null", "tolvern-host: cannot write /dev/full\n"},
       {"--frames 3 --key 0:X --contact-sheet /dev/full --sheet-every 1", "/dev/null",
        "tolvern-host: cannot write /dev/full\n"},
-      {"--frames 2 --key 0:X --out /dev/null", "/dev/null",
-       "tolvern-host: cannot write /dev/null/frame-0000.png\n"},
+      {"--frames 2 --key 0:X --out /dev/null", "/dev/null", "tolvern-host: cannot write /dev/null/frame-0000.png\n"},
       {traceToFull.c_str(), "/dev/null", "tolvern-host: cannot write trace file /dev/full\n"},
       {printToFull.c_str(), "/dev/full", "tolvern-host: cannot write standard output\n"},
   };

@@ -48,8 +48,8 @@ class WindowsTest : public ::testing::Test {
     return Service<host_abi::DestroyWindowFn>(host, ServiceSlot::DestroyWindow)(window);
   }
   void Register() {
-    Service<host_abi::RegisterWindowClassFn>(host, ServiceSlot::RegisterWindowClass)(
-        0x1234, host_abi::kWindowKindCode, host_abi::kBitmapClassCode);
+    Service<host_abi::RegisterWindowClassFn>(host, ServiceSlot::RegisterWindowClass)(0x1234, host_abi::kWindowKindCode,
+                                                                                     host_abi::kBitmapClassCode);
   }
 
   HostStandIn host;

@@ -90,8 +90,8 @@ TEST(WorldDataCheck, BothFilesMissingGiveTwoWarnings) {
   std::filesystem::create_directories(folder);
   const std::vector<std::string> warnings = CheckWorldData(folder.string());
   ASSERT_EQ(warnings.size(), 2u);
-  EXPECT_EQ(warnings[0], (folder / "data" / "world_coast.dat").string() +
-                             " is missing: the map will show no coastlines");
+  EXPECT_EQ(warnings[0],
+            (folder / "data" / "world_coast.dat").string() + " is missing: the map will show no coastlines");
   EXPECT_EQ(warnings[1], (folder / "data" / "rivers.dat").string() + " is missing: the map will show no rivers");
 }
 

@@ -1,8 +1,8 @@
 // A plug-in that leaves the host's floating-point environment changed: at
 // load (flush-to-zero), in DLLInit (MXCSR back to round to nearest) and in
 // DLLKill (the x87 at full precision). The runner must report each by name.
-#include <cstdint>
 #include <xmmintrin.h>
+#include <cstdint>
 
 #include "link/host_abi.h"
 

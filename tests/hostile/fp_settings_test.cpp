@@ -15,19 +15,19 @@ struct WordCase {
 
 TEST(HostileFpSettings, X87WordsApplyInOrderToTheDefaultWord) {
   const WordCase cases[] = {
-      {"p64", 0x037F},                        // the default
-      {"p24", 0x007F},                        // single precision, as Direct3D-era programs set it
-      {"p53", 0x027F},                        // double precision, Windows' default
-      {"down", 0x077F},                       // rounding bits 10-11: 01
-      {"up", 0x0B7F},                         // 10
-      {"zero", 0x0F7F},                       // 11
-      {"zero,nearest", 0x037F},               // a later word wins
-      {"unmask-invalid", 0x037E},             // bit 0
-      {"unmask-precision", 0x035F},           // bit 5
-      {"unmask-all", 0x0340},                 // bits 0-5
-      {"p24,down,unmask-divide", 0x047B},     // several at once
-      {"0x027F", 0x027F},                     // a whole word
-      {"0x027f,unmask-overflow", 0x0277},     // a whole word, then changed
+      {"p64", 0x037F},                     // the default
+      {"p24", 0x007F},                     // single precision, as Direct3D-era programs set it
+      {"p53", 0x027F},                     // double precision, Windows' default
+      {"down", 0x077F},                    // rounding bits 10-11: 01
+      {"up", 0x0B7F},                      // 10
+      {"zero", 0x0F7F},                    // 11
+      {"zero,nearest", 0x037F},            // a later word wins
+      {"unmask-invalid", 0x037E},          // bit 0
+      {"unmask-precision", 0x035F},        // bit 5
+      {"unmask-all", 0x0340},              // bits 0-5
+      {"p24,down,unmask-divide", 0x047B},  // several at once
+      {"0x027F", 0x027F},                  // a whole word
+      {"0x027f,unmask-overflow", 0x0277},  // a whole word, then changed
   };
   for (const WordCase& c : cases) {
     std::uint16_t control = 0;
@@ -69,8 +69,8 @@ TEST(HostileFpSettings, BadWordsAreNamed) {
   EXPECT_EQ(ParseX87Control("", control), "no setting given");
   EXPECT_EQ(ParseX87Control("p24,", control), "unknown word \"\"");
   EXPECT_EQ(ParseX87Control("0x10000", control), "unknown word \"0x10000\"");
-  EXPECT_EQ(control, 0x1234);  // untouched on failure
-  EXPECT_EQ(ParseMxcsr("p24", mxcsr), "unknown word \"p24\"");       // x87 only
+  EXPECT_EQ(control, 0x1234);                                   // untouched on failure
+  EXPECT_EQ(ParseMxcsr("p24", mxcsr), "unknown word \"p24\"");  // x87 only
   EXPECT_EQ(ParseMxcsr("0x1F81", mxcsr), "sets exception flags (bits 0-5), which are not a setting");
   EXPECT_EQ(mxcsr, 0x1234u);
 }

@@ -1,9 +1,9 @@
 // The hostile host around calls: the environment the callee sees, the
 // check on return (which must catch a callee that changes it), the stand-in's
 // own environment afterwards, the options, and the watchdog.
+#include <xmmintrin.h>
 #include <chrono>
 #include <thread>
-#include <xmmintrin.h>
 
 #include <gtest/gtest.h>
 
@@ -106,7 +106,7 @@ TEST(HostileHost, NestedCallsAreEachCheckedAgainstTheEnvironmentTheyWereMadeIn) 
   const std::uint16_t own = ReadFpEnvironment().x87Control;
   ASSERT_NE(own, 0x027F);
   EXPECT_EQ(CallPlugin("outer", NestedLikeThePlugin), 8);
-  EXPECT_EQ(seen.x87Control, 0x027F);      // the inner call ran in what the outer one left
+  EXPECT_EQ(seen.x87Control, 0x027F);                  // the inner call ran in what the outer one left
   EXPECT_EQ(seen.mxcsr & kMxcsrSettingBits, 0x3F80u);  // with the host's MXCSR set again
   EXPECT_TRUE(host.violations().empty()) << host.violations().front();
 }

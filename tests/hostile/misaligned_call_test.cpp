@@ -63,7 +63,8 @@ TEST(MisalignedCall, CalleeCleansFunctionsLeaveTheCallerIntact) {
   volatile std::uint32_t canary = 0xC0FFEE;
   std::uint32_t total = 0;
   for (int i = 0; i < 1000; ++i) {
-    total += CallMisaligned(Address(hostile_probe_stdcall_difference), words, 2, static_cast<std::uint32_t>(i % 4) * 4u);
+    total +=
+        CallMisaligned(Address(hostile_probe_stdcall_difference), words, 2, static_cast<std::uint32_t>(i % 4) * 4u);
   }
   EXPECT_EQ(total, 42u * 1000u);
   EXPECT_EQ(canary, 0xC0FFEEu);

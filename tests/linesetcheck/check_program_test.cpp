@@ -43,8 +43,8 @@ TEST(CheckProgramTest, ReportsFiguresAndTheSlowestStepOfASoundFile) {
 }
 
 TEST(CheckProgramTest, ErrorsFailWarningsFailOnlyWhenStrict) {
-  const TextFile warned(std::string(kTwoPolylines).replace(std::string(kTwoPolylines).find("-4.9 50.4 3"), 11,
-                                                           "-4.0 50.4 3"));
+  const TextFile warned(
+      std::string(kTwoPolylines).replace(std::string(kTwoPolylines).find("-4.9 50.4 3"), 11, "-4.0 50.4 3"));
   const TextFile broken(std::string(kTwoPolylines).replace(0, 6, "3 1 30"));
   CheckOutput output;
   EXPECT_EQ(RunCheck({warned.path()}, output), kExitClean);

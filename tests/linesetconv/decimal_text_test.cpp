@@ -36,15 +36,79 @@ using linesetconv::WriteFixedSix;
 double CReference(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
 TEST(ConverterReadDecimal, MatchesStrtodOnNotableTexts) {
-  const char* const texts[] = {
-      "", " ", "1", "-1", "+1", "+-1", "-+1", "--1", "-", "+", ".", "-.", ".5", "5.", "-0", "+0", "0.0",
-      "  \t\n\v\f\r42", "12abc", "1e5", "1E-5", "1e", "1e+", "1e-x", "-1.5e-3junk", "007", "1,5",
-      "123456789012345678901234567890", "0.000000000000000000000000000001234", "1.7976931348623157e308",
-      "1.7976931348623159e308", "1e309", "-1e400", "1e-320", "-4e-324", "2e-324", "1e-400", "-1e-400",
-      "2.4703282292062327e-324", "2.4703282292062328e-324", "0.1", "9007199254740993", "inf", "-inf", "+INF",
-      "Infinity", "infinit", "infinityx", "nan", "-nan", "NaN", "nan(123)", "nan(", "nanx", "0x10", "0X1p4",
-      "-0x1.8p1", "0x.8", "0x", "0xg", "-0x", "0x1p99999", "0x1p-99999", "0x-1", "0x.", "1e0000000000000000001",
-      "1e-99999999999999999999", "0e99999", "0.0e-99999", "\x01" "5", "5\r\n", "1.0000005"};
+  const char* const texts[] = {"",
+                               " ",
+                               "1",
+                               "-1",
+                               "+1",
+                               "+-1",
+                               "-+1",
+                               "--1",
+                               "-",
+                               "+",
+                               ".",
+                               "-.",
+                               ".5",
+                               "5.",
+                               "-0",
+                               "+0",
+                               "0.0",
+                               "  \t\n\v\f\r42",
+                               "12abc",
+                               "1e5",
+                               "1E-5",
+                               "1e",
+                               "1e+",
+                               "1e-x",
+                               "-1.5e-3junk",
+                               "007",
+                               "1,5",
+                               "123456789012345678901234567890",
+                               "0.000000000000000000000000000001234",
+                               "1.7976931348623157e308",
+                               "1.7976931348623159e308",
+                               "1e309",
+                               "-1e400",
+                               "1e-320",
+                               "-4e-324",
+                               "2e-324",
+                               "1e-400",
+                               "-1e-400",
+                               "2.4703282292062327e-324",
+                               "2.4703282292062328e-324",
+                               "0.1",
+                               "9007199254740993",
+                               "inf",
+                               "-inf",
+                               "+INF",
+                               "Infinity",
+                               "infinit",
+                               "infinityx",
+                               "nan",
+                               "-nan",
+                               "NaN",
+                               "nan(123)",
+                               "nan(",
+                               "nanx",
+                               "0x10",
+                               "0X1p4",
+                               "-0x1.8p1",
+                               "0x.8",
+                               "0x",
+                               "0xg",
+                               "-0x",
+                               "0x1p99999",
+                               "0x1p-99999",
+                               "0x-1",
+                               "0x.",
+                               "1e0000000000000000001",
+                               "1e-99999999999999999999",
+                               "0e99999",
+                               "0.0e-99999",
+                               "\x01"
+                               "5",
+                               "5\r\n",
+                               "1.0000005"};
   for (const char* text : texts) {
     EXPECT_TRUE(SameDouble(text, ReadDecimal(text), CReference(text)));
   }
@@ -53,8 +117,8 @@ TEST(ConverterReadDecimal, MatchesStrtodOnNotableTexts) {
 // Random texts built from the pieces numbers are made of.
 TEST(ConverterReadDecimal, MatchesStrtodOnRandomTexts) {
   std::mt19937 random(20240601);
-  const char* const pieces[] = {"0", "1", "5", "9", "00", "123", "999999999", ".", "e", "E", "+", "-", " ",
-                                "x", "0x", "p", "a", "F", "inf", "nan", "e30", "e-30", "e308", "e-320", "\t"};
+  const char* const pieces[] = {"0", "1",  "5", "9", "00", "123", "999999999", ".",   "e",    "E",    "+",     "-", " ",
+                                "x", "0x", "p", "a", "F",  "inf", "nan",       "e30", "e-30", "e308", "e-320", "\t"};
   constexpr std::size_t pieceCount = sizeof pieces / sizeof pieces[0];
   for (int i = 0; i < 40000; ++i) {
     std::string text;
@@ -97,10 +161,35 @@ std::string Printed(double value) {
 }
 
 TEST(ConverterWriteFixedSix, MatchesPrintfOnNotableValues) {
-  const double values[] = {0.0, -0.0, 1.0, -1.0, 0.5, 1e-7, -1e-7, 5e-7, 4.9999999e-7, 0.0000005, 1.0000005,
+  const double values[] = {0.0,
+                           -0.0,
+                           1.0,
+                           -1.0,
+                           0.5,
+                           1e-7,
+                           -1e-7,
+                           5e-7,
+                           4.9999999e-7,
+                           0.0000005,
+                           1.0000005,
                            0.0078125,  // an exact tie: rounds to even
-                           0.0234375, 2.5, 123456.7890125, 1e15, 1e16 + 1, 1e22, 1e300, -1e300, 1.7976931348623157e308,
-                           4.9406564584124654e-324, INFINITY, -INFINITY, NAN, -NAN, 180.0, -180.0, 89.999999500001};
+                           0.0234375,
+                           2.5,
+                           123456.7890125,
+                           1e15,
+                           1e16 + 1,
+                           1e22,
+                           1e300,
+                           -1e300,
+                           1.7976931348623157e308,
+                           4.9406564584124654e-324,
+                           INFINITY,
+                           -INFINITY,
+                           NAN,
+                           -NAN,
+                           180.0,
+                           -180.0,
+                           89.999999500001};
   for (const double value : values) {
     EXPECT_EQ(Written(value), Printed(value)) << Printed(value);
   }
@@ -131,9 +220,30 @@ std::string WrittenAsRead(const std::string& text) {
 // A number read from text and written again, through the short form where
 // it applies, gives what printf gives for the double strtod reads.
 TEST(ConverterWriteFixedSix, ReadThenWrittenMatchesPrintfOfStrtod) {
-  const char* const texts[] = {"0", "-0", "+0", "-0.000000", "007.5", ".5", "-.5", "5.", "123456789.123456",
-                               "999999999.999999", "-999999999.999999", "1234567890.5", "0.0000005", "0.1234567",
-                               "1.5e3", "0x1p-3", "-inf", "nan", "  -12.25xyz", "1.5.5", "12\r\n", "-", "", "e5"};
+  const char* const texts[] = {"0",
+                               "-0",
+                               "+0",
+                               "-0.000000",
+                               "007.5",
+                               ".5",
+                               "-.5",
+                               "5.",
+                               "123456789.123456",
+                               "999999999.999999",
+                               "-999999999.999999",
+                               "1234567890.5",
+                               "0.0000005",
+                               "0.1234567",
+                               "1.5e3",
+                               "0x1p-3",
+                               "-inf",
+                               "nan",
+                               "  -12.25xyz",
+                               "1.5.5",
+                               "12\r\n",
+                               "-",
+                               "",
+                               "e5"};
   for (const char* text : texts) {
     EXPECT_EQ(WrittenAsRead(text), Printed(CReference(text))) << text;
   }
@@ -176,8 +286,9 @@ std::size_t CEnd(const std::string& text) {
 
 TEST(ConverterReadDecimal, EndsWhereTheCConversionEnds) {
   std::mt19937 random(31);
-  const char* const pieces[] = {"0", "1", "5", "00", "123", "999999999", ".", "e", "E", "+", "-", " ", "x", "0x",
-                                "p", "a", "inf", "infinity", "nan", "nan(", "(1)", "e30", "e-320", ",5", ";", "\t"};
+  const char* const pieces[] = {"0",   "1",    "5",   "00",  "123",   "999999999", ".", "e",   "E",
+                                "+",   "-",    " ",   "x",   "0x",    "p",         "a", "inf", "infinity",
+                                "nan", "nan(", "(1)", "e30", "e-320", ",5",        ";", "\t"};
   constexpr std::size_t pieceCount = sizeof pieces / sizeof pieces[0];
   for (int i = 0; i < 40000; ++i) {
     std::string text;

@@ -22,11 +22,11 @@ struct KindCase {
 TEST(ConverterClassifyLine, KindsOfLines) {
   const KindCase cases[] = {
       {"# a group\n", LineKind::group},
-      {"#\n", LineKind::group},           // the line end is not part of the word
-      {"#\r\n", LineKind::group},         // nor is CR LF
-      {"#", LineKind::group},             // last line without a line end
-      {"   #   \n", LineKind::group},     // spaces around the word
-      {"# 1;2\n", LineKind::group},       // a ';' after the word changes nothing
+      {"#\n", LineKind::group},                   // the line end is not part of the word
+      {"#\r\n", LineKind::group},                 // nor is CR LF
+      {"#", LineKind::group},                     // last line without a line end
+      {"   #   \n", LineKind::group},             // spaces around the word
+      {"# 1;2\n", LineKind::group},               // a ';' after the word changes nothing
       {"#x\n", LineKind::pointWithoutSeparator},  // "#x" is not "#" ...
       {"#x;1\n", LineKind::point},
       {"#\t\n", LineKind::pointWithoutSeparator},  // ... nor is "#\t": only spaces separate
@@ -40,7 +40,7 @@ TEST(ConverterClassifyLine, KindsOfLines) {
       {"\r\n", LineKind::blank},
       {"     \n", LineKind::blank},
       {"   ", LineKind::blank},
-      {"\r", LineKind::pointWithoutSeparator},  // a CR without LF is text
+      {"\r", LineKind::pointWithoutSeparator},       // a CR without LF is text
       {std::string("\0# g\n", 5), LineKind::blank},  // the text ends at NUL
       {std::string("1\0;2\n", 5), LineKind::pointWithoutSeparator},
       {std::string("#\0x\n", 4), LineKind::group},
@@ -57,8 +57,12 @@ TEST(ConverterSplitPointFields, FieldsAroundTheFirstSeparator) {
     std::string y;
   };
   const FieldCase cases[] = {
-      {"1;2\n", "1", "2\n"},         {"1;2;3\n", "1", "2"}, {";5\n", "", "5\n"},
-      {"5;", "5", ""},               {";;7", "", ""},       {"a b;c d", "a b", "c d"},
+      {"1;2\n", "1", "2\n"},
+      {"1;2;3\n", "1", "2"},
+      {";5\n", "", "5\n"},
+      {"5;", "5", ""},
+      {";;7", "", ""},
+      {"a b;c d", "a b", "c d"},
       {std::string("1;2\0;3", 6), "1", "2"},
   };
   for (const FieldCase& c : cases) {
@@ -111,7 +115,8 @@ TEST(ConverterInputBlocks, GivesThePiecesOfTheTextInMemory) {
       break;
     }
     while (p < blocks.SafeEnd()) {
-      const std::size_t length = linesetconv::PieceLength(std::string_view(p, static_cast<std::size_t>(blocks.End() - p)));
+      const std::size_t length =
+          linesetconv::PieceLength(std::string_view(p, static_cast<std::size_t>(blocks.End() - p)));
       ASSERT_TRUE(expected.Next(want));
       ASSERT_EQ(std::string_view(p, length), want.text) << "piece " << pieces;
       p += length;

@@ -156,8 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "16.000000 1.000001\n-0.000000 7.000000\n",
                        Report(4, 1)},
         // x;  and  ;y : a point needs both numbers.
-        ConversionCase{"empty fields", "# g\n4;\n;-3\n1;2\n", "1\n" + kGroupOfOne + "1.000000 2.000000\n",
-                       Report(2, 1),
+        ConversionCase{"empty fields", "# g\n4;\n;-3\n1;2\n", "1\n" + kGroupOfOne + "1.000000 2.000000\n", Report(2, 1),
                        "in.dat:2: the latitude is missing (" + kHint + ")" + kLeftOutLine +
                            "\nin.dat:3: the longitude is missing (" + kHint + ")" + kLeftOutLine + "\n" + LeftOut(2)},
         // A point line with no ';' is reported and left out of the output
@@ -189,8 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
         // and lacks its latitude, the second piece "34" has no ';'.
         ConversionCase{"piece border in a point", "# g\n" + Spaces(1020) + "12;34\n1;2\n",
                        "1\n" + kGroupOfOne + "1.000000 2.000000\n", Report(2, 1),
-                       "in.dat:2: the latitude is missing (" + kHint + ")" + kLeftOutLine + "\nin.dat:2: " +
-                           kNoSeparator + "\n" + LeftOut(2)},
+                       "in.dat:2: the latitude is missing (" + kHint + ")" + kLeftOutLine +
+                           "\nin.dat:2: " + kNoSeparator + "\n" + LeftOut(2)},
         // The text of a line ends at a NUL byte.
         ConversionCase{"NUL byte", std::string("# g\n1;2\0;9\n", 11), "1\n" + kGroupOfOne + "1.000000 2.000000\n",
                        Report(2, 1)},
@@ -199,8 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
         // 1023 letters, and indented after a piece that ends in a space.
         ConversionCase{"group lines in long lines",
                        "# a\n1;2\n" + std::string(1023, 'x') + "# b\n3;4\n" + std::string(1022, 'y') + "  # c\n5;6\n",
-                       "3\n" + kGroupOfOne + "1.000000 2.000000\n1 3.000000 4.000000 3.000000 4.000000 1\n"
-                       "3.000000 4.000000\n2 5.000000 6.000000 5.000000 6.000000 1\n5.000000 6.000000\n",
+                       "3\n" + kGroupOfOne +
+                           "1.000000 2.000000\n1 3.000000 4.000000 3.000000 4.000000 1\n"
+                           "3.000000 4.000000\n2 5.000000 6.000000 5.000000 6.000000 1\n5.000000 6.000000\n",
                        Report(6, 3), "in.dat:3: " + kNoSeparator + "\nin.dat:5: " + kNoSeparator + "\n" + LeftOut(2)},
         // A '#' after the first word opens nothing.
         ConversionCase{"hash inside a line", "# a\n1;2\n3;4 # b\n", "1\n" + kGroupOfOne + "1.000000 2.000000\n",
@@ -270,13 +270,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadLineCase{"column header", "longitude;latitude", NotANumber("longitude", "longitude")},
         BadLineCase{"words", "abc;def", NotANumber("longitude", "abc")},
         BadLineCase{"word as latitude", "1;north", NotANumber("latitude", "north")},
-        BadLineCase{"decimal comma", "-5,20;50,10",
-                    "the longitude \"-5,20\" has a decimal comma; numbers take a decimal point (\"-5.20\")" +
-                        kLeftOutLine},
+        BadLineCase{
+            "decimal comma", "-5,20;50,10",
+            "the longitude \"-5,20\" has a decimal comma; numbers take a decimal point (\"-5.20\")" + kLeftOutLine},
         // Long fields are shortened in messages, the comma's place too.
         BadLineCase{"long decimal comma", "1;" + std::string(50, '8') + ",25",
-                    "the latitude \"" + std::string(40, '8') + "...\" has a decimal comma; numbers take a decimal "
-                    "point (\"" + std::string(40, '8') + "...\")" + kLeftOutLine},
+                    "the latitude \"" + std::string(40, '8') +
+                        "...\" has a decimal comma; numbers take a decimal "
+                        "point (\"" +
+                        std::string(40, '8') + "...\")" + kLeftOutLine},
         BadLineCase{"text after a number", "12abc;3",
                     "the longitude \"12abc\" has text after its number" + kLeftOutLine},
         BadLineCase{"text after the latitude", "1;2 x",
@@ -287,9 +289,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLineCase{"not a number", "nan;2", "the longitude \"nan\" is not a finite number" + kLeftOutLine},
         BadLineCase{"far too large", "1e200;0", TooLarge("1e200", 1e200)},
         BadLineCase{"one character too large", "1e50;0", TooLarge("1e50", 1e50)},
-        BadLineCase{"hash without a space", "#Island",
-                    "\"#Island\" is read as a point line, since a group line is '#' followed by a space" +
-                        kLeftOutLine},
+        BadLineCase{
+            "hash without a space", "#Island",
+            "\"#Island\" is read as a point line, since a group line is '#' followed by a space" + kLeftOutLine},
         BadLineCase{"no separator", "1 2", kNoSeparator}),
     CaseName<BadLineCase>);
 
@@ -299,10 +301,10 @@ TEST(ConverterProgram, LengthCasesSitAtTheLimit) {
   EXPECT_EQ(Fixed(2e49).size(), 57u);
   EXPECT_EQ(Fixed(-2e48).size(), 57u);
   EXPECT_EQ(Fixed(1e50).size(), 58u);
-  EXPECT_LE(("2147483647 " + Fixed(-2e48) + " " + Fixed(-2e48) + " " + Fixed(-2e48) + " " + Fixed(-2e48) +
-             " 2147483647\n")
-                .size(),
-            255u);
+  EXPECT_LE(
+      ("2147483647 " + Fixed(-2e48) + " " + Fixed(-2e48) + " " + Fixed(-2e48) + " " + Fixed(-2e48) + " 2147483647\n")
+          .size(),
+      255u);
 }
 
 struct NoPolylineCase {
@@ -336,13 +338,14 @@ const std::string kNoPoint = "none of its group lines is followed by a point tha
 
 INSTANTIATE_TEST_SUITE_P(
     Converter, NoPolyline,
-    ::testing::Values(
-        NoPolylineCase{"comma separated values", "lon,lat\n-5.2,50.1\n-5.0,50.4\n", kNoGroupLine},
-        NoPolylineCase{"points without a group line", "-5.2;50.1\n-5.0;50.4\n", kNoGroupLine},
-        NoPolylineCase{"UTF-16 with byte-order mark", std::string("\xFF\xFE#\0 \0g\0\n\0001\0;\0002\0\n\0", 18), kUtf16},
-        NoPolylineCase{"UTF-16 without byte-order mark", std::string("#\0 \0g\0\n\0001\0;\0002\0\n\0", 16), kUtf16},
-        NoPolylineCase{"group lines only", "# a\n# b\n", kNoPoint},
-        NoPolylineCase{"only bad points", "# a\nabc;def\n", kNoPoint}),
+    ::testing::Values(NoPolylineCase{"comma separated values", "lon,lat\n-5.2,50.1\n-5.0,50.4\n", kNoGroupLine},
+                      NoPolylineCase{"points without a group line", "-5.2;50.1\n-5.0;50.4\n", kNoGroupLine},
+                      NoPolylineCase{"UTF-16 with byte-order mark",
+                                     std::string("\xFF\xFE#\0 \0g\0\n\0001\0;\0002\0\n\0", 18), kUtf16},
+                      NoPolylineCase{"UTF-16 without byte-order mark",
+                                     std::string("#\0 \0g\0\n\0001\0;\0002\0\n\0", 16), kUtf16},
+                      NoPolylineCase{"group lines only", "# a\n# b\n", kNoPoint},
+                      NoPolylineCase{"only bad points", "# a\nabc;def\n", kNoPoint}),
     CaseName<NoPolylineCase>);
 
 // No bytes, or only blank lines: nothing was lost, so an empty line set.
@@ -386,7 +389,8 @@ TEST(ConverterProgram, WaitsForALineOnATerminal) {
   WriteWholeFile(dir / "in.dat", "# g\n1;2\n");
   bool stillWaiting = false;
   const std::string prompt = "Press Enter to continue . . .";
-  const ProgramResult result = RunProgramOnTerminal(ConverterPath(), {"in.dat"}, dir.Path(), prompt, "\n", stillWaiting);
+  const ProgramResult result =
+      RunProgramOnTerminal(ConverterPath(), {"in.dat"}, dir.Path(), prompt, "\n", stillWaiting);
   EXPECT_TRUE(stillWaiting);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.standardOutput, Report(2, 1));
@@ -528,7 +532,8 @@ TEST_P(TakenOutput, IsRefusedAndLeftAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Converter, TakenOutput,
     ::testing::Values(
-        TakenOutputCase{"folder", [](const ScratchDirectory& dir) { std::filesystem::create_directory(dir / "in.dat.txt"); },
+        TakenOutputCase{"folder",
+                        [](const ScratchDirectory& dir) { std::filesystem::create_directory(dir / "in.dat.txt"); },
                         "it is a folder"},
         TakenOutputCase{"read-only file",
                         [](const ScratchDirectory& dir) {
@@ -536,16 +541,14 @@ INSTANTIATE_TEST_SUITE_P(
                           chmod((dir / "in.dat.txt").c_str(), 0444);
                         },
                         "it is read-only"},
-        TakenOutputCase{"symbolic link",
-                        [](const ScratchDirectory& dir) {
-                          std::filesystem::create_symlink("target", dir / "in.dat.txt");
-                        },
-                        "it is a symbolic link, which the output would replace by a file"},
-        TakenOutputCase{"dangling symbolic link",
-                        [](const ScratchDirectory& dir) {
-                          std::filesystem::create_symlink("nowhere", dir / "in.dat.txt");
-                        },
-                        "it is a symbolic link, which the output would replace by a file"},
+        TakenOutputCase{
+            "symbolic link",
+            [](const ScratchDirectory& dir) { std::filesystem::create_symlink("target", dir / "in.dat.txt"); },
+            "it is a symbolic link, which the output would replace by a file"},
+        TakenOutputCase{
+            "dangling symbolic link",
+            [](const ScratchDirectory& dir) { std::filesystem::create_symlink("nowhere", dir / "in.dat.txt"); },
+            "it is a symbolic link, which the output would replace by a file"},
         TakenOutputCase{"pipe", [](const ScratchDirectory& dir) { mkfifo((dir / "in.dat.txt").c_str(), 0644); },
                         "it is not a regular file but a device, a pipe or a socket"}),
     CaseName<TakenOutputCase>);
@@ -650,8 +653,8 @@ TEST(ConverterProgram, LargeInputMatchesAnIndependentRewrite) {
         ymax = y;
       }
     }
-    expectedBody += std::to_string(g) + " " + Fixed(xmin) + " " + Fixed(ymin) + " " + Fixed(xmax) + " " +
-                    Fixed(ymax) + " " + std::to_string(points) + "\n" + body;
+    expectedBody += std::to_string(g) + " " + Fixed(xmin) + " " + Fixed(ymin) + " " + Fixed(xmax) + " " + Fixed(ymax) +
+                    " " + std::to_string(points) + "\n" + body;
   }
   WriteWholeFile(dir / "in.dat", input);
   const ProgramResult result = RunProgram(ConverterPath(), {"in.dat"}, dir.Path());

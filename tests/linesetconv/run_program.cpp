@@ -7,9 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -23,9 +23,8 @@ struct Child {
 // Starts `program` with standard input from `inputPath` (or the already
 // open descriptor `inputFd` when that is not -1), and output captured in
 // files of `captures`.
-Child Start(const std::string& program, const std::vector<std::string>& arguments,
-            const std::string& workingDirectory, const ScratchDirectory& captures, const char* inputPath, int inputFd,
-            bool unprivileged) {
+Child Start(const std::string& program, const std::vector<std::string>& arguments, const std::string& workingDirectory,
+            const ScratchDirectory& captures, const char* inputPath, int inputFd, bool unprivileged) {
   Child child;
   child.outPath = captures / "stdout";
   child.errPath = captures / "stderr";

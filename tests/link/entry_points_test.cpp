@@ -146,8 +146,7 @@ TEST_F(EntryPoints, InitLoadsFontThenImageThenRegistersTheClass) {
   Link();
   host.clearLog();
   EXPECT_EQ(host.callInit(entry().init, 0xBEEF), 1);
-  EXPECT_EQ(ServiceNames(host),
-            (std::vector<std::string>{"HostLoadFont", "HostLoadImage", "HostRegisterWindowClass"}));
+  EXPECT_EQ(ServiceNames(host), (std::vector<std::string>{"HostLoadFont", "HostLoadImage", "HostRegisterWindowClass"}));
   EXPECT_TRUE(host.classRegistered());
   EXPECT_EQ(host.registeredValue(), 0xBEEFU);
   EXPECT_EQ(host.registeredClassCode(), 0x626D6170U);
@@ -188,8 +187,7 @@ TEST_F(EntryPoints, KillFreesImageThenFontWithTheLoadedBuffersAndReturnsFreeFont
 TEST_F(EntryPoints, InitAndKillWithNullRecordsWriteNothingThroughNull) {
   Link();
   EXPECT_EQ(module.Init(nullptr, nullptr, 0), 1);
-  EXPECT_EQ(ServiceNames(host),
-            (std::vector<std::string>{"HostLoadFont", "HostLoadImage", "HostRegisterWindowClass"}));
+  EXPECT_EQ(ServiceNames(host), (std::vector<std::string>{"HostLoadFont", "HostLoadImage", "HostRegisterWindowClass"}));
 }
 
 TEST_F(EntryPoints, BeforeLinkingNothingIsCalledAndNothingCrashes) {

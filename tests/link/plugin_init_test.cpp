@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "host_stand_in.h"
-#include "service_names.h"
-#include "stand_in_test_fixture.h"
 #include "link/host_services.h"
 #include "link/map_colours.h"
 #include "link/map_resources.h"
+#include "service_names.h"
+#include "stand_in_test_fixture.h"
 
 namespace {
 
@@ -61,8 +61,7 @@ class PluginInit : public ::testing::Test {
 
 TEST_F(PluginInit, CallsFontThenImageThenWindowClassAndReturnsOne) {
   EXPECT_EQ(InitialisePlugin(host.pluginRecord(), host.pluginInfo(), 0x1234ABCD, kCallbacks), 1);
-  EXPECT_EQ(ServiceNames(host),
-            (std::vector<std::string>{"HostLoadFont", "HostLoadImage", "HostRegisterWindowClass"}));
+  EXPECT_EQ(ServiceNames(host), (std::vector<std::string>{"HostLoadFont", "HostLoadImage", "HostRegisterWindowClass"}));
   const auto loadFont = host.callsTo(ServiceSlot::LoadFont);
   const auto loadImage = host.callsTo(ServiceSlot::LoadImage);
   const auto registerClass = host.callsTo(ServiceSlot::RegisterWindowClass);
@@ -117,8 +116,7 @@ TEST_F(PluginInit, ReturnsOneWhenEveryHostCallFails) {
 
 TEST_F(PluginInit, NullRecordsAreLeftAloneAndTheHostStillCalled) {
   EXPECT_EQ(InitialisePlugin(nullptr, nullptr, 5, kCallbacks), 1);
-  EXPECT_EQ(ServiceNames(host),
-            (std::vector<std::string>{"HostLoadFont", "HostLoadImage", "HostRegisterWindowClass"}));
+  EXPECT_EQ(ServiceNames(host), (std::vector<std::string>{"HostLoadFont", "HostLoadImage", "HostRegisterWindowClass"}));
 }
 
 // Slot 13 replaced by a service that looks at the record first, then

@@ -1,11 +1,11 @@
 // The library side of the subject: each allocation form once, in a fixed
 // order. Every block is handed to an opaque sink before it is freed, so the
 // compiler cannot pair and drop an allocation and its release.
+#include <malloc.h>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <new>
 
 #include "alloc_failure_subject.h"

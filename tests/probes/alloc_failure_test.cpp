@@ -28,8 +28,7 @@ struct SubjectRun {
 // added to this process's environment, less any TOLVERN_FAIL_ of its own.
 SubjectRun RunSubject(const std::vector<std::string>& settings) {
   // One file per test process: ctest runs the tests side by side.
-  const std::string reportPath =
-      testing::TempDir() + "alloc-failure-report-" + std::to_string(getpid()) + ".txt";
+  const std::string reportPath = testing::TempDir() + "alloc-failure-report-" + std::to_string(getpid()) + ".txt";
   std::remove(reportPath.c_str());
   std::vector<std::string> environment;
   for (char** variable = environ; *variable != nullptr; ++variable) {
@@ -107,8 +106,8 @@ TEST(AllocFailureInterposer, FailsEveryAllocationFromTheNthOnInOnwardMode) {
 }
 
 TEST(AllocFailureInterposer, ChargesTheCLibrarysAllocationsToTheirCallerWhenAsked) {
-  SubjectRun run =
-      RunSubject({FailFrom("liballoc_failure_subject_lib.so"), FailAt(16), "TOLVERN_FAIL_THROUGH=libstdc++.so.6 libc.so.6"});
+  SubjectRun run = RunSubject(
+      {FailFrom("liballoc_failure_subject_lib.so"), FailAt(16), "TOLVERN_FAIL_THROUGH=libstdc++.so.6 libc.so.6"});
   EXPECT_EQ(run.outcome, Line("OO", "OOOOOOOOOOOOOOOF", "OO"));
   EXPECT_EQ(run.report, "counted 16 failed 1");
   // Without it, the 16th allocation never comes.
@@ -131,9 +130,9 @@ TEST(AllocFailureInterposer, ChoosesTheMainProgramByItsFileName) {
 }
 
 TEST(AllocFailureInterposer, FailsNothingFromAnObjectNotLoadedOrNotNamed) {
-  for (const std::vector<std::string>& settings :
-       {std::vector<std::string>{FailAt(1)}, {FailFrom("libnot-loaded.so"), FailAt(1), "TOLVERN_FAIL_ONWARD=1"},
-        {FailFrom("alloc_failure_subject_lib.so"), FailAt(1)}}) {
+  for (const std::vector<std::string>& settings : {std::vector<std::string>{FailAt(1)},
+                                                   {FailFrom("libnot-loaded.so"), FailAt(1), "TOLVERN_FAIL_ONWARD=1"},
+                                                   {FailFrom("alloc_failure_subject_lib.so"), FailAt(1)}}) {
     SubjectRun run = RunSubject(settings);
     EXPECT_EQ(run.outcome, Line("OO", kAllLibraryOk, "OO")) << settings.back();
     EXPECT_EQ(run.report, "counted 0 failed 0") << settings.back();

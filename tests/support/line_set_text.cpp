@@ -20,8 +20,8 @@ std::string LineSetText(std::int32_t chunkCount, std::int32_t redrawThreshold,
   std::string text = std::to_string(polylines.size()) + " " + std::to_string(chunkCount) + " " +
                      std::to_string(redrawThreshold) + "\n";
   for (const LineSetPolyline& line : polylines) {
-    text += std::to_string(line.id) + " " + Exact(line.minX) + " " + Exact(line.minY) + " " + Exact(line.maxX) +
-            " " + Exact(line.maxY) + " " + std::to_string(line.points.size()) + "\n";
+    text += std::to_string(line.id) + " " + Exact(line.minX) + " " + Exact(line.minY) + " " + Exact(line.maxX) + " " +
+            Exact(line.maxY) + " " + std::to_string(line.points.size()) + "\n";
     for (const GeoPoint& p : line.points) {
       text += Exact(p.x) + " " + Exact(p.y) + "\n";
     }

@@ -17,7 +17,7 @@ constexpr std::uint32_t kCrossColour = 0x00FF0000;   // the plug-in's centre cro
 constexpr std::uint32_t kSymbolColour = 0x00719780;  // its caption, rings and boxes
 constexpr std::int32_t kCaptionX = 30;               // where it has the caption drawn
 constexpr std::int32_t kCaptionY = 160;
-constexpr std::int32_t kCrossPixels = 21;            // two arms of 11 through (100, 100)
+constexpr std::int32_t kCrossPixels = 21;  // two arms of 11 through (100, 100)
 
 // The colour of canvas pixel (x, y); uniform is false when the cell's
 // window pixels are not all that colour (or the cell lies outside).

@@ -78,7 +78,8 @@ TEST(ShotChecks, TellsOneCaptionFromAnother) {
   RgbImage stray = wide;  // a symbol-coloured cell inside the text's box where no glyph has a bit
   std::int32_t x = kCaptionX + 5 * font.glyphWidth();  // the space after "RANGE"
   for (std::int32_t dy = 0; dy < kScale; ++dy)
-    for (std::int32_t dx = 0; dx < kScale; ++dx) stray.set(x * kScale + dx, (kCaptionY + 2) * kScale + dy, kSymbolColour);
+    for (std::int32_t dx = 0; dx < kScale; ++dx)
+      stray.set(x * kScale + dx, (kCaptionY + 2) * kScale + dy, kSymbolColour);
   EXPECT_NE(CheckText(stray, kScale, font, "RANGE 150 NM", kCaptionX, kCaptionY, kSymbolColour), "");
 
   std::int32_t captionEnd = kCaptionX + 12 * font.glyphWidth();

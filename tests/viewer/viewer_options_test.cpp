@@ -7,10 +7,19 @@ namespace {
 
 TEST(ViewerOptions, ReadsTheScenarioAndWindowOptions) {
   ViewerOptions options;
-  ASSERT_EQ(ParseViewerOptions({"--plugin", "/p/TOLVERN-0.1.1.so", "--workdir", "/data", "--resources", "/res",
-                                "--position", "-33.5,151.25", "--heading", "270", "--speed", "+450",
-                                "--traffic", "12", "--reference", "-3", "--trace", "/dev/null", "--scale", "4",
-                                "--fps", "60", "--shots", "/tmp/s", "--script", "/tmp/run.txt"},
+  ASSERT_EQ(ParseViewerOptions({"--plugin",    "/p/TOLVERN-0.1.1.so",
+                                "--workdir",   "/data",
+                                "--resources", "/res",
+                                "--position",  "-33.5,151.25",
+                                "--heading",   "270",
+                                "--speed",     "+450",
+                                "--traffic",   "12",
+                                "--reference", "-3",
+                                "--trace",     "/dev/null",
+                                "--scale",     "4",
+                                "--fps",       "60",
+                                "--shots",     "/tmp/s",
+                                "--script",    "/tmp/run.txt"},
                                "default.so", options),
             "");
   const SessionSetup& s = options.session;

@@ -32,7 +32,7 @@ TEST(ViewerSession, KeysAndClicksDriveTheMapWindow) {
   ViewerSession session;
   ASSERT_EQ(session.Start(FixtureSetup()), "");
   EXPECT_FALSE(session.mapOpen());
-  EXPECT_FALSE(session.Frame(0.033));  // nothing drawn while closed
+  EXPECT_FALSE(session.Frame(0.033));    // nothing drawn while closed
   EXPECT_FALSE(session.Click(185, 40));  // no window to deliver the click to
   EXPECT_EQ(session.lastPresented().width, 0);
 

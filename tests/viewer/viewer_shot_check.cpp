@@ -96,8 +96,7 @@ int main(int argc, char** argv) {
     } else if (check == "cross" || check == "no-cross") {
       std::int32_t seen = CountCrossCells(shot, scale);
       bool want = check == "cross";
-      report(want ? seen == kCrossPixels : seen == 0,
-             want ? "red centre cross shown" : "no red centre cross",
+      report(want ? seen == kCrossPixels : seen == 0, want ? "red centre cross shown" : "no red centre cross",
              std::to_string(seen) + " of " + std::to_string(kCrossPixels) + " cross pixels red");
     } else if (check == "caption" && need(1)) {
       std::string text = args[i++];

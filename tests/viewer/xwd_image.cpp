@@ -44,8 +44,8 @@ constexpr std::size_t kColourEntryBytes = 12;
 constexpr std::uint32_t kLargestSide = 16384;
 
 std::uint32_t BigEndian32(const std::vector<unsigned char>& bytes, std::size_t at) {
-  return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
-         (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
+  return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) | (std::uint32_t{bytes[at + 2]} << 8) |
+         std::uint32_t{bytes[at + 3]};
 }
 
 // A channel's value scaled to 8 bits from the bits that mask selects.

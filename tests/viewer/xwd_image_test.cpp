@@ -15,8 +15,8 @@ struct DumpShape {
   std::uint32_t bitsPerPixel = 32;
   std::uint32_t byteOrder = 0;  // 0: least significant byte first
   std::uint32_t masks[3] = {0xFF0000, 0x00FF00, 0x0000FF};
-  std::uint32_t padBytes = 0;   // extra bytes at the end of each line
-  std::uint32_t colours = 0;    // colour map entries between header and pixels
+  std::uint32_t padBytes = 0;  // extra bytes at the end of each line
+  std::uint32_t colours = 0;   // colour map entries between header and pixels
   std::string name = "tolvern-viewer";
   std::uint32_t version = 7;
   std::uint32_t format = 2;
@@ -36,10 +36,31 @@ std::vector<unsigned char> MakeDump(const DumpShape& shape, std::uint32_t width,
   std::uint32_t line = width * bytesPerPixel + shape.padBytes;
   std::uint32_t headerSize = 100 + static_cast<std::uint32_t>(shape.name.size()) + 1;
   std::vector<unsigned char> bytes;
-  std::uint32_t fields[25] = {headerSize, shape.version, shape.format, 24, width, height, 0, shape.byteOrder,
-                              32, shape.byteOrder, 32, shape.bitsPerPixel, line, shape.visual,
-                              shape.masks[0], shape.masks[1], shape.masks[2], 8, 256, shape.colours,
-                              width, height, 0, 0, 0};
+  std::uint32_t fields[25] = {headerSize,
+                              shape.version,
+                              shape.format,
+                              24,
+                              width,
+                              height,
+                              0,
+                              shape.byteOrder,
+                              32,
+                              shape.byteOrder,
+                              32,
+                              shape.bitsPerPixel,
+                              line,
+                              shape.visual,
+                              shape.masks[0],
+                              shape.masks[1],
+                              shape.masks[2],
+                              8,
+                              256,
+                              shape.colours,
+                              width,
+                              height,
+                              0,
+                              0,
+                              0};
   for (std::uint32_t field : fields) {
     Put32(bytes, field);
   }
@@ -60,8 +81,7 @@ std::vector<unsigned char> MakeDump(const DumpShape& shape, std::uint32_t width,
 }
 
 // Three by two, with colours that show swapped channels or rows.
-const std::vector<std::uint32_t> kPixels = {0xFF0000, 0x00FF00, 0x0000FF,
-                                            0x719780, 0x123456, 0xFFFFFF};
+const std::vector<std::uint32_t> kPixels = {0xFF0000, 0x00FF00, 0x0000FF, 0x719780, 0x123456, 0xFFFFFF};
 
 void ExpectPixels(const RgbImage& image, const std::vector<std::uint32_t>& expected) {
   ASSERT_EQ(image.width, 3);

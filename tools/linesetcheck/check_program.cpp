@@ -87,8 +87,8 @@ std::string SlowestStep(const LineSetCheck& check, const RebuildCostModel* model
   }
   std::string text = "chunk " + std::to_string(step.chunk + 1);
   if (step.inView) {
-    text += " in view of the cell at longitude " + Show(step.cellLongitude, 2) + ", latitude " +
-            Show(step.cellLatitude, 2);
+    text +=
+        " in view of the cell at longitude " + Show(step.cellLongitude, 2) + ", latitude " + Show(step.cellLatitude, 2);
   } else {
     text += ", nothing in view anywhere";
   }
@@ -140,8 +140,8 @@ std::string FormatReport(const std::string& name, const LineSetCheck& check, std
             Plural(figures.points, "point", "points") + ", redraw threshold " +
             std::to_string(figures.redrawThreshold) + "\n";
   if (figures.hasExtent) {
-    report += name + ": extent longitude " + Show(figures.minX, 6) + " to " + Show(figures.maxX, 6) +
-              ", latitude " + Show(figures.minY, 6) + " to " + Show(figures.maxY, 6) + "\n";
+    report += name + ": extent longitude " + Show(figures.minX, 6) + " to " + Show(figures.maxX, 6) + ", latitude " +
+              Show(figures.minY, 6) + " to " + Show(figures.maxY, 6) + "\n";
   }
   report += name + ": " + ChunkLayout(figures) + "\n";
   report += name + ": slowest rebuild step: " + SlowestStep(check, model, modelName) + "\n";

@@ -123,9 +123,8 @@ class Checker {
     }
     if (records < check_.figures.segmentCount) {
       Report(1, Severity::kError,
-             "the set header announces " + std::to_string(check_.figures.segmentCount) +
-                 " polylines; the file holds " + std::to_string(records) +
-                 " (the loader leaves the others empty)");
+             "the set header announces " + std::to_string(check_.figures.segmentCount) + " polylines; the file holds " +
+                 std::to_string(records) + " (the loader leaves the others empty)");
     }
     if (!fileEnded && NextLine(begin, end, line)) {
       Report(line, Severity::kError,
@@ -199,8 +198,11 @@ class Checker {
   void ReportExtraFields(std::size_t line, std::size_t count, std::size_t used, const char* kind) {
     if (count > used) {
       Report(line, Severity::kWarning,
-             "the " + std::string(kind) + " has " + std::to_string(count) + " fields; the loader ignores those after the " +
-                 (used == 2 ? "second" : used == 3 ? "third" : "sixth"));
+             "the " + std::string(kind) + " has " + std::to_string(count) +
+                 " fields; the loader ignores those after the " +
+                 (used == 2   ? "second"
+                  : used == 3 ? "third"
+                              : "sixth"));
     }
   }
 
@@ -267,8 +269,8 @@ class Checker {
       std::string message = "the polyline header has " + std::to_string(fields.size()) +
                             " field(s); it needs six: id, minX, minY, maxX, maxY, point count";
       if (fields.size() == 2 && AllNumbers(fields) && lastHeaderLine_ != 0) {
-        message += "; it looks like a point line, so the polyline header at line " +
-                   std::to_string(lastHeaderLine_) + " may announce too few points";
+        message += "; it looks like a point line, so the polyline header at line " + std::to_string(lastHeaderLine_) +
+                   " may announce too few points";
       }
       Report(headerLine, Severity::kError, message);
     }
@@ -342,8 +344,8 @@ class Checker {
     }
   };
 
-  void ReadPoint(const char* begin, const char* end, std::size_t line, std::size_t headerLine,
-                 std::uint32_t pointCount, Extent& points) {
+  void ReadPoint(const char* begin, const char* end, std::size_t line, std::size_t headerLine, std::uint32_t pointCount,
+                 Extent& points) {
     const LineFields fields = Fields(begin, end);
     ++check_.figures.points;
     if (fields.size() == 6 && AllNumbers(fields) &&

@@ -6,9 +6,7 @@
 
 namespace {
 
-std::uint64_t Edges(const PolylineRecord& polyline) {
-  return polyline.pointCount >= 2 ? polyline.pointCount - 1 : 0;
-}
+std::uint64_t Edges(const PolylineRecord& polyline) { return polyline.pointCount >= 2 ? polyline.pointCount - 1 : 0; }
 
 // The cells of view centres a polyline counts for, on one axis: from
 // floor((lo + offset - h) / g) to ceil((hi + offset + h) / g) - 1, kept
@@ -257,8 +255,7 @@ RebuildStep FindSlowestRebuildStep(const std::vector<PolylineRecord>& polylines,
         }
       }
     }
-    const double cost =
-        model.stepNs + model.boxTestNs * static_cast<double>(ChunkPolylines(c, figures)) + best.work;
+    const double cost = model.stepNs + model.boxTestNs * static_cast<double>(ChunkPolylines(c, figures)) + best.work;
     if (cost > worstCost) {
       worstCost = cost;
       worstChunk = c;

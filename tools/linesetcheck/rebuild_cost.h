@@ -46,7 +46,7 @@ std::uint32_t ChunkPolylines(std::uint32_t chunk, const LineSetFigures& figures)
 struct RebuildStep {
   bool found = false;  // false when the set has no polyline to scan
   std::uint32_t chunk = 0;
-  bool inView = false;        // false when no polyline counts for any cell
+  bool inView = false;         // false when no polyline counts for any cell
   double cellLongitude = 0.0;  // the cell's south-west corner, degrees
   double cellLatitude = 0.0;
   std::uint64_t boxTests = 0;

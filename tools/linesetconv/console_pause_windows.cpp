@@ -1,7 +1,7 @@
 #include "console_pause.h"
 
-#include <windows.h>
 #include <conio.h>
+#include <windows.h>
 
 #include <cstdio>
 

@@ -9,15 +9,11 @@
 namespace linesetconv {
 namespace {
 
-bool IsCSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsHexDigit(char c) {
-  return IsDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHexDigit(char c) { return IsDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // from_chars reports a value outside the range of double without giving
 // it; what the C conversion gives then (infinity or zero) depends only on
@@ -71,7 +67,6 @@ double OutOfRangeValue(const char* p, const char* end, bool hexadecimal) {
   return magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
-
 }  // namespace
 
 namespace {
@@ -112,7 +107,6 @@ DecimalValue ReadDecimalValue(std::string_view text, std::size_t& consumed) {
   number.value = ReadDecimal(text, consumed);
   return number;
 }
-
 
 double ReadDecimal(std::string_view text) {
   std::size_t consumed = 0;

@@ -36,8 +36,8 @@ double ReadDecimal(std::string_view text, std::size_t& consumed);
 struct DecimalValue {
   double value;
   bool shortForm;
-  bool negative;           // the sign written before the digits
-  std::uint32_t integer;   // digits before the point, below 1e9
+  bool negative;             // the sign written before the digits
+  std::uint32_t integer;     // digits before the point, below 1e9
   std::uint32_t millionths;  // the six decimals, below 1e6
 };
 
@@ -99,7 +99,6 @@ inline const char* ReadShortDecimalAt(const char* p, const char* end, DecimalVal
   return p;
 }
 
-
 // Writes `value` as "%f" writes it in the "C" locale ("-12.500000", "inf",
 // "-nan") at `out` and returns the end of what it wrote. The caller
 // guarantees room for kFixedSixMaxChars characters; nothing is terminated.
@@ -155,7 +154,6 @@ inline char* WriteShortForm(char* out, const DecimalValue& number) {
   return WriteTwoDigits(out, m % 100);
 }
 
-
 }  // namespace detail
 
 // Writes "%f" of `number.value`, from its short form when it has one.
@@ -167,6 +165,5 @@ inline char* WriteFixedSix(char* out, const DecimalValue& number) {
 // 1e100 or 1e45, so callers can skip formatting to measure.
 inline constexpr std::size_t kFixedSixCharsBelow1e100 = 108;
 inline constexpr std::size_t kFixedSixCharsBelow1e45 = 53;
-
 
 }  // namespace linesetconv

@@ -18,7 +18,6 @@ inline constexpr std::size_t kPieceMaxBytes = 1023;
 // the first line feed, at most kPieceMaxBytes, at most rest.size().
 std::size_t PieceLength(std::string_view rest);
 
-
 struct Piece {
   // The piece's LineText (see line_kind.h): the bytes as read, line end
   // included, up to a NUL byte if the piece holds one.

@@ -108,7 +108,8 @@ bool LooksLikeUtf16(InputBlocks& blocks) {
 // piece's length before `safeEnd`, or, in a long line, the end of the
 // pieces walked from `from`. `from` is a piece start before `safeEnd`.
 const char* WholePiecesEnd(const char* from, const char* safeEnd, const char* end) {
-  const char* const reach = safeEnd - from > static_cast<std::ptrdiff_t>(kPieceMaxBytes) ? safeEnd - kPieceMaxBytes : from;
+  const char* const reach =
+      safeEnd - from > static_cast<std::ptrdiff_t>(kPieceMaxBytes) ? safeEnd - kPieceMaxBytes : from;
   for (const char* q = safeEnd; q > reach; --q) {
     if (q[-1] == '\n') {
       return q;
@@ -133,9 +134,8 @@ std::uint64_t CountGroupLines(const char* from, const char* to, const char* end)
       break;
     }
     const char* const hash = static_cast<const char*>(found);
-    const char* const reach = hash - walked > static_cast<std::ptrdiff_t>(kPieceMaxBytes) - 1
-                                  ? hash - (kPieceMaxBytes - 1)
-                                  : walked;
+    const char* const reach =
+        hash - walked > static_cast<std::ptrdiff_t>(kPieceMaxBytes) - 1 ? hash - (kPieceMaxBytes - 1) : walked;
     const char* start = hash;
     while (start > reach && start[-1] != '\n') {
       --start;
@@ -153,9 +153,8 @@ std::uint64_t CountGroupLines(const char* from, const char* to, const char* end)
     for (const char* c = start; c < hash; ++c) {
       onlySpacesBefore = onlySpacesBefore && *c == ' ';
     }
-    if (onlySpacesBefore &&
-        ClassifyLine(LineText(std::string_view(start, static_cast<std::size_t>(pieceEnd - start)))) ==
-            LineKind::group) {
+    if (onlySpacesBefore && ClassifyLine(LineText(std::string_view(
+                                start, static_cast<std::size_t>(pieceEnd - start)))) == LineKind::group) {
       ++groups;
     }
     walked = pieceEnd;
@@ -246,8 +245,8 @@ struct LineSetConverter::Pass {
   const std::string& inputName;
   PendingOutput& output;
   std::uint32_t lineNumber = 1;
-  std::uint32_t linesMet = 0;     // lines that are not blank, while they can be counted
-  std::uint32_t keptLines = 0;    // group lines and points written
+  std::uint32_t linesMet = 0;   // lines that are not blank, while they can be counted
+  std::uint32_t keptLines = 0;  // group lines and points written
   std::uint32_t leftOut = 0;
   std::int32_t groupLines = 0;
   bool failed = false;
@@ -356,7 +355,6 @@ struct LineSetConverter::Pass {
     Met();
     ++keptLines;
   }
-
 };
 
 LineSetConverter::~LineSetConverter() {
@@ -524,7 +522,8 @@ bool LineSetConverter::Convert() {
   keptLines_ = pass.keptLines;
 
   if (pass.groupLines != groupCount_) {
-    ReportFault(inputName_ + " changed while it was read: " + Counted(static_cast<std::uint64_t>(groupCount_), "group line") +
+    ReportFault(inputName_ +
+                " changed while it was read: " + Counted(static_cast<std::uint64_t>(groupCount_), "group line") +
                 " counted, then " + std::to_string(pass.groupLines) + " read; nothing is written");
     return false;
   }

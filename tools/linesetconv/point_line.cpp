@@ -111,8 +111,8 @@ std::string DescribePointFault(const PointLine& point) {
       // The first comma of the field follows its number directly.
       std::string withPoint(point.faultText);
       withPoint[withPoint.find(',')] = '.';
-      return "the " + field + " " + text + " has a decimal comma; numbers take a decimal point (" +
-             Quoted(withPoint) + ")" + std::string(kLeftOut);
+      return "the " + field + " " + text + " has a decimal comma; numbers take a decimal point (" + Quoted(withPoint) +
+             ")" + std::string(kLeftOut);
     }
     case PointFault::textAfterNumber:
       return "the " + field + " " + text + " has text after its number" + std::string(kLeftOut);

@@ -56,7 +56,7 @@ struct Settings {
   bool onward = false;
   char through[1024] = {};  // " name name ... ", spaces round every name
   char report[1024] = {};
-  char programName[256] = {};  // the main program's file name, from /proc/self/exe
+  char programName[256] = {};      // the main program's file name, from /proc/self/exe
   const link_map* self = nullptr;  // this interposer's own object
 };
 
