@@ -44,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_host.h"
 #include "display/map_display.h"
 #include "display/map_frame.h"
 #include "geodata/clip_trace.h"
@@ -68,27 +69,21 @@ using tolvern_host::HostStandIn;
 
 // The route scripts/demo flies: off Brest, Ushant, the Scilly Isles, Land's
 // End and the Lizard, the north Cornish coast, the Bristol Channel, the Severn.
-constexpr const char* kDemoRoute = "48.40,-4.80;49.95,-6.30;50.05,-5.20;50.60,-4.70;51.30,-3.60;51.70,-2.60";
+constexpr const char* kDemoRoute = tolvern_bench::kDemoRoute;
 constexpr std::int32_t kRoutePoints = 40;
 // A steady frame stands over Cornwall, on the route, with coast on all sides.
 constexpr GeoDegrees kSteadyPosition{50.40, -5.00};
 constexpr double kFrameSeconds = 0.02;  // 50 frames a second
 constexpr std::int32_t kTrafficObjects = 8;
 
+// The one stand-in, with the frame time of a 50 Hz host.
 HostStandIn& Host() {
-  static HostStandIn* host = [] {
-    auto* made = new HostStandIn();
-    LinkHostServices(made->serviceTable(), 7);
-    InitialisePlugin(made->pluginRecord(), made->pluginInfo(), 0, PluginCallbacks{});
-    made->emptySlot(host_abi::ServiceSlot::DrawText);
-    made->emptySlot(host_abi::ServiceSlot::DrawImage);
-    made->emptySlot(host_abi::ServiceSlot::PresentCanvas);
-    LinkHostServices(made->serviceTable(), 7);
-    made->keepFrames(false);
-    made->setFrameTime(kFrameSeconds);
+  static HostStandIn& host = []() -> HostStandIn& {
+    HostStandIn& made = tolvern_bench::BenchHost();
+    made.setFrameTime(kFrameSeconds);
     return made;
   }();
-  return *host;
+  return host;
 }
 
 // The own vehicle at `position`, with objects around it at spread bearings,

@@ -35,8 +35,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench_host.h"
 #include "display/map_display.h"
 #include "display/map_frame.h"
+#include "drained_clip_trace.h"
 #include "geodata/clip_trace.h"
 #include "host_canvas.h"
 #include "host_stand_in.h"
@@ -51,54 +53,13 @@ using tolvern_host::GeoDegrees;
 using tolvern_host::HostStandIn;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kDemoRoute = "48.40,-4.80;49.95,-6.30;50.05,-5.20;50.60,-4.70;51.30,-3.60;51.70,-2.60";
+constexpr const char* kDemoRoute = tolvern_bench::kDemoRoute;
 constexpr double kWidestRange = 5.0;
 constexpr double kFrameBudgetMs = 20.0;  // 50 Hz
 
-HostStandIn& Host() {
-  static HostStandIn* host = [] {
-    auto* made = new HostStandIn();
-    LinkHostServices(made->serviceTable(), 7);
-    InitialisePlugin(made->pluginRecord(), made->pluginInfo(), 0, PluginCallbacks{});
-    made->emptySlot(host_abi::ServiceSlot::DrawText);
-    made->emptySlot(host_abi::ServiceSlot::DrawImage);
-    made->emptySlot(host_abi::ServiceSlot::PresentCanvas);
-    LinkHostServices(made->serviceTable(), 7);
-    made->keepFrames(false);
-    return made;
-  }();
-  return *host;
-}
+HostStandIn& Host() { return tolvern_bench::BenchHost(); }
 
-// The clip trace into a pipe that a thread drains, until destroyed.
-class DrainedTrace {
- public:
-  DrainedTrace() {
-    int ends[2];
-    if (pipe(ends) != 0) {
-      std::abort();
-    }
-    file_ = fdopen(ends[1], "w");
-    reader_ = std::thread([in = ends[0]] {
-      char buffer[65536];
-      while (read(in, buffer, sizeof buffer) > 0) {
-      }
-      close(in);
-    });
-    SetClipTraceOutput(file_);
-  }
-  ~DrainedTrace() {
-    SetClipTraceOutput(nullptr);
-    std::fclose(file_);
-    reader_.join();
-  }
-  DrainedTrace(const DrainedTrace&) = delete;
-  DrainedTrace& operator=(const DrainedTrace&) = delete;
-
- private:
-  std::FILE* file_ = nullptr;
-  std::thread reader_;
-};
+using DrainedTrace = tolvern_bench::DrainedClipTrace;
 
 std::unique_ptr<MapDisplay> Load(const std::string& folder, bool rivers = true) {
   const std::string coast = folder + "/world_coast.dat";

@@ -34,6 +34,7 @@
 #include "canvas/canvas.h"
 #include "display/layer_step.h"
 #include "display/map_state.h"
+#include "drained_clip_trace.h"
 #include "geodata/clip_trace.h"
 #include "geodata/line_layer.h"
 
@@ -42,35 +43,7 @@ namespace {
 // The view: the box of the widest range about (50, 0).
 constexpr double kViewXMin = -4.0, kViewXMax = 4.0, kViewYMin = 46.0, kViewYMax = 54.0;
 
-// Points the clipper's trace at a pipe drained by a thread, until destroyed.
-class DrainedPipe {
- public:
-  DrainedPipe() {
-    int ends[2];
-    if (pipe(ends) != 0) {
-      std::abort();
-    }
-    file_ = fdopen(ends[1], "w");
-    reader_ = std::thread([in = ends[0]] {
-      char buffer[65536];
-      while (read(in, buffer, sizeof buffer) > 0) {
-      }
-      close(in);
-    });
-    SetClipTraceOutput(file_);
-  }
-  ~DrainedPipe() {
-    SetClipTraceOutput(nullptr);
-    std::fclose(file_);
-    reader_.join();
-  }
-  DrainedPipe(const DrainedPipe&) = delete;
-  DrainedPipe& operator=(const DrainedPipe&) = delete;
-
- private:
-  std::FILE* file_ = nullptr;
-  std::thread reader_;
-};
+using DrainedPipe = tolvern_bench::DrainedClipTrace;
 
 // Writes `polylines` polylines of `edges` + 1 points in one chunk: random
 // walks inside the view box when `inView`, else two-point lines west of it.
