@@ -52,6 +52,8 @@ if run "$work/cornwall" --resolution l --region -6/-2/49.5/51.5; then
         "$work/cornwall/world_coast.dat" "$work/cornwall/rivers.dat" | grep -q . &&
         fail "south-west England: no point far outside the region"
     grep -q 'wrote .*world_coast.dat' "$work/stderr" || fail "progress names the file written" "$(cat "$work/stderr")"
+    grep -q 'wrote .*world_coast.dat: .* 1 chunk, threshold' "$work/stderr" ||
+        fail "progress says '1 chunk', in the singular" "$(grep wrote "$work/stderr")"
 else
     fail "make-data on south-west England" "$(cat "$work/stderr")"
 fi

@@ -14,6 +14,7 @@
 #include "geodata/geo_alloc.h"
 #include "geodata/segment_clip.h"
 #include "geodata_fixtures.h"
+#include "trace_capture.h"
 
 namespace {
 
@@ -21,20 +22,10 @@ namespace {
 const host_abi::OwnPosition kLow = Corner(0.0, 0.0);
 const host_abi::OwnPosition kHigh = Corner(10.0, 10.0);
 
+// The rebuild's trace lines are kept out of the test's output.
 class LineLayerTest : public testing::Test {
- protected:
-  void SetUp() override {
-    devNull_ = std::fopen("/dev/null", "w");
-    ASSERT_NE(devNull_, nullptr);
-    SetClipTraceOutput(devNull_);
-  }
-  void TearDown() override {
-    SetClipTraceOutput(nullptr);
-    std::fclose(devNull_);
-  }
-
  private:
-  std::FILE* devNull_ = nullptr;
+  tolvern_test::TraceCapture trace_;
 };
 
 std::vector<GeoPoint> CopyOf(const LineLayer& layer, std::int32_t entry) {

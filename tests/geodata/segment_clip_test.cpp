@@ -12,6 +12,7 @@
 
 #include "geodata/clip_trace.h"
 #include "geodata_fixtures.h"
+#include "trace_capture.h"
 
 namespace {
 
@@ -198,9 +199,7 @@ TEST(Clipping, AgreesWithAParametricClipOnRandomSegments) {
   std::mt19937 random(20240611);
   std::uniform_real_distribution<double> coordinate(-30.0, 40.0);
   std::uniform_int_distribution<int> grid(-3, 13);  // ends on the box edge now and then
-  std::FILE* devNull = std::fopen("/dev/null", "w");
-  ASSERT_NE(devNull, nullptr);
-  SetClipTraceOutput(devNull);
+  const tolvern_test::TraceCapture discarded;  // the clipper traces every pass
   const double eps = 1e-9;
   int accepted = 0;
   int rejected = 0;
@@ -243,8 +242,6 @@ TEST(Clipping, AgreesWithAParametricClipOnRandomSegments) {
     ASSERT_NEAR(second.x, leave.x, tolerance) << n;
     ASSERT_NEAR(second.y, leave.y, tolerance) << n;
   }
-  SetClipTraceOutput(nullptr);
-  std::fclose(devNull);
   EXPECT_GT(accepted, 10000);
   EXPECT_GT(rejected, 10000);
 }
