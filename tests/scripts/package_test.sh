@@ -13,6 +13,9 @@ region=-6/-5/49.9/50.3
 source "$(dirname "$0")/../lib/shell_checks.sh"
 checks_begin package-test
 
+# The time strip writes into the DLL's header, the same for the script and
+# for the comparison below.
+export SOURCE_DATE_EPOCH=1700000000
 if ! "$source_dir/scripts/package" --resolution c --region "$region" --out "$work/dist" \
      >"$work/stdout" 2>"$work/stderr"; then
   fail "scripts/package failed" "$(tail -20 "$work/stderr")"
