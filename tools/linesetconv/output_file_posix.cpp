@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "output_file.h"
 
@@ -87,15 +86,15 @@ bool CheckOutputName(const std::string& name, ExistingOutput& existing, std::str
 
 std::FILE* CreateTemporaryBeside(const std::string& finalName, const ExistingOutput& existing,
                                  std::string& temporaryName, std::string& reason) {
-  std::vector<char> pattern(finalName.begin(), finalName.end());
-  const char suffix[] = ".XXXXXX";
-  pattern.insert(pattern.end(), suffix, suffix + sizeof suffix);
+  // Everything that can throw comes before the file exists: once mkstemp
+  // has made it, its name moves into place by a swap, which cannot.
+  std::string pattern = finalName + ".XXXXXX";
   const int descriptor = mkstemp(pattern.data());
   if (descriptor < 0) {
     reason = std::strerror(errno);
     return nullptr;
   }
-  temporaryName = pattern.data();
+  temporaryName.swap(pattern);
   // mkstemp makes the file private to its owner; the output gets what a
   // file made by fopen would get, or what the file it replaces had.
   mode_t permissions = 0;
@@ -109,10 +108,12 @@ std::FILE* CreateTemporaryBeside(const std::string& finalName, const ExistingOut
   RemoveOnEndingSignals(temporaryName);
   std::FILE* file = fchmod(descriptor, permissions) == 0 ? fdopen(descriptor, "wb") : nullptr;
   if (file == nullptr) {
-    reason = std::strerror(errno);
+    // The file goes before the reason is written: that may throw.
+    const int error = errno;
     close(descriptor);
     unlink(temporaryName.c_str());
     ForgetTemporary();
+    reason = std::strerror(error);
     return nullptr;
   }
   return file;

@@ -63,12 +63,14 @@ std::FILE* CreateTemporaryBeside(const std::string& finalName, const ExistingOut
     }
     std::FILE* file = _fdopen(descriptor, "wb");
     if (file == nullptr) {
-      reason = std::strerror(errno);
+      // The file goes before the reason is written: that may throw.
+      const int error = errno;
       _close(descriptor);
       DeleteFileA(name.c_str());
+      reason = std::strerror(error);
       return nullptr;
     }
-    temporaryName = name;
+    temporaryName.swap(name);  // cannot throw, so the open file is never lost
     return file;
   }
   reason = "no free temporary name";
