@@ -114,13 +114,17 @@ bool EndsField(const char* p, const char* end) {
 
 }  // namespace
 
-std::int64_t OnePassFieldCursor::NextInteger() {
+// The next field through the short reader `readShort` when it takes the
+// whole field, else through the general reader `readGeneral`: one path for
+// both kinds of number, so they skip and fall back alike.
+template <typename Value, typename ShortReader, typename GeneralReader>
+Value OnePassFieldCursor::NextNumber(ShortReader readShort, GeneralReader readGeneral) {
   const char* p = position_;
   while (p != end_ && *p == ' ') {
     ++p;
   }
-  std::int64_t value = 0;
-  const char* after = ReadShortInteger(p, end_, value);
+  Value value{};
+  const char* after = readShort(p, end_, value);
   if (after != nullptr && EndsField(after, end_)) {
     position_ = after;
     return value;
@@ -128,28 +132,23 @@ std::int64_t OnePassFieldCursor::NextInteger() {
   const char* fieldBegin = nullptr;
   const char* fieldEnd = nullptr;
   if (!NextGeneralField(p, fieldBegin, fieldEnd)) {
-    return 0;
+    return Value{};
   }
-  return ReadIntegerField(fieldBegin, fieldEnd);
+  return readGeneral(fieldBegin, fieldEnd);
+}
+
+// Lambdas rather than function pointers: each gives the template a type of
+// its own, so the readers are inlined into the loader's inner loop.
+std::int64_t OnePassFieldCursor::NextInteger() {
+  return NextNumber<std::int64_t>(
+      [](const char* p, const char* limit, std::int64_t& value) { return ReadShortInteger(p, limit, value); },
+      [](const char* begin, const char* end) { return ReadIntegerField(begin, end); });
 }
 
 double OnePassFieldCursor::NextDecimal() {
-  const char* p = position_;
-  while (p != end_ && *p == ' ') {
-    ++p;
-  }
-  double value = 0.0;
-  const char* after = ReadShortDecimal(p, end_, value);
-  if (after != nullptr && EndsField(after, end_)) {
-    position_ = after;
-    return value;
-  }
-  const char* fieldBegin = nullptr;
-  const char* fieldEnd = nullptr;
-  if (!NextGeneralField(p, fieldBegin, fieldEnd)) {
-    return 0.0;
-  }
-  return ReadDecimalField(fieldBegin, fieldEnd);
+  return NextNumber<double>(
+      [](const char* p, const char* limit, double& value) { return ReadShortDecimal(p, limit, value); },
+      [](const char* begin, const char* end) { return ReadDecimalField(begin, end); });
 }
 
 bool OnePassFieldCursor::NextGeneralField(const char* from, const char*& fieldBegin, const char*& fieldEnd) {

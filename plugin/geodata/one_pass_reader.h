@@ -20,6 +20,8 @@ class OnePassFieldCursor {
 
  private:
   // The field from `from` on, found and cut as FieldCursor does.
+  template <typename Value, typename ShortReader, typename GeneralReader>
+  Value NextNumber(ShortReader readShort, GeneralReader readGeneral);
   bool NextGeneralField(const char* from, const char*& fieldBegin, const char*& fieldEnd);
 
   const char* position_;

@@ -13,15 +13,7 @@
 
 namespace {
 
-constexpr const char* kTwoPolylines =
-    "2 1 30\n"
-    "1 -5.2 50.1 -4.9 50.4 3\n"
-    "-5.2 50.1\n"
-    "-5.0 50.4\n"
-    "-4.9 50.2\n"
-    "0 10.0 53.5 10.5 53.5 2\n"
-    "10.0 53.5\n"
-    "10.5 53.5\n";
+constexpr const char* kTwoPolylines = tolvern_test::kTwoPolylineLineSet;
 
 void ExpectPoint(const GeoPoint& p, double x, double y) {
   EXPECT_EQ(p.x, x);

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "line_set_check.h"
+#include "line_set_text.h"
+#include "temp_folder.h"
 
 // Two polylines, one chunk, threshold 30: a file the loader reads exactly
 // as written.
-extern const char kTwoPolylines[];
+inline constexpr const char* kTwoPolylines = tolvern_test::kTwoPolylineLineSet;
 
 LineSetCheck Check(const std::string& text);
 
@@ -18,13 +20,11 @@ std::string ListProblems(const LineSetCheck& check);
 // A file holding `text` in a fresh temporary folder, removed with the object.
 class TextFile {
  public:
-  explicit TextFile(const std::string& text, const std::string& name = "lines.dat");
-  ~TextFile();
-  TextFile(const TextFile&) = delete;
-  TextFile& operator=(const TextFile&) = delete;
+  explicit TextFile(const std::string& text, const std::string& name = "lines.dat")
+      : path_(folder_.Write(name, text)) {}
   const std::string& path() const { return path_; }
 
  private:
-  std::string folder_;
+  tolvern_test::TempFolder folder_;
   std::string path_;
 };

@@ -20,6 +20,18 @@ struct LineSetPolyline {
   std::vector<GeoPoint> points;
 };
 
+// The example of the format: two polylines, one chunk, threshold 30, a
+// file the loader reads exactly as written.
+inline constexpr const char kTwoPolylineLineSet[] =
+    "2 1 30\n"
+    "1 -5.2 50.1 -4.9 50.4 3\n"
+    "-5.2 50.1\n"
+    "-5.0 50.4\n"
+    "-4.9 50.2\n"
+    "0 10.0 53.5 10.5 53.5 2\n"
+    "10.0 53.5\n"
+    "10.5 53.5\n";
+
 std::string LineSetText(std::int32_t chunkCount, std::int32_t redrawThreshold,
                         const std::vector<LineSetPolyline>& polylines);
 
