@@ -13,6 +13,11 @@
 //                                widest range and then at each narrower
 //                                one; then the steady frame at the busiest
 //                                centre
+//   map_figures rebuild DATA LAT LON
+//                                the slowest frame of a rebuild from
+//                                scratch at one centre and the widest
+//                                range, the least of 5 runs (for profiling
+//                                one place, as under callgrind)
 //   map_figures load DATA        load time and memory of the two files
 //   map_figures fidelity DATA FULL
 //                                share of FULL's coast pixels that DATA's
@@ -225,6 +230,20 @@ int Scan(const std::string& folder) {
   return 0;
 }
 
+int RebuildAt(const std::string& folder, const char* latitude, const char* longitude) {
+  auto display = Load(folder);
+  DrainedTrace trace;
+  tolvern_host::HostCanvas canvas;
+  Host().setFrameTime(0.02);
+  const GeoDegrees where{std::strtod(latitude, nullptr), std::strtod(longitude, nullptr)};
+  double best = 1e30;
+  for (int run = 0; run < 5; ++run) {
+    best = std::min(best, TimedRebuild(*display, canvas, where, kWidestRange));
+  }
+  std::printf("rebuild_frame_ms %.3f\nrebuild_at %.2f,%.2f\n", best, where.latitude, where.longitude);
+  return 0;
+}
+
 long ResidentKiB() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -308,8 +327,9 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "route" && argc == 3) return Route(argv[2]);
   if (mode == "scan" && argc == 3) return Scan(argv[2]);
+  if (mode == "rebuild" && argc == 5) return RebuildAt(argv[2], argv[3], argv[4]);
   if (mode == "load" && argc == 3) return LoadFigures(argv[2]);
   if (mode == "fidelity" && argc == 4) return Fidelity(argv[2], argv[3]);
-  std::fprintf(stderr, "usage: map_figures route|scan|load DATA, or map_figures fidelity DATA FULL\n");
+  std::fprintf(stderr, "usage: map_figures route|scan|load DATA, map_figures rebuild DATA LAT LON, or map_figures fidelity DATA FULL\n");
   return 2;
 }
