@@ -16,7 +16,7 @@
 //   map_figures rebuild DATA LAT LON
 //                                the slowest frame of a rebuild from
 //                                scratch at one centre and the widest
-//                                range, the least of 5 runs (for profiling
+//                                range, the least of 20 runs (for profiling
 //                                one place, as under callgrind)
 //   map_figures load DATA        load time and memory of the two files
 //   map_figures fidelity DATA FULL
@@ -237,7 +237,7 @@ int RebuildAt(const std::string& folder, const char* latitude, const char* longi
   Host().setFrameTime(0.02);
   const GeoDegrees where{std::strtod(latitude, nullptr), std::strtod(longitude, nullptr)};
   double best = 1e30;
-  for (int run = 0; run < 5; ++run) {
+  for (int run = 0; run < 20; ++run) {
     best = std::min(best, TimedRebuild(*display, canvas, where, kWidestRange));
   }
   std::printf("rebuild_frame_ms %.3f\nrebuild_at %.2f,%.2f\n", best, where.latitude, where.longitude);

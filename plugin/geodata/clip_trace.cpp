@@ -19,23 +19,6 @@ char batch[kBatchBytes];
 std::size_t batchUsed = 0;
 int openBatches = 0;
 
-// The texts of p1.x and p1.y of the batch's last line, where they lie in
-// the batch. The next edge of a polyline starts where the last one ended,
-// so its p0 is that p1 again, bit for bit, and its text can be copied
-// instead of formatted anew. Only texts of up to kReusedChars are kept, and
-// a copy moves kReusedChars bytes at once: from a kept text to the place of
-// its copy lie at least that many bytes (the rest of the kept text's line,
-// the start of the new one), all written, so the bytes read are defined and
-// the two ranges never overlap.
-constexpr std::size_t kReusedChars = 16;
-struct RecentText {
-  std::uint64_t bits = 0;
-  std::size_t offset = 0;
-  std::size_t length = 0;  // 0: nothing kept
-};
-RecentText recentX;
-RecentText recentY;
-
 std::FILE* Output() { return traceOutput != nullptr ? traceOutput : stdout; }
 
 void WriteBatch() {
@@ -43,52 +26,34 @@ void WriteBatch() {
     std::fwrite(batch, 1, batchUsed, Output());
     batchUsed = 0;
   }
-  recentX.length = 0;
-  recentY.length = 0;
-}
-
-// Formats `value` at `out`, or copies the text kept for the same value;
-// returns the end of the text.
-[[gnu::always_inline]] inline char* PutValue(double value, const RecentText& recent, char* out) {
-  if (recent.length != 0 && std::bit_cast<std::uint64_t>(value) == recent.bits) {
-    std::memcpy(out, batch + recent.offset, kReusedChars);
-    return out + recent.length;
-  }
-  return out + FormatFixed2(value, out);
-}
-
-void Keep(RecentText& recent, double value, const char* text, const char* end) {
-  const auto length = static_cast<std::size_t>(end - text);
-  recent.bits = std::bit_cast<std::uint64_t>(value);
-  recent.offset = static_cast<std::size_t>(text - batch);
-  recent.length = length <= kReusedChars ? length : 0;
-}
-
-// A line into the batch, which has room for the longest.
-void BatchClipTrace(GeoPoint p0, GeoPoint p1, double m) {
-  RecentText& x = recentX;
-  RecentText& y = recentY;
-  char* p = PutValue(p0.x, x, batch + batchUsed);
-  *p++ = ' ';
-  char* const p1x = p;
-  p += FormatFixed2(p1.x, p);
-  char* const p1xEnd = p;
-  *p++ = ' ';
-  p = PutValue(p0.y, y, p);
-  *p++ = ' ';
-  char* const p1y = p;
-  p += FormatFixed2(p1.y, p);
-  char* const p1yEnd = p;
-  std::memcpy(p, " m=", 3);
-  p += 3;
-  p += FormatFixed2(m, p);
-  *p++ = '\n';
-  batchUsed = static_cast<std::size_t>(p - batch);
-  Keep(x, p1.x, p1x, p1xEnd);
-  Keep(y, p1.y, p1y, p1yEnd);
 }
 
 }  // namespace
+
+void ClipTraceRun::Retake() {
+  out_ = nullptr;
+  x_.length = 0;
+  y_.length = 0;
+  if (openBatches > 0) {
+    out_ = batch + batchUsed;
+    last_ = batch + (kBatchBytes - kClipTraceMaxChars);
+  }
+}
+
+void ClipTraceRun::Release() {
+  if (out_ != nullptr) {
+    batchUsed = static_cast<std::size_t>(out_ - batch);
+    out_ = nullptr;
+  }
+}
+
+void ClipTraceRun::Flush() {
+  batchUsed = static_cast<std::size_t>(out_ - batch);
+  WriteBatch();
+  out_ = batch;
+  x_.length = 0;
+  y_.length = 0;
+}
 
 std::size_t FormatClipTrace(GeoPoint p0, GeoPoint p1, double m, char* out) {
   char* p = out;
@@ -109,10 +74,8 @@ std::size_t FormatClipTrace(GeoPoint p0, GeoPoint p1, double m, char* out) {
 
 void WriteClipTrace(GeoPoint p0, GeoPoint p1, double m) {
   if (openBatches > 0) {
-    if (kBatchBytes - batchUsed < kClipTraceMaxChars) {
-      WriteBatch();
-    }
-    BatchClipTrace(p0, p1, m);
+    ClipTraceRun run;
+    run.Line(p0, p1, m);
     return;
   }
   char line[kClipTraceMaxChars];

@@ -4,9 +4,13 @@
 // output unless redirected.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
+#include "geodata/fixed_format.h"
 #include "geodata/geo_types.h"
 
 // Longest trace line: five values of up to 313 characters (fixed_format.h),
@@ -39,4 +43,92 @@ class ClipTraceBatch {
   ~ClipTraceBatch();
   ClipTraceBatch(const ClipTraceBatch&) = delete;
   ClipTraceBatch& operator=(const ClipTraceBatch&) = delete;
+};
+
+// The lines of a run of edges, written by the caller's own loop straight
+// into the open batch: a rebuild writes a line for nearly every edge in
+// view, and a call a line (five doubles passed on a 32-bit stack, the
+// batch's state loaded from memory and stored back each time) would cost
+// as much as the formatting. The run holds the batch while it lives; code
+// that writes trace lines itself (the clipper's general path) runs between
+// Release and Retake. Outside a batch each line is written at once, as by
+// WriteClipTrace.
+class ClipTraceRun {
+ public:
+  ClipTraceRun() { Retake(); }
+  ~ClipTraceRun() { Release(); }
+  ClipTraceRun(const ClipTraceRun&) = delete;
+  ClipTraceRun& operator=(const ClipTraceRun&) = delete;
+
+  // The trace line of p0, p1 and m. When p0 is the p1 of the line before
+  // (the next edge of a polyline), its texts are copied from that line.
+  [[gnu::always_inline]] void Line(GeoPoint p0, GeoPoint p1, double m) {
+    if (out_ == nullptr) {
+      WriteClipTrace(p0, p1, m);
+      return;
+    }
+    if (out_ > last_) {
+      Flush();
+    }
+    char* p = PutValue(p0.x, x_, out_);
+    *p++ = ' ';
+    char* const p1x = p;
+    p += FormatFixed2(p1.x, p);
+    char* const p1xEnd = p;
+    *p++ = ' ';
+    p = PutValue(p0.y, y_, p);
+    *p++ = ' ';
+    char* const p1y = p;
+    p += FormatFixed2(p1.y, p);
+    char* const p1yEnd = p;
+    std::memcpy(p, " m=", 3);
+    p += 3;
+    p += FormatFixed2(m, p);
+    *p++ = '\n';
+    out_ = p;
+    Keep(x_, p1.x, p1x, p1xEnd);
+    Keep(y_, p1.y, p1y, p1yEnd);
+  }
+
+  // Gives the batch back with the lines written so far.
+  void Release();
+  // Takes the open batch again (if one is open).
+  void Retake();
+
+ private:
+  // The text of a value on the line before, kept where it lies in the
+  // batch. Only texts of up to kReusedChars are kept, and a copy moves
+  // kReusedChars bytes at once: from a kept text to the place of its copy
+  // lie at least that many bytes (the rest of the kept text's line, the
+  // start of the new one), all written, so the bytes read are defined and
+  // the two ranges never overlap.
+  static constexpr std::size_t kReusedChars = 16;
+  struct KeptText {
+    std::uint64_t bits = 0;
+    const char* text = nullptr;
+    std::size_t length = 0;  // 0: nothing kept
+  };
+
+  [[gnu::always_inline]] static char* PutValue(double value, const KeptText& kept, char* out) {
+    if (kept.length != 0 && std::bit_cast<std::uint64_t>(value) == kept.bits) {
+      std::memcpy(out, kept.text, kReusedChars);
+      return out + kept.length;
+    }
+    return out + FormatFixed2(value, out);
+  }
+
+  [[gnu::always_inline]] static void Keep(KeptText& kept, double value, const char* text, const char* end) {
+    const auto length = static_cast<std::size_t>(end - text);
+    kept.bits = std::bit_cast<std::uint64_t>(value);
+    kept.text = text;
+    kept.length = length <= kReusedChars ? length : 0;
+  }
+
+  // Writes the batch's bytes to the stream and starts it again.
+  void Flush();
+
+  char* out_ = nullptr;         // where the next line goes; null outside a batch
+  const char* last_ = nullptr;  // the last place with room for the longest line
+  KeptText x_;
+  KeptText y_;
 };

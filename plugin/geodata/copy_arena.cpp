@@ -46,7 +46,7 @@ GeoPoint* CopyArena::Take(std::uint32_t count) {
     }
     return PointsOf(own);
   }
-  Block* fresh = NewBlock(kBlockPoints);
+  Block* fresh = StandardBlock();
   if (fresh == nullptr) {
     return nullptr;
   }
@@ -56,12 +56,47 @@ GeoPoint* CopyArena::Take(std::uint32_t count) {
   return PointsOf(fresh);
 }
 
+CopyArena::Block* CopyArena::StandardBlock() {
+  if (kept_ == nullptr) {
+    return NewBlock(kBlockPoints);
+  }
+  Block* block = kept_;
+  kept_ = block->next;
+  block->next = nullptr;
+  block->used = 0;
+  return block;
+}
+
+void CopyArena::ReleaseBlock(Block* block) {
+  const std::size_t bytes = sizeof(Block) + block->capacity * sizeof(GeoPoint);
+  block->~Block();
+  ReleaseGeoBlock(block, bytes, 1);
+}
+
+void CopyArena::ReleaseKept() {
+  while (kept_ != nullptr) {
+    Block* next = kept_->next;
+    ReleaseBlock(kept_);
+    kept_ = next;
+  }
+}
+
 void CopyArena::ReleaseAll() {
+  // Kept blocks that this rebuild did not take are more than it needed.
+  ReleaseKept();
   while (current_ != nullptr) {
     Block* next = current_->next;
-    const std::size_t bytes = sizeof(Block) + current_->capacity * sizeof(GeoPoint);
-    current_->~Block();
-    ReleaseGeoBlock(current_, bytes, 1);
+    if (current_->capacity == kBlockPoints) {
+      current_->next = kept_;
+      kept_ = current_;
+    } else {
+      ReleaseBlock(current_);
+    }
     current_ = next;
   }
+}
+
+CopyArena::~CopyArena() {
+  ReleaseAll();
+  ReleaseKept();
 }

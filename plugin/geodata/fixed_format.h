@@ -88,10 +88,11 @@ inline constexpr std::array<SmallWholeText, 1000> kSmallWholes = [] {
   return out + length;
 }
 
-// How far the fraction of the hundredths, as the double product gives it,
-// may lie from one half and still be a tie or on the other side of it. The
-// product of a fraction below 1 and 100 is off by at most half a unit in
-// the last place of a number below 128, 2^-47; this margin is far wider.
+// How far the hundredths plus one half, as the double arithmetic gives
+// them, may lie from a whole number and still be a tie or on the other side
+// of it. The product of a fraction below 1 and 100, and that product plus
+// one half, are each off by at most half a unit in the last place of a
+// number below 128, 2^-47; this margin is far wider.
 inline constexpr double kTieMargin = 0x1p-30;
 
 // Magnitudes below 2^31 with a fraction that is not near a tie of the
@@ -122,19 +123,24 @@ template <TieTest kTieTest>
   const double magnitude = std::fabs(value);
   const auto truncated = static_cast<std::int32_t>(magnitude);
   const double fraction = magnitude - static_cast<double>(truncated);  // exact
-  const double scaled = fraction * 100.0;
-  const auto cents = static_cast<std::int32_t>(scaled);
-  const double rest = scaled - static_cast<double>(cents);  // exact
+  // The hundredths rounded to nearest are the whole part of this sum: both
+  // the product and the addition of one half are within 2^-47 of the exact
+  // values, so the sum lies within 2^-46 of fraction x 100 + 0.5, and only
+  // a sum that close to a whole number (a tie, or nearly) could round the
+  // other way. The rounding is taken from the sum without a branch: whether
+  // the fraction rounds up or down is a coin toss from value to value, and
+  // a branch on it would be mispredicted every other time.
+  const double shifted = fraction * 100.0 + 0.5;
+  const auto cents = static_cast<std::int32_t>(shifted);
   auto whole = static_cast<std::uint32_t>(truncated);
   auto rounded = static_cast<std::uint32_t>(cents);
   if constexpr (kTieTest == TieTest::kKept) {
-    if (rest > 0.5 + kTieMargin) {
-      ++rounded;
-    } else if (!(rest < 0.5 - kTieMargin)) {
+    // The part of the sum past its whole number, exact: at or near 0 (or
+    // near 1) the exact path decides.
+    const double past = shifted - static_cast<double>(cents);
+    if (!(std::fabs(past - 0.5) < 0.5 - kTieMargin)) {
       return FormatFixed2Exact<kTieTest>(value, out);
     }
-  } else if (rest >= 0.5) {
-    ++rounded;
   }
   if (rounded >= 100) {  // .995 and above round up to the next whole number
     rounded -= 100;

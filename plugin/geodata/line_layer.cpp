@@ -137,15 +137,30 @@ void LineLayer::AppendClippedCopy(const LineSegment& source, double xmin, double
   // source for the next edge, so its code is still that of the source.
   const GeoPoint* const points = source.points;
   OutCode nextCode = n > 1 ? ComputeOutCode(points[0], xmin, ymin, xmax, ymax) : OutCode{0};
+  ClipTraceRun trace;
   for (std::uint32_t j = 0; j + 1 < n; ++j) {
     const OutCode code = nextCode;
-    nextCode = ComputeOutCode(points[j + 1], xmin, ymin, xmax, ymax);
-    copy[j] = points[j];
-    copy[j + 1] = points[j + 1];
+    const GeoPoint from = points[j];
+    const GeoPoint to = points[j + 1];
+    nextCode = ComputeOutCode(to, xmin, ymin, xmax, ymax);
+    if (DecidesInFirstPass(from, to, code, nextCode)) {
+      // Most edges of a rebuild: wholly inside, or beside the box on one
+      // side. The clipper's first pass moves no point, so its one trace
+      // line is written here, in the run.
+      trace.Line(from, to, FirstPassSlope(from, to));
+      const bool inside = (code | nextCode) == 0;
+      copy[j] = inside ? from : GeoPoint{0.0, 0.0};
+      copy[j + 1] = inside ? to : GeoPoint{0.0, 0.0};
+      continue;
+    }
+    copy[j] = from;
+    copy[j + 1] = to;
+    trace.Release();
     if (!ClipSegmentWithCodes(copy[j], copy[j + 1], code, nextCode, xmin, ymin, xmax, ymax)) {
       copy[j] = GeoPoint{0.0, 0.0};
       copy[j + 1] = GeoPoint{0.0, 0.0};
     }
+    trace.Retake();
   }
   VisibleLine& entry = visible.lines[visible.lineCount];
   // Point blocks are below 2^28 entries on a 32-bit host, so the count fits.

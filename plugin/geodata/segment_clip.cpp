@@ -7,8 +7,6 @@
 
 namespace {
 
-bool HasNaN(GeoPoint p) { return p.x != p.x || p.y != p.y; }
-
 // The crossing of a bound lies on the segment, so its moving coordinate lies
 // between those of the two end points. When the segment's extent along the
 // other axis is so small that the slope overflows to an infinity (or
@@ -30,9 +28,8 @@ bool ClipSegmentWithCodes(GeoPoint& p0, GeoPoint& p1, OutCode code0, OutCode cod
                           double xmax, double ymax) {
   // The two cases that decide in the first pass, most edges of a rebuild:
   // the same trace line and result as the loop below gives them.
-  if ((code0 & code1) != 0 || ((code0 | code1) == 0 && !HasNaN(p0) && !HasNaN(p1))) {
-    const double slope = p0.x != p1.x ? (p1.y - p0.y) / (p1.x - p0.x) : 0.0;
-    WriteClipTrace(p0, p1, slope);
+  if (DecidesInFirstPass(p0, p1, code0, code1)) {
+    WriteClipTrace(p0, p1, FirstPassSlope(p0, p1));
     return (code0 | code1) == 0;
   }
   // The slope as of the last pass that computed one; a segment vertical

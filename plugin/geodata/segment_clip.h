@@ -24,6 +24,20 @@ inline OutCode ComputeOutCode(GeoPoint p, double xmin, double ymin, double xmax,
   return static_cast<OutCode>(code);
 }
 
+inline bool HasNaN(GeoPoint p) { return p.x != p.x || p.y != p.y; }
+
+// Whether the clipper decides p0-p1 in its first pass, moving neither
+// point: both ends beyond one side of the box (rejected), or both inside
+// or on its edge and both numbers (accepted, when (code0 | code1) is 0).
+// That pass writes one trace line, of the two points and FirstPassSlope.
+inline bool DecidesInFirstPass(GeoPoint p0, GeoPoint p1, OutCode code0, OutCode code1) {
+  return (code0 & code1) != 0 || ((code0 | code1) == 0 && !HasNaN(p0) && !HasNaN(p1));
+}
+
+// The slope the first pass traces; 0 for a vertical segment, for which no
+// slope is computed.
+inline double FirstPassSlope(GeoPoint p0, GeoPoint p1) { return p0.x != p1.x ? (p1.y - p0.y) / (p1.x - p0.x) : 0.0; }
+
 // Passes after which a segment that is still undecided is rejected. A
 // finite segment against a finite box decides within six passes; the bound
 // only stops rounding from trading one side bit for another without end.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -154,10 +155,13 @@ TEST(ClipTrace, AStreamThatCannotBeWrittenLosesOnlyTheLines) {
 }
 
 // A polyline's edges: each line starts at the point the last one ended at,
-// whose text the batch copies instead of formatting it again. Values of
-// every length (long ones are not kept), the same point twice, and enough
-// lines to cross block boundaries, after which nothing kept may be used.
-TEST(ClipTrace, LinesThatStartWhereTheLastEndedReadAsPrintfGivesThem) {
+// whose text a run copies instead of formatting it again. Values of every
+// length (long ones are not kept), the same point twice, lines written
+// through WriteClipTrace while the run lets go of the batch (the clipper's
+// general path), lines that start elsewhere (another polyline's first
+// edge) and enough lines to cross block boundaries, after which
+// nothing kept may be used.
+TEST(ClipTrace, RunLinesThatStartWhereTheLastEndedReadAsPrintfGivesThem) {
   std::mt19937_64 random(53);
   std::uniform_real_distribution<double> degrees(-190.0, 190.0);
   std::vector<GeoPoint> walk;
@@ -181,15 +185,32 @@ TEST(ClipTrace, LinesThatStartWhereTheLastEndedReadAsPrintfGivesThem) {
   std::vector<TraceValues> values;
   for (std::size_t k = 0; k + 1 < walk.size(); ++k) {
     values.push_back({walk[k], walk[k + 1], k % 5 == 0 ? 1e300 : degrees(random)});
-  }
-  CapturedTrace trace;
-  {
-    const ClipTraceBatch batch;
-    for (const TraceValues& v : values) {
-      WriteClipTrace(v.p0, v.p1, v.m);
+    if (k % 11 == 7) {
+      values.back().p0 = GeoPoint{degrees(random), degrees(random)};  // the first edge of another polyline
     }
   }
-  EXPECT_EQ(trace.Received(), PrintfLines(values));
+  for (const bool batched : {true, false}) {
+    SCOPED_TRACE(batched ? "in a batch" : "outside a batch");
+    CapturedTrace trace;
+    {
+      std::optional<ClipTraceBatch> batch;
+      if (batched) {
+        batch.emplace();
+      }
+      ClipTraceRun run;
+      for (std::size_t k = 0; k < values.size(); ++k) {
+        const TraceValues& v = values[k];
+        if (k % 13 == 4) {
+          run.Release();
+          WriteClipTrace(v.p0, v.p1, v.m);
+          run.Retake();
+        } else {
+          run.Line(v.p0, v.p1, v.m);
+        }
+      }
+    }
+    EXPECT_EQ(trace.Received(), PrintfLines(values));
+  }
 }
 
 }  // namespace

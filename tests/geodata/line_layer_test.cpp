@@ -228,16 +228,18 @@ TEST_F(LineLayerTest, ReleasesEverythingItHolds) {
     layer.RebuildStep(kLow, kHigh, 0.0);
     ASSERT_EQ(layer.visible.lineCount, 6);
     const std::size_t withCopies = GeoBytesHeld();
-    // The copies' points lie in larger blocks, all given back at once.
+    // The copies' points lie in larger blocks, given back all at once and
+    // kept for the next rebuild's copies.
     EXPECT_GE(withCopies - withoutCopies, 6 * 2 * sizeof(GeoPoint));
     layer.ClearVisible();
     EXPECT_EQ(layer.visible.lineCount, 0);
     EXPECT_NE(layer.visible.lines, nullptr);
-    EXPECT_EQ(GeoBytesHeld(), withoutCopies);
-    layer.RebuildStep(kLow, kHigh, 0.0);
-    EXPECT_EQ(GeoBytesHeld(), withCopies);
-    layer.RebuildStep(kLow, kHigh, 0.0);
-    EXPECT_EQ(GeoBytesHeld(), withCopies) << "a step given 0.0 gives back the copies it replaces";
+    EXPECT_LE(GeoBytesHeld(), withCopies);
+    for (int rebuild = 0; rebuild < 3; ++rebuild) {
+      layer.RebuildStep(kLow, kHigh, 0.0);
+      EXPECT_EQ(layer.visible.lineCount, 6);
+      EXPECT_EQ(GeoBytesHeld(), withCopies) << "a step given 0.0 reuses the room of the copies it replaces";
+    }
   }
   EXPECT_EQ(GeoBytesHeld(), before);
 }
