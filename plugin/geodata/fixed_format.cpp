@@ -96,6 +96,12 @@ char* WriteLargeInteger(std::uint64_t mantissa, int exponent, char* out) {
 
 namespace fixed_format_detail {
 
+char* WriteLargeWholeWithPoint(std::uint32_t whole, char* out) {
+  out = WriteUnsigned(whole, out);
+  *out = '.';
+  return out + 1;
+}
+
 // Exact for every double: value = mantissa x 2^exponent is worked in
 // integers.
 template <TieTest kTieTest>

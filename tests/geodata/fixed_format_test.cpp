@@ -198,11 +198,14 @@ std::vector<double> NearTies() {
   return values;
 }
 
-// Doubles on both sides of where the short path hands over: 2^31, 2^-10,
-// 0.005 and the rounding up to the next whole number.
+// Doubles on both sides of where the short path hands over (2^24, and the
+// whole parts of 1000 and more that it writes by division), of where
+// earlier forms of it did (2^31, 2^-10), 0.005 and the rounding up to the
+// next whole number.
 std::vector<double> PathEdges() {
   std::vector<double> values;
-  for (double edge : {2147483648.0, 2147483647.0, 0x1p-10, 0.005, 0.995, 9.995, 99.995, 2147483647.995, 0.0}) {
+  for (double edge : {16777216.0, 16777215.995, 16777215.0, 999.995, 1000.0, 2147483648.0, 2147483647.0, 0x1p-10, 0.005,
+                      0.995, 9.995, 99.995, 2147483647.995, 0.0}) {
     double down = edge;
     double up = edge;
     for (int ulps = 0; ulps < 64; ++ulps) {
