@@ -32,8 +32,8 @@ void WriteBatch() {
 
 void ClipTraceRun::Retake() {
   out_ = nullptr;
-  x_.length = 0;
-  y_.length = 0;
+  x_.kept = false;
+  y_.kept = false;
   if (openBatches > 0) {
     out_ = batch + batchUsed;
     last_ = batch + (kBatchBytes - kClipTraceMaxChars);
@@ -51,8 +51,8 @@ void ClipTraceRun::Flush() {
   batchUsed = static_cast<std::size_t>(out_ - batch);
   WriteBatch();
   out_ = batch;
-  x_.length = 0;
-  y_.length = 0;
+  x_.kept = false;
+  y_.kept = false;
 }
 
 std::size_t FormatClipTrace(GeoPoint p0, GeoPoint p1, double m, char* out) {

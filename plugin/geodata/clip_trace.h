@@ -61,7 +61,8 @@ class ClipTraceRun {
   ClipTraceRun& operator=(const ClipTraceRun&) = delete;
 
   // The trace line of p0, p1 and m. When p0 is the p1 of the line before
-  // (the next edge of a polyline), its texts are copied from that line.
+  // (the next edge of a polyline), its texts are written again from the
+  // hundredths kept from that line.
   [[gnu::always_inline]] void Line(GeoPoint p0, GeoPoint p1, double m) {
     if (out_ == nullptr) {
       WriteClipTrace(p0, p1, m);
@@ -70,24 +71,18 @@ class ClipTraceRun {
     if (out_ > last_) {
       Flush();
     }
-    char* p = PutValue(p0.x, x_, out_);
+    char* p = PutKept(p0.x, x_, out_);
     *p++ = ' ';
-    char* const p1x = p;
-    p += FormatFixed2(p1.x, p);
-    char* const p1xEnd = p;
+    p = PutAndKeep(p1.x, x_, p);
     *p++ = ' ';
-    p = PutValue(p0.y, y_, p);
+    p = PutKept(p0.y, y_, p);
     *p++ = ' ';
-    char* const p1y = p;
-    p += FormatFixed2(p1.y, p);
-    char* const p1yEnd = p;
+    p = PutAndKeep(p1.y, y_, p);
     std::memcpy(p, " m=", 3);
     p += 3;
     p += FormatFixed2(m, p);
     *p++ = '\n';
     out_ = p;
-    Keep(x_, p1.x, p1x, p1xEnd);
-    Keep(y_, p1.y, p1y, p1yEnd);
   }
 
   // Gives the batch back with the lines written so far.
@@ -96,32 +91,31 @@ class ClipTraceRun {
   void Retake();
 
  private:
-  // The text of a value on the line before, kept where it lies in the
-  // batch. Only texts of up to kReusedChars are kept, and a copy moves
-  // kReusedChars bytes at once: from a kept text to the place of its copy
-  // lie at least that many bytes (the rest of the kept text's line, the
-  // start of the new one), all written, so the bytes read are defined and
-  // the two ranges never overlap.
-  static constexpr std::size_t kReusedChars = 16;
-  struct KeptText {
+  // A value of the line before, kept as the formatter's short form of it
+  // so that the same value is written again from integers alone. Copying
+  // its text back from the batch instead would load bytes that were stored
+  // a few dozen instructions before, in pieces, which the processor cannot
+  // forward to one wide load: it waits for the stores to finish.
+  struct KeptValue {
     std::uint64_t bits = 0;
-    const char* text = nullptr;
-    std::size_t length = 0;  // 0: nothing kept
+    fixed_format_detail::ShortFixed2 parts{};
+    bool kept = false;  // false: nothing kept, or a value off the short path
   };
 
-  [[gnu::always_inline]] static char* PutValue(double value, const KeptText& kept, char* out) {
-    if (kept.length != 0 && std::bit_cast<std::uint64_t>(value) == kept.bits) {
-      std::memcpy(out, kept.text, kReusedChars);
-      return out + kept.length;
+  [[gnu::always_inline]] static char* PutKept(double value, const KeptValue& kept, char* out) {
+    if (kept.kept && std::bit_cast<std::uint64_t>(value) == kept.bits) {
+      return fixed_format_detail::WriteShortFixed2(kept.parts, out);
     }
     return out + FormatFixed2(value, out);
   }
 
-  [[gnu::always_inline]] static void Keep(KeptText& kept, double value, const char* text, const char* end) {
-    const auto length = static_cast<std::size_t>(end - text);
+  [[gnu::always_inline]] static char* PutAndKeep(double value, KeptValue& kept, char* out) {
     kept.bits = std::bit_cast<std::uint64_t>(value);
-    kept.text = text;
-    kept.length = length <= kReusedChars ? length : 0;
+    kept.kept = fixed_format_detail::ToShortFixed2<fixed_format_detail::TieTest::kKept>(value, kept.parts);
+    if (kept.kept) {
+      return fixed_format_detail::WriteShortFixed2(kept.parts, out);
+    }
+    return out + fixed_format_detail::FormatFixed2Exact<fixed_format_detail::TieTest::kKept>(value, out);
   }
 
   // Writes the batch's bytes to the stream and starts it again.
@@ -129,6 +123,6 @@ class ClipTraceRun {
 
   char* out_ = nullptr;         // where the next line goes; null outside a batch
   const char* last_ = nullptr;  // the last place with room for the longest line
-  KeptText x_;
-  KeptText y_;
+  KeptValue x_;
+  KeptValue y_;
 };

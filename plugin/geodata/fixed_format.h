@@ -74,41 +74,52 @@ char* WriteLargeWholeWithPoint(std::uint32_t whole, char* out);
 // 2^-22 and still sends only about one value in 2^19 there.
 inline constexpr double kTieMargin = 0x1p-20;
 
+// A value the short path takes, as its sign and its hundredths rounded to
+// nearest: all its text depends on.
+struct ShortFixed2 {
+  std::uint32_t negative;  // 1 when the sign bit is set
+  std::uint32_t hundredths;
+};
+
 // Magnitudes below 2^24 that are not near a tie of the hundredths: the
 // hundredths rounded to nearest come from one multiplication and one
-// addition, and the text from 32-bit integers. Other values go to the
-// exact path.
+// addition. False for every other value, which the exact path formats.
 template <TieTest kTieTest>
-[[gnu::always_inline]] inline std::size_t FormatFixed2With(double value, char* out) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  const auto high = static_cast<std::uint32_t>(bits >> 32);
-  const std::uint32_t biased = (high >> 20) & 0x7FF;
+[[gnu::always_inline]] inline bool ToShortFixed2(double value, ShortFixed2& out) {
+  const auto high = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(value) >> 32);
   // The exponent decides from the bits alone, so that a NaN meets no
   // floating-point comparison (which could raise the invalid operation).
   constexpr std::uint32_t kBiasedOne = 1023;
-  if (biased >= kBiasedOne + 24) {
-    return FormatFixed2Exact<kTieTest>(value, out);
+  if (((high >> 20) & 0x7FF) >= kBiasedOne + 24) {
+    return false;
   }
-  char* p = out;
-  *p = '-';
-  p += high >> 31;
   // fabs clears the sign in a register; rebuilding the double from its
   // bits would store it in halves and load it whole, which stalls. The
   // rounding is taken from the sum without a branch: whether a value rounds
   // up or down is a coin toss from one value to the next, and a branch on
   // it would be mispredicted every other time.
   const double shifted = std::fabs(value) * 100.0 + 0.5;
-  const auto hundredths = static_cast<std::uint32_t>(static_cast<std::int32_t>(shifted));
+  const auto hundredths = static_cast<std::int32_t>(shifted);
   if constexpr (kTieTest == TieTest::kKept) {
     // The part of the sum past its whole number, exact: at or near 0 (or
     // near 1) the exact path decides.
-    const double past = shifted - static_cast<double>(static_cast<std::int32_t>(hundredths));
+    const double past = shifted - static_cast<double>(hundredths);
     if (!(std::fabs(past - 0.5) < 0.5 - kTieMargin)) {
-      return FormatFixed2Exact<kTieTest>(value, out);
+      return false;
     }
   }
-  const std::uint32_t whole = hundredths / 100;
-  const std::uint32_t cents = hundredths - whole * 100;
+  out.negative = high >> 31;
+  out.hundredths = static_cast<std::uint32_t>(hundredths);
+  return true;
+}
+
+// The text of a short-path value, from 32-bit integers; returns its end.
+[[gnu::always_inline]] inline char* WriteShortFixed2(ShortFixed2 value, char* out) {
+  char* p = out;
+  *p = '-';
+  p += value.negative;
+  const std::uint32_t whole = value.hundredths / 100;
+  const std::uint32_t cents = value.hundredths - whole * 100;
   if (whole < 1000) {
     const WholeWithPoint& text = kWholesWithPoint[whole];
     std::memcpy(p, text.bytes, 4);
@@ -117,7 +128,16 @@ template <TieTest kTieTest>
     p = WriteLargeWholeWithPoint(whole, p);
   }
   std::memcpy(p, &kDigitPairs[2 * cents], 2);
-  return static_cast<std::size_t>(p + 2 - out);
+  return p + 2;
+}
+
+template <TieTest kTieTest>
+[[gnu::always_inline]] inline std::size_t FormatFixed2With(double value, char* out) {
+  ShortFixed2 parts;
+  if (ToShortFixed2<kTieTest>(value, parts)) {
+    return static_cast<std::size_t>(WriteShortFixed2(parts, out) - out);
+  }
+  return FormatFixed2Exact<kTieTest>(value, out);
 }
 
 }  // namespace fixed_format_detail
