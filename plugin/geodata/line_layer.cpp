@@ -18,7 +18,8 @@ LineLayer::LineLayer(const char* layerPath)
       startIndex(0),
       loaded(false),
       path{},
-      visibleCapacity_(0) {
+      visibleCapacity_(0),
+      pointsInBox_(nullptr) {
   // A path that does not fit stays empty, which no file answers to.
   if (layerPath != nullptr && std::strlen(layerPath) < kPathBytes) {
     std::strcpy(path, layerPath);
@@ -33,6 +34,7 @@ LineLayer::~LineLayer() {
 }
 
 void LineLayer::ReleaseSegments() {
+  ReleaseGeoArray(pointsInBox_, segmentCount);
   if (segments != nullptr) {
     for (std::uint32_t k = 0; k < segmentCount; ++k) {
       ReleaseGeoArray(segments[k].points, segments[k].pointCount);
@@ -55,6 +57,22 @@ void LineLayer::AllocateVisibleLines() {
     chunkSize = 0;
   }
   visibleCapacity_ = segmentCount;
+}
+
+void LineLayer::NotePointsInBox() {
+  pointsInBox_ = AllocateGeoArray<std::uint8_t>(segmentCount);
+  if (pointsInBox_ == nullptr) {
+    return;
+  }
+  for (std::uint32_t k = 0; k < segmentCount; ++k) {
+    const LineSegment& s = segments[k];
+    bool within = s.points != nullptr || s.pointCount == 0;
+    for (std::uint32_t j = 0; within && j < s.pointCount; ++j) {
+      const GeoPoint p = s.points[j];
+      within = p.x >= s.minX && p.x <= s.maxX && p.y >= s.minY && p.y <= s.maxY;
+    }
+    pointsInBox_[k] = within ? 1 : 0;
+  }
 }
 
 void LineLayer::ClearVisible() {
@@ -108,7 +126,10 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
   for (std::uint32_t i = startIndex; i < stop; ++i) {
     const LineSegment& s = segments[i];
     if (xmin < s.maxX && xmax > s.minX && ymin < s.maxY && ymax > s.minY) {
-      AppendClippedCopy(s, xmin, ymin, xmax, ymax);
+      // At the wider ranges most polylines in view lie wholly inside it.
+      const bool allInside = pointsInBox_ != nullptr && pointsInBox_[i] != 0 && xmin <= s.minX && s.maxX <= xmax &&
+                             ymin <= s.minY && s.maxY <= ymax;
+      AppendClippedCopy(s, allInside, xmin, ymin, xmax, ymax);
     }
   }
   if (stopsEarly && startIndex < segmentCount) {
@@ -117,7 +138,8 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
   return static_cast<double>(chunkCount);
 }
 
-void LineLayer::AppendClippedCopy(const LineSegment& source, double xmin, double ymin, double xmax, double ymax) {
+void LineLayer::AppendClippedCopy(const LineSegment& source, bool allInside, double xmin, double ymin, double xmax,
+                                  double ymax) {
   // A caller that breaks the calling rule (a chunk scanned twice without a
   // step given 0.0) finds the set full rather than memory overrun.
   if (static_cast<std::uint32_t>(visible.lineCount) >= visibleCapacity_) {
@@ -132,6 +154,17 @@ void LineLayer::AppendClippedCopy(const LineSegment& source, double xmin, double
   // so that no slot of a copy is ever left undefined.
   if (n == 1) {
     copy[0] = source.points[0];
+  }
+  if (allInside && n > 1) {
+    // Every edge is accepted in the clipper's first pass, unmoved: the copy
+    // is the source, and each edge writes its one trace line.
+    std::memcpy(copy, source.points, n * sizeof(GeoPoint));
+    ClipTraceRun trace;
+    for (std::uint32_t j = 0; j + 1 < n; ++j) {
+      trace.Line(source.points[j], source.points[j + 1], FirstPassSlope(source.points[j], source.points[j + 1]));
+    }
+    AddVisible(copy, n);
+    return;
   }
   // Each source point is coded once: slot j + 1 is copied afresh from the
   // source for the next edge, so its code is still that of the source.
@@ -162,9 +195,13 @@ void LineLayer::AppendClippedCopy(const LineSegment& source, double xmin, double
     }
     trace.Retake();
   }
+  AddVisible(copy, n);
+}
+
+void LineLayer::AddVisible(GeoPoint* copy, std::uint32_t pointCount) {
   VisibleLine& entry = visible.lines[visible.lineCount];
   // Point blocks are below 2^28 entries on a 32-bit host, so the count fits.
-  entry.pointCount = static_cast<std::int32_t>(n);
+  entry.pointCount = static_cast<std::int32_t>(pointCount);
   entry.points = copy;
   ++visible.lineCount;
 }

@@ -95,6 +95,7 @@ bool LineLayer::Load() {
   ReleaseSegments();
   const bool read = ReadLineSet();
   AllocateVisibleLines();
+  NotePointsInBox();
   return read;
 }
 

@@ -288,15 +288,20 @@ TEST_F(LineLayerTest, ChunkEndsFollowTheRuleForEveryProgress) {
 // copy both points of each edge, clip them with ClipSegmentToBox (which
 // codes the points afresh and writes each line at once), and mark a
 // rejected edge. Random polylines around and across the box, with points on
-// its bounds and vertical edges.
+// its bounds and vertical edges; polylines wholly inside it (which the layer
+// copies whole), and polylines whose box as written lies inside the view
+// box while a point lies beyond that box and the view's, which the layer
+// must still clip edge by edge.
 TEST(LineLayerRebuild, CopiesAndTraceAreThoseOfClippingEachEdgeOnItsOwn) {
   std::mt19937 random(43);
-  std::uniform_real_distribution<double> coordinate(-6.0, 16.0);
+  std::uniform_real_distribution<double> around(-6.0, 16.0);
+  std::uniform_real_distribution<double> inside(0.0, 10.0);
   std::uniform_int_distribution<int> length(0, 30);
   std::vector<FixturePolyline> polylines;
   for (int k = 0; k < 300; ++k) {
     std::vector<GeoPoint> points;
     const int n = length(random);
+    auto& coordinate = k % 3 == 0 ? inside : around;
     for (int p = 0; p < n; ++p) {
       GeoPoint point{coordinate(random), coordinate(random)};
       switch (random() % 10) {
@@ -316,6 +321,11 @@ TEST(LineLayerRebuild, CopiesAndTraceAreThoseOfClippingEachEdgeOnItsOwn) {
     }
     if (points.empty()) {
       polylines.push_back(FixturePolyline{k, 1.0, 1.0, 2.0, 2.0, {}});
+    } else if (k % 6 == 3) {
+      // The box of the points inside, and one point beyond it.
+      FixturePolyline line = PolylineThrough(k, points);
+      line.points.insert(line.points.begin() + static_cast<std::ptrdiff_t>(points.size() / 2), GeoPoint{12.0, 5.0});
+      polylines.push_back(line);
     } else {
       polylines.push_back(PolylineThrough(k, points));
     }
