@@ -1,6 +1,6 @@
 #include "display/layer_step.h"
 
-#include "canvas/clipped_line.h"
+#include "canvas/line_painter.h"
 #include "display/map_frame.h"
 #include "display/map_state.h"
 #include "display/truncate.h"
@@ -36,6 +36,7 @@ void DrawLayer(const Canvas& canvas, const LineLayer& layer, const MapState& sta
   if (visible.lines == nullptr) {
     return;
   }
+  const LinePainter painter(canvas);
   for (std::int32_t k = 0; k < visible.lineCount; ++k) {
     const VisibleLine& line = visible.lines[k];
     if (line.points == nullptr || line.pointCount < 2) {
@@ -60,7 +61,7 @@ void DrawLayer(const Canvas& canvas, const LineLayer& layer, const MapState& sta
       const std::int32_t qy = qIsGap ? 0 : ProjectY(q, state);
       const bool drawn = !pIsGap && !qIsGap;
       if (drawn && !(endDrawn && qx == px && qy == py)) {
-        DrawLineClipped(canvas, px, py, qx, qy, colour);
+        painter.Line(px, py, qx, qy, colour);
       }
       endDrawn = drawn;
       pIsGap = qIsGap;

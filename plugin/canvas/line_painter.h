@@ -1,0 +1,42 @@
+// Many clipped lines on one canvas, as a map layer draws them.
+#pragma once
+
+#include <cstdint>
+
+#include "canvas/canvas.h"
+#include "canvas/canvas_usable.h"
+#include "canvas/clipped_line.h"
+
+// DrawLineClipped for every line, with the canvas record tested once rather
+// than for each line, and the commonest line of a detailed coast at the
+// wider ranges written at once: two ends inside the canvas at most one
+// pixel apart on each axis, whose pixels are just its two ends.
+class LinePainter {
+ public:
+  explicit LinePainter(const Canvas& canvas) : canvas_(canvas), usable_(CanvasIsUsable(canvas)) {}
+
+  // The same pixels as DrawLineClipped(canvas, x0, y0, x1, y1, colour).
+  [[gnu::always_inline]] void Line(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                                   Colour colour) const {
+    if (!usable_) {
+      return;
+    }
+    // Inside a usable canvas the differences cannot overflow, and every
+    // index y x pitch + x fits in 32 bits.
+    if (Inside(x0, y0) && Inside(x1, y1) && static_cast<std::uint32_t>(x1 - x0 + 1) <= 2 &&
+        static_cast<std::uint32_t>(y1 - y0 + 1) <= 2) {
+      canvas_.pixels[y0 * canvas_.pitch + x0] = colour;
+      canvas_.pixels[y1 * canvas_.pitch + x1] = colour;
+      return;
+    }
+    DrawLineClipped(canvas_, x0, y0, x1, y1, colour);
+  }
+
+ private:
+  bool Inside(std::int32_t x, std::int32_t y) const {
+    return x >= 0 && y >= 0 && x < canvas_.width && y < canvas_.height;
+  }
+
+  const Canvas& canvas_;
+  bool usable_;
+};
