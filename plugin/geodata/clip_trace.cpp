@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "geodata/fixed_format.h"
+#include "geodata/segment_clip.h"
 
 static_assert(kClipTraceMaxChars == 5 * kFixed2MaxChars + 4 + 2 + 1);
 
@@ -44,6 +45,35 @@ void ClipTraceRun::Release() {
   if (out_ != nullptr) {
     batchUsed = static_cast<std::size_t>(out_ - batch);
     out_ = nullptr;
+  }
+}
+
+void ClipTraceRun::AcceptedPolyline(const GeoPoint* points, const std::uint32_t* packed, std::uint32_t count) {
+  for (std::uint32_t j = 0; j + 1 < count; ++j) {
+    const double m = FirstPassSlope(points[j], points[j + 1]);
+    if (out_ != nullptr && packed != nullptr) {
+      const std::uint32_t from = packed[j];
+      const std::uint32_t to = packed[j + 1];
+      if (((from & to) >> 31) != 0) {
+        if (out_ > last_) {
+          Flush();
+        }
+        char* p = fixed_format_detail::WritePackedX(from, out_);
+        *p++ = ' ';
+        p = fixed_format_detail::WritePackedX(to, p);
+        *p++ = ' ';
+        p = fixed_format_detail::WritePackedY(from, p);
+        *p++ = ' ';
+        p = fixed_format_detail::WritePackedY(to, p);
+        std::memcpy(p, " m=", 3);
+        p += 3;
+        p += FormatFixed2(m, p);
+        *p++ = '\n';
+        out_ = p;
+        continue;
+      }
+    }
+    Line(points[j], points[j + 1], m);
   }
 }
 

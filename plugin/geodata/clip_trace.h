@@ -85,6 +85,12 @@ class ClipTraceRun {
     out_ = p;
   }
 
+  // The trace lines of the edges of a polyline of `count` points each of
+  // which the clipper accepts unmoved in its first pass (all its points in
+  // the box): for each edge its two points and FirstPassSlope. `packed`
+  // holds the points' PackFixed2Point words (point_texts.h), or null.
+  void AcceptedPolyline(const GeoPoint* points, const std::uint32_t* packed, std::uint32_t count);
+
   // Gives the batch back with the lines written so far.
   void Release();
   // Takes the open batch again (if one is open).

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "geodata/geo_types.h"
+
 // Sign, the 309 integer digits of the largest double, point, two decimals.
 constexpr std::size_t kFixed2MaxChars = 1 + 309 + 1 + 2;
 
@@ -129,6 +131,45 @@ template <TieTest kTieTest>
   }
   std::memcpy(p, &kDigitPairs[2 * cents], 2);
   return p + 2;
+}
+
+// The texts of a point whose coordinates are map coordinates (x below 256
+// in magnitude, y below 128, both on the short path), packed in 32 bits:
+// bit 31 set; x's sign in bit 30, whole part in bits 22 to 29, hundredths
+// in bits 15 to 21; y's sign in bit 14, whole part in bits 7 to 13,
+// hundredths in bits 0 to 6. 0 for any other point.
+inline std::uint32_t PackFixed2Point(GeoPoint point) {
+  ShortFixed2 x;
+  ShortFixed2 y;
+  if (!ToShortFixed2<TieTest::kKept>(point.x, x) || !ToShortFixed2<TieTest::kKept>(point.y, y) ||
+      x.hundredths >= 25600 || y.hundredths >= 12800) {
+    return 0;
+  }
+  const std::uint32_t xWhole = x.hundredths / 100;
+  const std::uint32_t yWhole = y.hundredths / 100;
+  return 0x80000000u | x.negative << 30 | xWhole << 22 | (x.hundredths - xWhole * 100) << 15 | y.negative << 14 |
+         yWhole << 7 | (y.hundredths - yWhole * 100);
+}
+
+// The text of one coordinate of a packed point, from its three fields.
+[[gnu::always_inline]] inline char* WritePackedCoordinate(std::uint32_t negative, std::uint32_t whole,
+                                                          std::uint32_t cents, char* out) {
+  char* p = out;
+  *p = '-';
+  p += negative;
+  const WholeWithPoint& text = kWholesWithPoint[whole];
+  std::memcpy(p, text.bytes, 4);
+  p += text.length;
+  std::memcpy(p, &kDigitPairs[2 * cents], 2);
+  return p + 2;
+}
+
+// The texts of x and y of a packed point (not 0); each returns its end.
+[[gnu::always_inline]] inline char* WritePackedX(std::uint32_t packed, char* out) {
+  return WritePackedCoordinate((packed >> 30) & 1, (packed >> 22) & 0xFF, (packed >> 15) & 0x7F, out);
+}
+[[gnu::always_inline]] inline char* WritePackedY(std::uint32_t packed, char* out) {
+  return WritePackedCoordinate((packed >> 14) & 1, (packed >> 7) & 0x7F, packed & 0x7F, out);
 }
 
 template <TieTest kTieTest>

@@ -35,6 +35,7 @@ LineLayer::~LineLayer() {
 
 void LineLayer::ReleaseSegments() {
   ReleaseGeoArray(pointsInBox_, segmentCount);
+  pointTexts_.Release();
   if (segments != nullptr) {
     for (std::uint32_t k = 0; k < segmentCount; ++k) {
       ReleaseGeoArray(segments[k].points, segments[k].pointCount);
@@ -73,6 +74,7 @@ void LineLayer::NotePointsInBox() {
     }
     pointsInBox_[k] = within ? 1 : 0;
   }
+  pointTexts_.Build(segments, segmentCount);
 }
 
 void LineLayer::ClearVisible() {
@@ -129,7 +131,7 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
       // At the wider ranges most polylines in view lie wholly inside it.
       const bool allInside = pointsInBox_ != nullptr && pointsInBox_[i] != 0 && xmin <= s.minX && s.maxX <= xmax &&
                              ymin <= s.minY && s.maxY <= ymax;
-      AppendClippedCopy(s, allInside, xmin, ymin, xmax, ymax);
+      AppendClippedCopy(s, allInside ? pointTexts_.Of(i) : nullptr, allInside, xmin, ymin, xmax, ymax);
     }
   }
   if (stopsEarly && startIndex < segmentCount) {
@@ -138,8 +140,8 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
   return static_cast<double>(chunkCount);
 }
 
-void LineLayer::AppendClippedCopy(const LineSegment& source, bool allInside, double xmin, double ymin, double xmax,
-                                  double ymax) {
+void LineLayer::AppendClippedCopy(const LineSegment& source, const std::uint32_t* packed, bool allInside, double xmin,
+                                  double ymin, double xmax, double ymax) {
   // A caller that breaks the calling rule (a chunk scanned twice without a
   // step given 0.0) finds the set full rather than memory overrun.
   if (static_cast<std::uint32_t>(visible.lineCount) >= visibleCapacity_) {
@@ -160,9 +162,7 @@ void LineLayer::AppendClippedCopy(const LineSegment& source, bool allInside, dou
     // is the source, and each edge writes its one trace line.
     std::memcpy(copy, source.points, n * sizeof(GeoPoint));
     ClipTraceRun trace;
-    for (std::uint32_t j = 0; j + 1 < n; ++j) {
-      trace.Line(source.points[j], source.points[j + 1], FirstPassSlope(source.points[j], source.points[j + 1]));
-    }
+    trace.AcceptedPolyline(source.points, packed, n);
     AddVisible(copy, n);
     return;
   }

@@ -8,6 +8,7 @@
 
 #include "geodata/copy_arena.h"
 #include "geodata/geo_types.h"
+#include "geodata/point_texts.h"
 #include "link/host_abi.h"
 
 // One clipped copy of a polyline. A point at (0.0, 0.0) marks a gap: no
@@ -82,7 +83,8 @@ class LineLayer {
   void NotePointsInBox();
   // Appends the copy of `source` clipped to the box. `allInside`: every
   // point of it lies in the box, so that each edge is accepted unchanged.
-  void AppendClippedCopy(const LineSegment& source, bool allInside, double xmin, double ymin, double xmax, double ymax);
+  void AppendClippedCopy(const LineSegment& source, const std::uint32_t* packed, bool allInside, double xmin,
+                         double ymin, double xmax, double ymax);
   // Enters a copy of `pointCount` points into the visible set, which has
   // room for it.
   void AddVisible(GeoPoint* copy, std::uint32_t pointCount);
@@ -95,6 +97,8 @@ class LineLayer {
   // file's box is not computed from the points, so it is checked once, at
   // load. Null when there are no polylines or no memory for the notes.
   std::uint8_t* pointsInBox_;
+  // The trace's words for every point (for the polylines copied whole).
+  PointTexts pointTexts_;
   // The points of the copies in the visible set, from the step given 0.0
   // that emptied it until the next one (or the destructor).
   CopyArena copies_;

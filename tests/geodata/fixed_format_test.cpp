@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geodata/clip_trace.h"
@@ -244,6 +245,54 @@ TEST_F(FixedFormat, AFormatterWithoutTheTieTestIsCaught) {
     caughtAmongEighths += SameAsPrintf<TieTest::kRemoved>(k / 8.0) ? 0 : 1;
   }
   EXPECT_GT(caughtAmongEighths, 1000);
+}
+
+// A packed point writes the texts printf gives its coordinates, and only
+// points within the packed ranges (x below 256, y below 128 in magnitude)
+// whose coordinates both take the short path pack at all.
+TEST_F(FixedFormat, PackedPointsWriteWhatPrintfGives) {
+  const auto texts = [](std::uint32_t packed) {
+    char x[16];
+    char y[16];
+    return std::make_pair(std::string(x, fixed_format_detail::WritePackedX(packed, x)),
+                          std::string(y, fixed_format_detail::WritePackedY(packed, y)));
+  };
+  std::vector<GeoPoint> points = {{0.0, 0.0},           {-0.0, -0.0},      {-0.001, 0.004},
+                                  {179.994, -89.996},   {-180.0, 90.0},    {255.994, 127.994},
+                                  {-255.994, -127.994}, {1e-300, -1e-300}, {12.345678, 61.5}};
+  std::mt19937_64 random(19);
+  std::uniform_real_distribution<double> longitude(-256.0, 256.0);
+  std::uniform_real_distribution<double> latitude(-128.0, 128.0);
+  const std::size_t chosen = points.size();
+  for (int n = 0; n < 200000; ++n) {
+    points.push_back({longitude(random), latitude(random)});
+  }
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const GeoPoint point = points[k];
+    const std::uint32_t packed = fixed_format_detail::PackFixed2Point(point);
+    if (packed == 0) {
+      // Only a coordinate near a tie of the hundredths, or one that rounds to
+      // 256.00 or 128.00, leaves the packed form in these ranges.
+      ASSERT_GE(k, chosen) << point.x << " " << point.y;
+      fixed_format_detail::ShortFixed2 x;
+      fixed_format_detail::ShortFixed2 y;
+      ASSERT_FALSE(fixed_format_detail::ToShortFixed2<TieTest::kKept>(point.x, x) &&
+                   fixed_format_detail::ToShortFixed2<TieTest::kKept>(point.y, y) && x.hundredths < 25600 &&
+                   y.hundredths < 12800)
+          << point.x << " " << point.y;
+      continue;
+    }
+    const auto [x, y] = texts(packed);
+    ASSERT_EQ(x, Reference(point.x));
+    ASSERT_EQ(y, Reference(point.y));
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const GeoPoint unpacked[] = {
+      {255.995, 0.0}, {0.0, 127.995}, {-256.0, 0.0}, {0.0, -128.0},
+      {0.125, 1.0},   {1.0, 0.375},   {nan, 1.0},    {1.0, std::numeric_limits<double>::infinity()}};
+  for (const GeoPoint point : unpacked) {
+    EXPECT_EQ(fixed_format_detail::PackFixed2Point(point), 0u) << point.x << " " << point.y;
+  }
 }
 
 TEST_F(FixedFormat, LongestLineFitsItsBuffer) {
