@@ -124,7 +124,7 @@ function take_constants(    names, k) {
 # Picks the polylines that are cut to even out the count, deals the pieces
 # out to the chunks and checks the estimate, from the least chunk count the
 # budget allows upwards.
-function choose_layout(    k, lower, all_in_view, first) {
+function choose_layout(    k, lower, all_in_view) {
     spatial_order()
     piece_ranges()
     if (records == 0) {
@@ -154,6 +154,7 @@ function choose_layout(    k, lower, all_in_view, first) {
         return
     }
     if (budget_ns <= constant["STEP_NS"]) fail("the frame budget is below the cost of an empty step")
+    refuse_below_floor()
     # No chunk can cost less than its share of the whole in the worst cell,
     # so fewer chunks than this cannot fit.
     all_in_view = one_chunk - constant["STEP_NS"]
@@ -170,6 +171,46 @@ function choose_layout(    k, lower, all_in_view, first) {
     worst = estimate(chunks)
     printf("lay-out-chunks: no layout meets the budget of %s ms; one polyline per chunk, slowest step %.3f ms\n",
            budget_ms, worst / 1e6) > "/dev/stderr"
+}
+
+# Drawing what is in view (every frame) and releasing the copies of the
+# rebuild before (chunk 0) do not shrink with more chunks, nor does the step
+# itself; the box tests come down to one per step at one polyline per chunk.
+# Cutting polylines to even out the count only adds pieces and edges, so the
+# whole set as it is read bounds them from below. When that floor is over the
+# budget at some cell no chunk count can fit, and searching all of them would
+# take hours on a large set to fall back on a layout no better than any other:
+# refuse at once, as for a budget below an empty step.
+function refuse_below_floor(    width, q, drawn, released, i, j, row, value, most, most_drawn, most_released, most_cell, fixed) {
+    width = grid_j1 - grid_j0 + 2
+    delete diff
+    for (q = 0; q < pieces; q++) add_work(piece_record[q], constant["DRAWN_EDGE_NS"] * piece_edges[q], width)
+    summed_grid(width, drawn)
+    delete diff
+    for (q = 0; q < pieces; q++) add_work(piece_record[q], constant["RELEASED_LINE_NS"], width)
+    summed_grid(width, released)
+    most = -1
+    most_cell = ""
+    for (i = 0; i <= grid_i1 - grid_i0; i++) {
+        row = i * width
+        for (j = 0; j <= grid_j1 - grid_j0; j++) {
+            value = (((row + j) in drawn) ? drawn[row + j] : 0) + (((row + j) in released) ? released[row + j] : 0)
+            if (value > most) {
+                most = value
+                most_drawn = ((row + j) in drawn) ? drawn[row + j] : 0
+                most_released = ((row + j) in released) ? released[row + j] : 0
+                most_cell = sprintf("%.6g %.6g", -180 + (i + grid_i0) * cell, -90 + (j + grid_j0) * cell)
+            }
+        }
+    }
+    fixed = constant["STEP_NS"] + constant["BOX_TEST_NS"]
+    if (fixed + most <= budget_ns) return
+    fail(sprintf("no chunk count can meet the frame budget of %s ms: in view of the cell at %s every rebuild has a step " \
+                 "of at least %.4g ms, however many chunks (drawing the edges in view %.4g ms, releasing the copies " \
+                 "of the rebuild before %.4g ms, the step and a box test %.4g ms); give a larger --frame-budget " \
+                 "(over %.4g ms), or coarser data (a coarser --resolution, or fewer lines in that area)",
+                 budget_ms, most_cell, (fixed + most) / 1e6, most_drawn / 1e6, most_released / 1e6, fixed / 1e6,
+                 (fixed + most) / 1e6))
 }
 
 # Ranks the records by the one-degree cell of their box's centre (row by

@@ -134,6 +134,61 @@ cost_model "$work/slow-step.cost" 5000000 0 0 0
 grep -q 'below the cost of an empty step' "$work/slow.err" ||
     fail "the refusal says that the budget is below an empty step" "$(cat "$work/slow.err")"
 
+# Drawing what is in view and releasing the copies of the rebuild before
+# cost every step as much whatever the chunk count, as do the step and one
+# box test. Over the budget, no count fits: the stage refuses at once,
+# before trying any count (trying them all, up to one per polyline, took
+# hours on a large set), and says why. 400 two-edge polylines at one place,
+# each clipped edge 1 us. Each case: step, box test, drawn edge and released
+# line (ns), the budget, then "refused" with the floor, its drawing, its
+# releasing and its step with a box test (ms); "fits" for a search that
+# still finds a count that fits; or the chunks of the fall-back.
+printf '10 50 2\n%.0s' {1..400} | converter_output "$work/crowd.txt"
+floor_cases=(
+    "0 0 50 0 0.03 refused 0.04 0.04 0 0"
+    "0 0 0 100 0.03 refused 0.04 0 0.04 0"
+    "0 0 25 50 0.0399 refused 0.04 0.02 0.02 0"
+    "2000 1000 50 0 0.0425 refused 0.043 0.04 0 0.003"
+    "0 0 50 0 0.045 fits"
+    "0 0 25 50 0.045 fits"
+    "2000 1000 50 0 0.0435 400"
+)
+for case in "${floor_cases[@]}"; do
+    read -r step box drawn released budget outcome floor_ms drawn_ms released_ms fixed_ms <<<"$case"
+    cost_model "$work/floor.cost" "$step" "$box" 0 1000 "$released" "$drawn"
+    what="step $step, box test $box, drawn edge $drawn, released line $released, budget $budget ms"
+    if [[ $outcome == refused ]]; then
+        if "$lib/lay-out-chunks" "$work/floor.cost" "$work/crowd.txt" 30 "$budget" 0 "$work/floor.report" \
+                >/dev/null 2>"$work/floor.err"; then
+            fail "$what: no count can fit, so the layout is refused" "$(cat "$work/floor.err")"
+            continue
+        fi
+        message=$(cat "$work/floor.err")
+        for part in "frame budget of $budget ms" "cell at 6 46" "at least $floor_ms ms" \
+                "drawing the edges in view $drawn_ms ms" "releasing the copies of the rebuild before $released_ms ms" \
+                "the step and a box test $fixed_ms ms" "larger --frame-budget (over $floor_ms ms)" "coarser"; do
+            [[ $message == *"$part"* ]] || fail "$what: the refusal says '$part'" "$message"
+        done
+        ! grep -q 'chunks: slowest step' "$work/floor.err" ||
+            fail "$what: the refusal comes before any chunk count is tried" "$message"
+    else
+        layout "floor" "$work/floor.cost" "$work/crowd.txt" "$budget" || continue
+        if [[ $outcome == fits ]]; then
+            found=$chunks found_ns=$worst_ns
+            layout "floor-fewer" "$work/floor.cost" "$work/crowd.txt" 1000 $((found - 1)) || continue
+            awk -v w="$found_ns" -v f="$worst_ns" -v b="$budget" 'BEGIN { exit !(w <= b * 1e6 && f > b * 1e6) }' ||
+                fail "$what: a count that fits, and one fewer does not" \
+                    "$found chunks: $found_ns ns, $((found - 1)): $worst_ns ns"
+        else
+            [[ $chunks == "$outcome" ]] || fail "$what: $outcome chunks" "got $chunks chunks, $worst_ns ns"
+        fi
+    fi
+done
+# Above the floor but with no count that fits, the finest layout is still
+# the fall-back, and it says so.
+grep -q 'no layout meets the budget of 0.0435 ms; one polyline per chunk' "$work/floor.err" ||
+    fail "a budget over the floor that no count meets falls back to one polyline per chunk" "$(cat "$work/floor.err")"
+
 # ---- the grid of view centres ----------------------------------------------
 
 # Two one-edge polylines (0.01 degrees long) a gap apart in longitude. View
