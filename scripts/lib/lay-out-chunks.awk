@@ -43,6 +43,8 @@ BEGIN {
     records = 0
     if (threshold == "") threshold = 30
     chunks += 0
+    # How many counts below the one bisection finds are checked as well.
+    SEARCH_WINDOW = 8
 }
 
 FNR == 1 { pass++ }
@@ -122,9 +124,9 @@ function take_constants(    names, k) {
 }
 
 # Picks the polylines that are cut to even out the count, deals the pieces
-# out to the chunks and checks the estimate, from the least chunk count the
-# budget allows upwards.
-function choose_layout(    k, lower, all_in_view) {
+# out to the chunks and checks the estimate, searching from the least chunk
+# count the budget allows.
+function choose_layout(    k, lower, all_in_view, low, high, middle) {
     spatial_order()
     piece_ranges()
     if (records == 0) {
@@ -138,6 +140,7 @@ function choose_layout(    k, lower, all_in_view) {
     }
     # One chunk: every polyline in every step.
     set_pieces(1)
+    last_set = 1
     one_chunk = estimate(1)
     one_chunk_cell = worst_cell
     work_in_cell(one_chunk_cell)
@@ -160,15 +163,64 @@ function choose_layout(    k, lower, all_in_view) {
     all_in_view = one_chunk - constant["STEP_NS"]
     lower = int(all_in_view / (budget_ns - constant["STEP_NS"]))
     if (lower < 2) lower = 2
-    for (chunks = lower; chunks <= records; chunks++) {
-        set_pieces(chunks)
-        worst = estimate(chunks)
-        printf("lay-out-chunks: %d chunks: slowest step %.2f ms\n", chunks, worst / 1e6) > "/dev/stderr"
-        if (worst <= budget_ns) return
+    if (lower > records) lower = records
+    # The estimate is close to non-increasing in the chunk count: a chunk
+    # holds about 1/n of the work in view, and only the evening out (fewer
+    # than n cut polylines) and the dealing of ranks move it, by about one
+    # polyline's work in a cell. So doubling from the lower bound finds a
+    # count that fits, and bisection between the last count that does not
+    # and the first that does finds the edge. Where the wiggle makes a
+    # count just below the edge fit after all, the window below catches it:
+    # counts further down hold more than a polyline's share too much and
+    # cannot fit. That holds while a chunk has many polylines in view at the
+    # worst cell, as on the shorelines; with only a few, or with many
+    # two-point polylines, whose cuts add an edge each, the count found may
+    # be above the fewest, never over the budget. It keeps a layout of
+    # thousands of chunks to a few dozen estimates rather than one per count.
+    delete tried
+    low = lower - 1
+    high = lower
+    while (!fits(high)) {
+        low = high
+        if (high == records) {
+            no_layout_fits()
+            return
+        }
+        high = (2 * high > records) ? records : 2 * high
     }
+    while (high - low > 1) {
+        middle = int((low + high) / 2)
+        if (fits(middle)) high = middle
+        else low = middle
+    }
+    for (k = high - 1; k >= lower && k >= high - SEARCH_WINDOW; k--)
+        if (fits(k)) high = k  # the window then reaches below the new count
+    chunks = high
+    if (chunks != last_set) set_pieces(chunks)
+    worst = tried[chunks]
+    worst_cell = tried_cell[chunks]
+}
+
+# Whether `n` chunks fit the budget; the estimate of each count is made once
+# (tried[n], tried_cell[n]) and reported on standard error.
+function fits(n) {
+    if (!(n in tried)) {
+        set_pieces(n)
+        last_set = n
+        tried[n] = estimate(n)
+        tried_cell[n] = worst_cell
+        printf("lay-out-chunks: %d chunks: slowest step %.2f ms\n", n, tried[n] / 1e6) > "/dev/stderr"
+    }
+    return tried[n] <= budget_ns
+}
+
+# Not even one polyline per chunk fits: that layout, the finest there is,
+# with a word about it.
+function no_layout_fits() {
     chunks = records
-    set_pieces(chunks)
-    worst = estimate(chunks)
+    if (chunks != last_set) set_pieces(chunks)
+    worst = tried[chunks]
+    worst_cell = tried_cell[chunks]
     printf("lay-out-chunks: no layout meets the budget of %s ms; one polyline per chunk, slowest step %.3f ms\n",
            budget_ms, worst / 1e6) > "/dev/stderr"
 }

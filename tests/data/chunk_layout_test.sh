@@ -189,6 +189,45 @@ done
 grep -q 'no layout meets the budget of 0.0435 ms; one polyline per chunk' "$work/floor.err" ||
     fail "a budget over the floor that no count meets falls back to one polyline per chunk" "$(cat "$work/floor.err")"
 
+# The search for a layout of many chunks finds the count a count-by-count
+# search finds: the first from one chunk up whose estimate, forced, fits the
+# budget. 1200 polylines of 2 to 4 edges in two areas a degree apart: evening
+# out the count cuts a different number of them at each count, so the
+# estimate zigzags (38 chunks cost more than 37) and a plain bisection would
+# miss the fewest. With the drawing of 3600 edges in view taking most of the
+# budget, the bound the search starts from is far below the count, so a
+# count-by-count search tries ten times as many counts. Each case: the cost
+# of a drawn edge (ns), the budget (ms), and the most counts to try.
+awk 'BEGIN { for (k = 0; k < 1200; k++) printf "%s %s %d\n", (k % 3 ? 10 : 11), (k % 3 ? 50 : 50.7), 2 + k % 3 }' |
+    converter_output "$work/many.txt"
+search_cases=(
+    "0 0.1 12"
+    "0 0.07 12"
+    "0 0.13 12"
+    "100 0.4 25"
+)
+for case in "${search_cases[@]}"; do
+    read -r drawn budget most_tries <<<"$case"
+    cost_model "$work/many.cost" 0 0 0 1000 0 "$drawn"
+    name="many-$drawn-$budget"
+    layout "$name" "$work/many.cost" "$work/many.txt" "$budget" || continue
+    found=$chunks found_ns=$worst_ns
+    linear=0 linear_ns=
+    for ((n = 1; n <= 1200; n++)); do
+        layout "many-forced" "$work/many.cost" "$work/many.txt" 1000 "$n" || break
+        if awk -v w="$worst_ns" -v b="$budget" 'BEGIN { exit !(w <= b * 1e6) }'; then linear=$n linear_ns=$worst_ns; break; fi
+    done
+    [[ $found == "$linear" && $found_ns == "$linear_ns" ]] ||
+        fail "drawn edge $drawn ns, budget $budget ms: the search finds the fewest chunks that fit, $linear ($linear_ns ns)" \
+            "found $found ($found_ns ns)"
+    tries=$(grep -c 'chunks: slowest step' "$work/$name.err")
+    ((tries <= most_tries)) ||
+        fail "drawn edge $drawn ns, budget $budget ms: $found chunks take at most $most_tries estimates" "took $tries"
+    grep -q "^lay-out-chunks: $found chunks: slowest step $(awk -v w="$found_ns" 'BEGIN { printf "%.2f", w / 1e6 }') ms\$" \
+            "$work/$name.err" || fail "drawn edge $drawn ns, budget $budget ms: each count tried is reported" \
+        "$(cat "$work/$name.err")"
+done
+
 # ---- the grid of view centres ----------------------------------------------
 
 # Two one-edge polylines (0.01 degrees long) a gap apart in longitude. View
