@@ -44,7 +44,7 @@ BEGIN {
     if (threshold == "") threshold = 30
     chunks += 0
     # How many counts below the one bisection finds are checked as well.
-    SEARCH_WINDOW = 8
+    SEARCH_WINDOW = 4
 }
 
 FNR == 1 { pass++ }
@@ -258,11 +258,25 @@ function refuse_below_floor(    width, q, drawn, released, i, j, row, value, mos
     fixed = constant["STEP_NS"] + constant["BOX_TEST_NS"]
     if (fixed + most <= budget_ns) return
     fail(sprintf("no chunk count can meet the frame budget of %s ms: in view of the cell at %s every rebuild has a step " \
-                 "of at least %.4g ms, however many chunks (drawing the edges in view %.4g ms, releasing the copies " \
-                 "of the rebuild before %.4g ms, the step and a box test %.4g ms); give a larger --frame-budget " \
-                 "(over %.4g ms), or coarser data (a coarser --resolution, or fewer lines in that area)",
-                 budget_ms, most_cell, (fixed + most) / 1e6, most_drawn / 1e6, most_released / 1e6, fixed / 1e6,
-                 (fixed + most) / 1e6))
+                 "of at least %s ms, however many chunks (drawing the edges in view %s ms, releasing the copies " \
+                 "of the rebuild before %s ms, the step and a box test %s ms); give a larger --frame-budget " \
+                 "(over %s ms), or coarser data (a coarser --resolution, or fewer lines in that area)",
+                 budget_ms, most_cell, ms_text(fixed + most), ms_text(most_drawn), ms_text(most_released),
+                 ms_text(fixed), ms_text(fixed + most)))
+}
+
+# Nanoseconds as milliseconds to four significant digits, without an
+# exponent, as the budget is given: a few nanoseconds of step beside ten
+# milliseconds of release read 0.000023, not 2.3e-05.
+function ms_text(ns,    v, places, text) {
+    v = ns / 1e6
+    if (v <= 0) return "0"
+    places = 3 - floor(log(v) / log(10))
+    if (places < 0) places = 0
+    if (places > 6) places = 6
+    text = sprintf("%." places "f", v)
+    if (text ~ /\./) { sub(/0+$/, "", text); sub(/\.$/, "", text) }
+    return text
 }
 
 # Ranks the records by the one-degree cell of their box's centre (row by
