@@ -43,6 +43,8 @@ BEGIN {
     records = 0
     if (threshold == "") threshold = 30
     chunks += 0
+    # How many counts below the one bisection finds are checked as well.
+    SEARCH_WINDOW = 4
 }
 
 FNR == 1 { pass++ }
@@ -122,9 +124,9 @@ function take_constants(    names, k) {
 }
 
 # Picks the polylines that are cut to even out the count, deals the pieces
-# out to the chunks and checks the estimate, from the least chunk count the
-# budget allows upwards.
-function choose_layout(    k, lower, all_in_view, first) {
+# out to the chunks and checks the estimate, searching from the least chunk
+# count the budget allows.
+function choose_layout(    k, lower, all_in_view, low, high, middle) {
     spatial_order()
     piece_ranges()
     if (records == 0) {
@@ -138,6 +140,7 @@ function choose_layout(    k, lower, all_in_view, first) {
     }
     # One chunk: every polyline in every step.
     set_pieces(1)
+    last_set = 1
     one_chunk = estimate(1)
     one_chunk_cell = worst_cell
     work_in_cell(one_chunk_cell)
@@ -154,22 +157,126 @@ function choose_layout(    k, lower, all_in_view, first) {
         return
     }
     if (budget_ns <= constant["STEP_NS"]) fail("the frame budget is below the cost of an empty step")
+    refuse_below_floor()
     # No chunk can cost less than its share of the whole in the worst cell,
     # so fewer chunks than this cannot fit.
     all_in_view = one_chunk - constant["STEP_NS"]
     lower = int(all_in_view / (budget_ns - constant["STEP_NS"]))
     if (lower < 2) lower = 2
-    for (chunks = lower; chunks <= records; chunks++) {
-        set_pieces(chunks)
-        worst = estimate(chunks)
-        printf("lay-out-chunks: %d chunks: slowest step %.2f ms\n", chunks, worst / 1e6) > "/dev/stderr"
-        if (worst <= budget_ns) return
+    if (lower > records) lower = records
+    # The estimate is close to non-increasing in the chunk count: a chunk
+    # holds about 1/n of the work in view, and only the evening out (fewer
+    # than n cut polylines) and the dealing of ranks move it, by about one
+    # polyline's work in a cell. So doubling from the lower bound finds a
+    # count that fits, and bisection between the last count that does not
+    # and the first that does finds the edge. Where the wiggle makes a
+    # count just below the edge fit after all, the window below catches it:
+    # counts further down hold more than a polyline's share too much and
+    # cannot fit. That holds while a chunk has many polylines in view at the
+    # worst cell, as on the shorelines; with only a few, or with many
+    # two-point polylines, whose cuts add an edge each, the count found may
+    # be above the fewest, never over the budget. It keeps a layout of
+    # thousands of chunks to a few dozen estimates rather than one per count.
+    delete tried
+    low = lower - 1
+    high = lower
+    while (!fits(high)) {
+        low = high
+        if (high == records) {
+            no_layout_fits()
+            return
+        }
+        high = (2 * high > records) ? records : 2 * high
     }
+    while (high - low > 1) {
+        middle = int((low + high) / 2)
+        if (fits(middle)) high = middle
+        else low = middle
+    }
+    for (k = high - 1; k >= lower && k >= high - SEARCH_WINDOW; k--)
+        if (fits(k)) high = k  # the window then reaches below the new count
+    chunks = high
+    if (chunks != last_set) set_pieces(chunks)
+    worst = tried[chunks]
+    worst_cell = tried_cell[chunks]
+}
+
+# Whether `n` chunks fit the budget; the estimate of each count is made once
+# (tried[n], tried_cell[n]) and reported on standard error.
+function fits(n) {
+    if (!(n in tried)) {
+        set_pieces(n)
+        last_set = n
+        tried[n] = estimate(n)
+        tried_cell[n] = worst_cell
+        printf("lay-out-chunks: %d chunks: slowest step %.2f ms\n", n, tried[n] / 1e6) > "/dev/stderr"
+    }
+    return tried[n] <= budget_ns
+}
+
+# Not even one polyline per chunk fits: that layout, the finest there is,
+# with a word about it.
+function no_layout_fits() {
     chunks = records
-    set_pieces(chunks)
-    worst = estimate(chunks)
+    if (chunks != last_set) set_pieces(chunks)
+    worst = tried[chunks]
+    worst_cell = tried_cell[chunks]
     printf("lay-out-chunks: no layout meets the budget of %s ms; one polyline per chunk, slowest step %.3f ms\n",
            budget_ms, worst / 1e6) > "/dev/stderr"
+}
+
+# Drawing what is in view (every frame) and releasing the copies of the
+# rebuild before (chunk 0) do not shrink with more chunks, nor does the step
+# itself; the box tests come down to one per step at one polyline per chunk.
+# Cutting polylines to even out the count only adds pieces and edges, so the
+# whole set as it is read bounds them from below. When that floor is over the
+# budget at some cell no chunk count can fit, and searching all of them would
+# take hours on a large set to fall back on a layout no better than any other:
+# refuse at once, as for a budget below an empty step.
+function refuse_below_floor(    width, q, drawn, released, i, j, row, value, most, most_drawn, most_released, most_cell, fixed) {
+    width = grid_j1 - grid_j0 + 2
+    delete diff
+    for (q = 0; q < pieces; q++) add_work(piece_record[q], constant["DRAWN_EDGE_NS"] * piece_edges[q], width)
+    summed_grid(width, drawn)
+    delete diff
+    for (q = 0; q < pieces; q++) add_work(piece_record[q], constant["RELEASED_LINE_NS"], width)
+    summed_grid(width, released)
+    most = -1
+    most_cell = ""
+    for (i = 0; i <= grid_i1 - grid_i0; i++) {
+        row = i * width
+        for (j = 0; j <= grid_j1 - grid_j0; j++) {
+            value = (((row + j) in drawn) ? drawn[row + j] : 0) + (((row + j) in released) ? released[row + j] : 0)
+            if (value > most) {
+                most = value
+                most_drawn = ((row + j) in drawn) ? drawn[row + j] : 0
+                most_released = ((row + j) in released) ? released[row + j] : 0
+                most_cell = sprintf("%.6g %.6g", -180 + (i + grid_i0) * cell, -90 + (j + grid_j0) * cell)
+            }
+        }
+    }
+    fixed = constant["STEP_NS"] + constant["BOX_TEST_NS"]
+    if (fixed + most <= budget_ns) return
+    fail(sprintf("no chunk count can meet the frame budget of %s ms: in view of the cell at %s every rebuild has a step " \
+                 "of at least %s ms, however many chunks (drawing the edges in view %s ms, releasing the copies " \
+                 "of the rebuild before %s ms, the step and a box test %s ms); give a larger --frame-budget " \
+                 "(over %s ms), or coarser data (a coarser --resolution, or fewer lines in that area)",
+                 budget_ms, most_cell, ms_text(fixed + most), ms_text(most_drawn), ms_text(most_released),
+                 ms_text(fixed), ms_text(fixed + most)))
+}
+
+# Nanoseconds as milliseconds to four significant digits, without an
+# exponent, as the budget is given: a few nanoseconds of step beside ten
+# milliseconds of release read 0.000023, not 2.3e-05.
+function ms_text(ns,    v, places, text) {
+    v = ns / 1e6
+    if (v <= 0) return "0"
+    places = 3 - floor(log(v) / log(10))
+    if (places < 0) places = 0
+    if (places > 6) places = 6
+    text = sprintf("%." places "f", v)
+    if (text ~ /\./) { sub(/0+$/, "", text); sub(/\.$/, "", text) }
+    return text
 }
 
 # Ranks the records by the one-degree cell of their box's centre (row by

@@ -134,6 +134,100 @@ cost_model "$work/slow-step.cost" 5000000 0 0 0
 grep -q 'below the cost of an empty step' "$work/slow.err" ||
     fail "the refusal says that the budget is below an empty step" "$(cat "$work/slow.err")"
 
+# Drawing what is in view and releasing the copies of the rebuild before
+# cost every step as much whatever the chunk count, as do the step and one
+# box test. Over the budget, no count fits: the stage refuses at once,
+# before trying any count (trying them all, up to one per polyline, took
+# hours on a large set), and says why. 400 two-edge polylines at one place,
+# each clipped edge 1 us. Each case: step, box test, drawn edge and released
+# line (ns), the budget, then "refused" with the floor, its drawing, its
+# releasing and its step with a box test (ms); "fits" for a search that
+# still finds a count that fits; or the chunks of the fall-back.
+printf '10 50 2\n%.0s' {1..400} | converter_output "$work/crowd.txt"
+floor_cases=(
+    "0 0 50 0 0.03 refused 0.04 0.04 0 0"
+    "0 0 0 100 0.03 refused 0.04 0 0.04 0"
+    "0 0 25 50 0.0399 refused 0.04 0.02 0.02 0"
+    "2000 1000 50 0 0.0425 refused 0.043 0.04 0 0.003"
+    "0 0 50 0 0.045 fits"
+    "0 0 25 50 0.045 fits"
+    "2000 1000 50 0 0.0435 400"
+)
+for case in "${floor_cases[@]}"; do
+    read -r step box drawn released budget outcome floor_ms drawn_ms released_ms fixed_ms <<<"$case"
+    cost_model "$work/floor.cost" "$step" "$box" 0 1000 "$released" "$drawn"
+    what="step $step, box test $box, drawn edge $drawn, released line $released, budget $budget ms"
+    if [[ $outcome == refused ]]; then
+        if "$lib/lay-out-chunks" "$work/floor.cost" "$work/crowd.txt" 30 "$budget" 0 "$work/floor.report" \
+                >/dev/null 2>"$work/floor.err"; then
+            fail "$what: no count can fit, so the layout is refused" "$(cat "$work/floor.err")"
+            continue
+        fi
+        message=$(cat "$work/floor.err")
+        for part in "frame budget of $budget ms" "cell at 6 46" "at least $floor_ms ms" \
+                "drawing the edges in view $drawn_ms ms" "releasing the copies of the rebuild before $released_ms ms" \
+                "the step and a box test $fixed_ms ms" "larger --frame-budget (over $floor_ms ms)" "coarser"; do
+            [[ $message == *"$part"* ]] || fail "$what: the refusal says '$part'" "$message"
+        done
+        ! grep -q 'chunks: slowest step' "$work/floor.err" ||
+            fail "$what: the refusal comes before any chunk count is tried" "$message"
+    else
+        layout "floor" "$work/floor.cost" "$work/crowd.txt" "$budget" || continue
+        if [[ $outcome == fits ]]; then
+            found=$chunks found_ns=$worst_ns
+            layout "floor-fewer" "$work/floor.cost" "$work/crowd.txt" 1000 $((found - 1)) || continue
+            awk -v w="$found_ns" -v f="$worst_ns" -v b="$budget" 'BEGIN { exit !(w <= b * 1e6 && f > b * 1e6) }' ||
+                fail "$what: a count that fits, and one fewer does not" \
+                    "$found chunks: $found_ns ns, $((found - 1)): $worst_ns ns"
+        else
+            [[ $chunks == "$outcome" ]] || fail "$what: $outcome chunks" "got $chunks chunks, $worst_ns ns"
+        fi
+    fi
+done
+# Above the floor but with no count that fits, the finest layout is still
+# the fall-back, and it says so.
+grep -q 'no layout meets the budget of 0.0435 ms; one polyline per chunk' "$work/floor.err" ||
+    fail "a budget over the floor that no count meets falls back to one polyline per chunk" "$(cat "$work/floor.err")"
+
+# The search for a layout of many chunks finds the count a count-by-count
+# search finds: the first from one chunk up whose estimate, forced, fits the
+# budget. 1200 polylines of 2 to 4 edges in two areas a degree apart: evening
+# out the count cuts a different number of them at each count, so the
+# estimate zigzags (38 chunks cost more than 37) and a plain bisection would
+# miss the fewest. With the drawing of 3600 edges in view taking most of the
+# budget, the bound the search starts from is far below the count, so a
+# count-by-count search tries ten times as many counts. Each case: the cost
+# of a drawn edge (ns), the budget (ms), and the most counts to try.
+awk 'BEGIN { for (k = 0; k < 1200; k++) printf "%s %s %d\n", (k % 3 ? 10 : 11), (k % 3 ? 50 : 50.7), 2 + k % 3 }' |
+    converter_output "$work/many.txt"
+search_cases=(
+    "0 0.1 12"
+    "0 0.07 12"
+    "0 0.13 12"
+    "100 0.4 25"
+)
+for case in "${search_cases[@]}"; do
+    read -r drawn budget most_tries <<<"$case"
+    cost_model "$work/many.cost" 0 0 0 1000 0 "$drawn"
+    name="many-$drawn-$budget"
+    layout "$name" "$work/many.cost" "$work/many.txt" "$budget" || continue
+    found=$chunks found_ns=$worst_ns
+    linear=0 linear_ns=
+    for ((n = 1; n <= 1200; n++)); do
+        layout "many-forced" "$work/many.cost" "$work/many.txt" 1000 "$n" || break
+        if awk -v w="$worst_ns" -v b="$budget" 'BEGIN { exit !(w <= b * 1e6) }'; then linear=$n linear_ns=$worst_ns; break; fi
+    done
+    [[ $found == "$linear" && $found_ns == "$linear_ns" ]] ||
+        fail "drawn edge $drawn ns, budget $budget ms: the search finds the fewest chunks that fit, $linear ($linear_ns ns)" \
+            "found $found ($found_ns ns)"
+    tries=$(grep -c 'chunks: slowest step' "$work/$name.err")
+    ((tries <= most_tries)) ||
+        fail "drawn edge $drawn ns, budget $budget ms: $found chunks take at most $most_tries estimates" "took $tries"
+    grep -q "^lay-out-chunks: $found chunks: slowest step $(awk -v w="$found_ns" 'BEGIN { printf "%.2f", w / 1e6 }') ms\$" \
+            "$work/$name.err" || fail "drawn edge $drawn ns, budget $budget ms: each count tried is reported" \
+        "$(cat "$work/$name.err")"
+done
+
 # ---- the grid of view centres ----------------------------------------------
 
 # Two one-edge polylines (0.01 degrees long) a gap apart in longitude. View
