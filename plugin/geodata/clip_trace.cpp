@@ -48,32 +48,38 @@ void ClipTraceRun::Release() {
   }
 }
 
-void ClipTraceRun::AcceptedPolyline(const GeoPoint* points, const std::uint32_t* packed, std::uint32_t count) {
+void ClipTraceRun::AcceptedPolyline(const GeoPoint* points, PolylineTexts texts, std::uint32_t count) {
+  using fixed_format_detail::WritePackedX;
+  using fixed_format_detail::WritePackedY;
   for (std::uint32_t j = 0; j + 1 < count; ++j) {
-    const double m = FirstPassSlope(points[j], points[j + 1]);
-    if (out_ != nullptr && packed != nullptr) {
-      const std::uint32_t from = packed[j];
-      const std::uint32_t to = packed[j + 1];
+    if (out_ != nullptr && texts.points != nullptr) {
+      const std::uint32_t from = texts.points[j];
+      const std::uint32_t to = texts.points[j + 1];
       if (((from & to) >> 31) != 0) {
         if (out_ > last_) {
           Flush();
         }
-        char* p = fixed_format_detail::WritePackedX(from, out_);
+        char* p = WritePackedX(from, out_);
         *p++ = ' ';
-        p = fixed_format_detail::WritePackedX(to, p);
+        p = WritePackedX(to, p);
         *p++ = ' ';
-        p = fixed_format_detail::WritePackedY(from, p);
+        p = WritePackedY(from, p);
         *p++ = ' ';
-        p = fixed_format_detail::WritePackedY(to, p);
+        p = WritePackedY(to, p);
         std::memcpy(p, " m=", 3);
         p += 3;
-        p += FormatFixed2(m, p);
+        const std::uint16_t slope = texts.slopes[j];
+        if (slope != fixed_format_detail::kUnpackedSlope) {
+          p = fixed_format_detail::WritePackedSlope(slope, p);
+        } else {
+          p += FormatFixed2(FirstPassSlope(points[j], points[j + 1]), p);
+        }
         *p++ = '\n';
         out_ = p;
         continue;
       }
     }
-    Line(points[j], points[j + 1], m);
+    Line(points[j], points[j + 1], FirstPassSlope(points[j], points[j + 1]));
   }
 }
 

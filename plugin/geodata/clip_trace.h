@@ -12,6 +12,7 @@
 
 #include "geodata/fixed_format.h"
 #include "geodata/geo_types.h"
+#include "geodata/point_texts.h"
 
 // Longest trace line: five values of up to 313 characters (fixed_format.h),
 // four spaces, "m=" and the line feed.
@@ -87,9 +88,9 @@ class ClipTraceRun {
 
   // The trace lines of the edges of a polyline of `count` points each of
   // which the clipper accepts unmoved in its first pass (all its points in
-  // the box): for each edge its two points and FirstPassSlope. `packed`
-  // holds the points' PackFixed2Point words (point_texts.h), or null.
-  void AcceptedPolyline(const GeoPoint* points, const std::uint32_t* packed, std::uint32_t count);
+  // the box): for each edge its two points and FirstPassSlope, written
+  // from the polyline's packed texts where it has them (point_texts.h).
+  void AcceptedPolyline(const GeoPoint* points, PolylineTexts texts, std::uint32_t count);
 
   // Gives the batch back with the lines written so far.
   void Release();

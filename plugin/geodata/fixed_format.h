@@ -164,6 +164,25 @@ inline std::uint32_t PackFixed2Point(GeoPoint point) {
   return p + 2;
 }
 
+// A slope whose short form is below 256 in magnitude, packed in 16 bits:
+// its sign in bit 15, whole part in bits 7 to 14, hundredths in bits 0 to
+// 6. kUnpackedSlope (hundredths 127, which no value has) for any other.
+inline constexpr std::uint16_t kUnpackedSlope = 0xFFFF;
+inline std::uint16_t PackFixed2Slope(double slope) {
+  ShortFixed2 parts;
+  if (!ToShortFixed2<TieTest::kKept>(slope, parts) || parts.hundredths >= 25600) {
+    return kUnpackedSlope;
+  }
+  const std::uint32_t whole = parts.hundredths / 100;
+  return static_cast<std::uint16_t>(parts.negative << 15 | whole << 7 | (parts.hundredths - whole * 100));
+}
+
+// The text of a packed slope (not kUnpackedSlope); returns its end.
+[[gnu::always_inline]] inline char* WritePackedSlope(std::uint16_t packed, char* out) {
+  return WritePackedCoordinate(std::uint32_t{packed} >> 15, (std::uint32_t{packed} >> 7) & 0xFF,
+                               std::uint32_t{packed} & 0x7F, out);
+}
+
 // The texts of x and y of a packed point (not 0); each returns its end.
 [[gnu::always_inline]] inline char* WritePackedX(std::uint32_t packed, char* out) {
   return WritePackedCoordinate((packed >> 30) & 1, (packed >> 22) & 0xFF, (packed >> 15) & 0x7F, out);

@@ -131,7 +131,8 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
       // At the wider ranges most polylines in view lie wholly inside it.
       const bool allInside = pointsInBox_ != nullptr && pointsInBox_[i] != 0 && xmin <= s.minX && s.maxX <= xmax &&
                              ymin <= s.minY && s.maxY <= ymax;
-      AppendClippedCopy(s, allInside ? pointTexts_.Of(i) : nullptr, allInside, xmin, ymin, xmax, ymax);
+      AppendClippedCopy(s, allInside ? pointTexts_.Of(i) : PolylineTexts{nullptr, nullptr}, allInside, xmin, ymin, xmax,
+                        ymax);
     }
   }
   if (stopsEarly && startIndex < segmentCount) {
@@ -140,7 +141,7 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
   return static_cast<double>(chunkCount);
 }
 
-void LineLayer::AppendClippedCopy(const LineSegment& source, const std::uint32_t* packed, bool allInside, double xmin,
+void LineLayer::AppendClippedCopy(const LineSegment& source, PolylineTexts texts, bool allInside, double xmin,
                                   double ymin, double xmax, double ymax) {
   // A caller that breaks the calling rule (a chunk scanned twice without a
   // step given 0.0) finds the set full rather than memory overrun.
@@ -162,7 +163,7 @@ void LineLayer::AppendClippedCopy(const LineSegment& source, const std::uint32_t
     // is the source, and each edge writes its one trace line.
     std::memcpy(copy, source.points, n * sizeof(GeoPoint));
     ClipTraceRun trace;
-    trace.AcceptedPolyline(source.points, packed, n);
+    trace.AcceptedPolyline(source.points, texts, n);
     AddVisible(copy, n);
     return;
   }

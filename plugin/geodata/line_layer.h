@@ -83,8 +83,8 @@ class LineLayer {
   void NotePointsInBox();
   // Appends the copy of `source` clipped to the box. `allInside`: every
   // point of it lies in the box, so that each edge is accepted unchanged.
-  void AppendClippedCopy(const LineSegment& source, const std::uint32_t* packed, bool allInside, double xmin,
-                         double ymin, double xmax, double ymax);
+  void AppendClippedCopy(const LineSegment& source, PolylineTexts texts, bool allInside, double xmin, double ymin,
+                         double xmax, double ymax);
   // Enters a copy of `pointCount` points into the visible set, which has
   // room for it.
   void AddVisible(GeoPoint* copy, std::uint32_t pointCount);

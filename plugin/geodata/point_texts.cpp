@@ -2,36 +2,46 @@
 
 #include "geodata/fixed_format.h"
 #include "geodata/geo_alloc.h"
+#include "geodata/segment_clip.h"
 
 void PointTexts::Build(const LineSegment* segments, std::uint32_t count) {
   Release();
-  std::size_t words = 0;
+  std::size_t points = 0;
   for (std::uint32_t k = 0; k < count; ++k) {
-    words += segments[k].points != nullptr ? std::size_t{segments[k].pointCount} : 0;
+    points += segments[k].points != nullptr ? std::size_t{segments[k].pointCount} : 0;
   }
-  firstWord_ = AllocateGeoArray<std::size_t>(count);
-  words_ = AllocateGeoArray<std::uint32_t>(words > 0 ? words : 1);
+  // One entry more than the points, so that even a set without points has
+  // blocks and Of stays valid.
+  pointCount_ = points + 1;
   polylines_ = count;
-  wordCount_ = words > 0 ? words : 1;
-  if (firstWord_ == nullptr || words_ == nullptr) {
+  firstPoint_ = AllocateGeoArray<std::size_t>(count);
+  points_ = AllocateGeoArray<std::uint32_t>(pointCount_);
+  slopes_ = AllocateGeoArray<std::uint16_t>(pointCount_);
+  if ((count > 0 && firstPoint_ == nullptr) || points_ == nullptr || slopes_ == nullptr) {
     Release();
     return;
   }
   std::size_t at = 0;
   for (std::uint32_t k = 0; k < count; ++k) {
-    firstWord_[k] = at;
-    if (segments[k].points == nullptr) {
+    firstPoint_[k] = at;
+    const GeoPoint* const p = segments[k].points;
+    if (p == nullptr) {
       continue;
     }
-    for (std::uint32_t j = 0; j < segments[k].pointCount; ++j) {
-      words_[at++] = fixed_format_detail::PackFixed2Point(segments[k].points[j]);
+    const std::uint32_t n = segments[k].pointCount;
+    for (std::uint32_t j = 0; j < n; ++j) {
+      points_[at] = fixed_format_detail::PackFixed2Point(p[j]);
+      slopes_[at] = j + 1 < n ? fixed_format_detail::PackFixed2Slope(FirstPassSlope(p[j], p[j + 1]))
+                              : fixed_format_detail::kUnpackedSlope;
+      ++at;
     }
   }
 }
 
 void PointTexts::Release() {
-  ReleaseGeoArray(words_, wordCount_);
-  ReleaseGeoArray(firstWord_, polylines_);
-  wordCount_ = 0;
+  ReleaseGeoArray(points_, pointCount_);
+  ReleaseGeoArray(slopes_, pointCount_);
+  ReleaseGeoArray(firstPoint_, polylines_);
+  pointCount_ = 0;
   polylines_ = 0;
 }

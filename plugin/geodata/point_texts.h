@@ -1,4 +1,5 @@
-// The trace's form of every point of a line set, worked out once at load.
+// The trace's form of every point and edge of a line set, worked out once
+// at load.
 #pragma once
 
 #include <cstddef>
@@ -6,11 +7,21 @@
 
 #include "geodata/geo_types.h"
 
-// For each point of each polyline, the point packed as PackFixed2Point
-// gives it (fixed_format.h): nearly every trace line of a rebuild is a
-// polyline's edge accepted unmoved, whose four coordinates are points of
-// the set, and writing them from these words skips working out their
-// hundredths again in every rebuild. Costs 4 bytes a point.
+// The packed texts of one polyline: for point j, `points[j]` as
+// PackFixed2Point gives it, and for the edge from point j to point j + 1,
+// `slopes[j]` as PackFixed2Slope gives FirstPassSlope of its two points
+// (fixed_format.h, segment_clip.h). Both null when none are held.
+struct PolylineTexts {
+  const std::uint32_t* points;
+  const std::uint16_t* slopes;
+};
+
+// Nearly every trace line of a rebuild at the wider ranges is an edge of a
+// polyline wholly in view, accepted unmoved: its four coordinates are
+// points of the set and its slope that of two of them, all the same in
+// every rebuild. Writing them from these words skips working out their
+// rounded hundredths, and the slope's division, again each time. Costs 6
+// bytes a point.
 class PointTexts {
  public:
   PointTexts() = default;
@@ -18,17 +29,23 @@ class PointTexts {
   PointTexts& operator=(const PointTexts&) = delete;
   ~PointTexts() { Release(); }
 
-  // Works out the words of every point of the `count` polylines; without
-  // memory for them, holds none.
+  // Works out the texts of every point and edge of the `count` polylines;
+  // without memory for them, holds none.
   void Build(const LineSegment* segments, std::uint32_t count);
   void Release();
 
-  // The words of polyline k's points, or null when none are held.
-  const std::uint32_t* Of(std::uint32_t k) const { return words_ != nullptr ? words_ + firstWord_[k] : nullptr; }
+  // Polyline k's texts.
+  PolylineTexts Of(std::uint32_t k) const {
+    if (points_ == nullptr) {
+      return {nullptr, nullptr};
+    }
+    return {points_ + firstPoint_[k], slopes_ + firstPoint_[k]};
+  }
 
  private:
-  std::uint32_t* words_ = nullptr;
-  std::size_t wordCount_ = 0;
-  std::size_t* firstWord_ = nullptr;  // for each polyline, where its words start
+  std::uint32_t* points_ = nullptr;
+  std::uint16_t* slopes_ = nullptr;  // one a point: the last of each polyline is no edge's
+  std::size_t pointCount_ = 0;
+  std::size_t* firstPoint_ = nullptr;  // for each polyline, where its entries start
   std::uint32_t polylines_ = 0;
 };

@@ -198,12 +198,14 @@ expect_failure "--into without --add" "names the layer of the --add or --lines-f
 expect_failure "--into another layer" "--into must be coast or rivers" --converter "$converter" --add "$work/canal.dat" --into roads
 expect_failure "--add of a missing file" "--add: cannot read" --converter "$converter" --add "$work/no-such-lines"
 expect_failure "a budget of nothing" "--frame-budget must be a positive number" --converter "$converter" --frame-budget 0
-# Drawing the 67 coast edges in view near Land's End takes about 0.0011 ms
-# in every frame, however many chunks: a budget below that is refused before
-# any chunk count is tried, and the message says what to change.
+# Drawing the 67 coast edges in view near Land's End takes a few tenths of
+# a microsecond in every frame, however many chunks (DRAWN_EDGE_NS of the
+# cost model, a few nanoseconds): a budget of 100 ns, above an empty step,
+# is refused before any chunk count is tried, and the message says what to
+# change.
 expect_failure "a budget below what drawing the lines in view costs" \
-    "no chunk count can meet the frame budget of 0.001 ms: .*at least 0.001[0-9]* ms.*larger --frame-budget" \
-    --converter "$converter" --resolution l --region -6/-2/49.5/51.5 --no-rivers --frame-budget 0.001
+    "no chunk count can meet the frame budget of 0.0001 ms: .*at least 0.000[0-9]* ms.*larger --frame-budget" \
+    --converter "$converter" --resolution l --region -6/-2/49.5/51.5 --no-rivers --frame-budget 0.0001
 ! grep -q 'chunks: slowest step' "$work/stderr" ||
     fail "a budget below the drawing is refused before any count is tried" "$(cat "$work/stderr")"
 # A PATH with the usual tools but no gmt.

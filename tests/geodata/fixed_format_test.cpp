@@ -295,6 +295,35 @@ TEST_F(FixedFormat, PackedPointsWriteWhatPrintfGives) {
   }
 }
 
+// A packed slope writes the text printf gives it; slopes of 256 and more in
+// magnitude (after rounding), near a tie, or not numbers do not pack.
+TEST_F(FixedFormat, PackedSlopesWriteWhatPrintfGives) {
+  std::vector<double> slopes = {0.0, -0.0, 0.004, -0.004, 1.0, -1.0, 255.994, -255.994, 3.14159, -42.5001};
+  const std::size_t chosen = slopes.size();
+  std::mt19937_64 random(23);
+  std::uniform_real_distribution<double> angle(-1.5707, 1.5707);
+  for (int n = 0; n < 200000; ++n) {
+    slopes.push_back(std::tan(angle(random)));
+  }
+  for (std::size_t k = 0; k < slopes.size(); ++k) {
+    const std::uint16_t packed = fixed_format_detail::PackFixed2Slope(slopes[k]);
+    fixed_format_detail::ShortFixed2 parts;
+    const bool packs = fixed_format_detail::ToShortFixed2<TieTest::kKept>(slopes[k], parts) && parts.hundredths < 25600;
+    ASSERT_EQ(packed != fixed_format_detail::kUnpackedSlope, packs) << slopes[k];
+    if (k < chosen) {
+      ASSERT_TRUE(packs) << slopes[k];
+    }
+    if (packs) {
+      char text[16];
+      ASSERT_EQ(std::string(text, fixed_format_detail::WritePackedSlope(packed, text)), Reference(slopes[k]));
+    }
+  }
+  for (const double unpacked : {255.995, -256.0, 1e9, 0.125, std::numeric_limits<double>::quiet_NaN(),
+                                -std::numeric_limits<double>::infinity()}) {
+    EXPECT_EQ(fixed_format_detail::PackFixed2Slope(unpacked), fixed_format_detail::kUnpackedSlope) << unpacked;
+  }
+}
+
 TEST_F(FixedFormat, LongestLineFitsItsBuffer) {
   char line[kClipTraceMaxChars];
   const std::size_t length = FormatClipTrace({-DBL_MAX, -DBL_MAX}, {-DBL_MAX, -DBL_MAX}, -DBL_MAX, line);
