@@ -225,6 +225,17 @@ function no_layout_fits() {
            budget_ms, worst / 1e6) > "/dev/stderr"
 }
 
+# What every frame of a rebuild may draw, and what its first step releases,
+# per cell: the work of all chunks in view, whatever the chunk count.
+function work_of_all_chunks(width, drawn, released,    q) {
+    delete diff
+    for (q = 0; q < pieces; q++) add_work(piece_record[q], constant["DRAWN_EDGE_NS"] * piece_edges[q], width)
+    summed_grid(width, drawn)
+    delete diff
+    for (q = 0; q < pieces; q++) add_work(piece_record[q], constant["RELEASED_LINE_NS"], width)
+    summed_grid(width, released)
+}
+
 # Drawing what is in view (every frame) and releasing the copies of the
 # rebuild before (chunk 0) do not shrink with more chunks, nor does the step
 # itself; the box tests come down to one per step at one polyline per chunk.
@@ -235,12 +246,7 @@ function no_layout_fits() {
 # refuse at once, as for a budget below an empty step.
 function refuse_below_floor(    width, q, drawn, released, i, j, row, value, most, most_drawn, most_released, most_cell, fixed) {
     width = grid_j1 - grid_j0 + 2
-    delete diff
-    for (q = 0; q < pieces; q++) add_work(piece_record[q], constant["DRAWN_EDGE_NS"] * piece_edges[q], width)
-    summed_grid(width, drawn)
-    delete diff
-    for (q = 0; q < pieces; q++) add_work(piece_record[q], constant["RELEASED_LINE_NS"], width)
-    summed_grid(width, released)
+    work_of_all_chunks(width, drawn, released)
     most = -1
     most_cell = ""
     for (i = 0; i <= grid_i1 - grid_i0; i++) {
@@ -381,14 +387,7 @@ function estimate(n,    c, q, width, i, j, row, acc, column, value, most, most_c
         next_in_chunk[q] = (c in first_in_chunk) ? first_in_chunk[c] : -1
         first_in_chunk[c] = q
     }
-    # What every frame of a rebuild may draw, and what its first step
-    # releases: the work of all chunks in view.
-    delete diff
-    for (q = 0; q < pieces; q++) add_work(piece_record[q], constant["DRAWN_EDGE_NS"] * piece_edges[q], width)
-    summed_grid(width, drawn)
-    delete diff
-    for (q = 0; q < pieces; q++) add_work(piece_record[q], constant["RELEASED_LINE_NS"], width)
-    summed_grid(width, released)
+    work_of_all_chunks(width, drawn, released)
     for (c = 0; c < n; c++) {
         delete diff
         for (q = (c in first_in_chunk) ? first_in_chunk[c] : -1; q >= 0; q = next_in_chunk[q])
