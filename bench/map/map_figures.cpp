@@ -8,7 +8,7 @@
 //   map_figures scan DATA        the slowest rebuild frame at the widest
 //                                range: every centre of a 0.5-degree grid
 //                                over the data is ranked by the edges in
-//                                view, the 12 busiest are rebuilt 3 times
+//                                view, the 12 busiest are rebuilt 10 times
 //                                each and timed frame by frame, at the
 //                                widest range and then at each narrower
 //                                one; then the steady frame at the busiest
@@ -61,6 +61,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kDemoRoute = tolvern_bench::kDemoRoute;
 constexpr double kWidestRange = 5.0;
 constexpr double kFrameBudgetMs = 20.0;  // 50 Hz
+constexpr int kRuns = 10;                 // rebuilds of each centre timed in the scan
 
 HostStandIn& Host() { return tolvern_bench::BenchHost(); }
 
@@ -189,9 +190,10 @@ int Scan(const std::string& folder) {
   GeoDegrees where = centres.front().position;
   const std::size_t tried = std::min<std::size_t>(12, centres.size());
   for (std::size_t c = 0; c < tried; ++c) {
-    // The least of three runs: the machine's noise only ever adds time.
+    // The least of kRuns runs: the machine's noise only ever adds time, and
+    // on a shared machine it comes and goes in bursts longer than a frame.
     double best = 1e30;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
       best = std::min(best, TimedRebuild(*display, canvas, centres[c].position, kWidestRange));
     }
     if (best > slowest) {
@@ -209,7 +211,7 @@ int Scan(const std::string& folder) {
     double slowestHere = 0.0;
     for (std::size_t c = 0; c < tried; ++c) {
       double best = 1e30;
-      for (int run = 0; run < 3; ++run) {
+      for (int run = 0; run < kRuns; ++run) {
         best = std::min(best, TimedRebuild(*display, canvas, centres[c].position, range));
       }
       slowestHere = std::max(slowestHere, best);
