@@ -74,7 +74,6 @@ void LineLayer::NotePointsInBox() {
     }
     pointsInBox_[k] = within ? 1 : 0;
   }
-  pointTexts_.Build(segments, segmentCount);
 }
 
 void LineLayer::ClearVisible() {

@@ -96,6 +96,7 @@ bool LineLayer::Load() {
   const bool read = ReadLineSet();
   AllocateVisibleLines();
   NotePointsInBox();
+  pointTexts_.Build(segments, segmentCount);
   return read;
 }
 
