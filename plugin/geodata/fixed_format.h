@@ -115,20 +115,38 @@ template <TieTest kTieTest>
   return true;
 }
 
-// The text of a short-path value, from 32-bit integers; returns its end.
-[[gnu::always_inline]] inline char* WriteShortFixed2(ShortFixed2 value, char* out) {
+// The text of a value from its sign (1 for "-"), whole part below 1000 and
+// hundredths; returns its end.
+[[gnu::always_inline]] inline char* WriteFixed2Fields(std::uint32_t negative, std::uint32_t whole, std::uint32_t cents,
+                                                      char* out) {
   char* p = out;
   *p = '-';
-  p += value.negative;
+  p += negative;
+  const WholeWithPoint& text = kWholesWithPoint[whole];
+  std::memcpy(p, text.bytes, 4);
+  p += text.length;
+  std::memcpy(p, &kDigitPairs[2 * cents], 2);
+  return p + 2;
+}
+
+// The whole part of a short form's hundredths in bits 7 and up, the
+// hundredths below it in bits 0 to 6: the fields the packed forms below
+// keep, and WriteFixed2Fields writes.
+[[gnu::always_inline]] inline std::uint32_t WholeAndCents(ShortFixed2 value) {
+  const std::uint32_t whole = value.hundredths / 100;
+  return whole << 7 | (value.hundredths - whole * 100);
+}
+
+// The text of a short-path value, from 32-bit integers; returns its end.
+[[gnu::always_inline]] inline char* WriteShortFixed2(ShortFixed2 value, char* out) {
   const std::uint32_t whole = value.hundredths / 100;
   const std::uint32_t cents = value.hundredths - whole * 100;
   if (whole < 1000) {
-    const WholeWithPoint& text = kWholesWithPoint[whole];
-    std::memcpy(p, text.bytes, 4);
-    p += text.length;
-  } else {
-    p = WriteLargeWholeWithPoint(whole, p);
+    return WriteFixed2Fields(value.negative, whole, cents, out);
   }
+  char* p = out;
+  *p = '-';
+  p = WriteLargeWholeWithPoint(whole, p + value.negative);
   std::memcpy(p, &kDigitPairs[2 * cents], 2);
   return p + 2;
 }
@@ -145,23 +163,7 @@ inline std::uint32_t PackFixed2Point(GeoPoint point) {
       x.hundredths >= 25600 || y.hundredths >= 12800) {
     return 0;
   }
-  const std::uint32_t xWhole = x.hundredths / 100;
-  const std::uint32_t yWhole = y.hundredths / 100;
-  return 0x80000000u | x.negative << 30 | xWhole << 22 | (x.hundredths - xWhole * 100) << 15 | y.negative << 14 |
-         yWhole << 7 | (y.hundredths - yWhole * 100);
-}
-
-// The text of one coordinate of a packed point, from its three fields.
-[[gnu::always_inline]] inline char* WritePackedCoordinate(std::uint32_t negative, std::uint32_t whole,
-                                                          std::uint32_t cents, char* out) {
-  char* p = out;
-  *p = '-';
-  p += negative;
-  const WholeWithPoint& text = kWholesWithPoint[whole];
-  std::memcpy(p, text.bytes, 4);
-  p += text.length;
-  std::memcpy(p, &kDigitPairs[2 * cents], 2);
-  return p + 2;
+  return 0x80000000u | x.negative << 30 | WholeAndCents(x) << 15 | y.negative << 14 | WholeAndCents(y);
 }
 
 // A slope whose short form is below 256 in magnitude, packed in 16 bits:
@@ -173,22 +175,21 @@ inline std::uint16_t PackFixed2Slope(double slope) {
   if (!ToShortFixed2<TieTest::kKept>(slope, parts) || parts.hundredths >= 25600) {
     return kUnpackedSlope;
   }
-  const std::uint32_t whole = parts.hundredths / 100;
-  return static_cast<std::uint16_t>(parts.negative << 15 | whole << 7 | (parts.hundredths - whole * 100));
+  return static_cast<std::uint16_t>(parts.negative << 15 | WholeAndCents(parts));
 }
 
 // The text of a packed slope (not kUnpackedSlope); returns its end.
 [[gnu::always_inline]] inline char* WritePackedSlope(std::uint16_t packed, char* out) {
-  return WritePackedCoordinate(std::uint32_t{packed} >> 15, (std::uint32_t{packed} >> 7) & 0xFF,
-                               std::uint32_t{packed} & 0x7F, out);
+  return WriteFixed2Fields(std::uint32_t{packed} >> 15, (std::uint32_t{packed} >> 7) & 0xFF,
+                           std::uint32_t{packed} & 0x7F, out);
 }
 
 // The texts of x and y of a packed point (not 0); each returns its end.
 [[gnu::always_inline]] inline char* WritePackedX(std::uint32_t packed, char* out) {
-  return WritePackedCoordinate((packed >> 30) & 1, (packed >> 22) & 0xFF, (packed >> 15) & 0x7F, out);
+  return WriteFixed2Fields((packed >> 30) & 1, (packed >> 22) & 0xFF, (packed >> 15) & 0x7F, out);
 }
 [[gnu::always_inline]] inline char* WritePackedY(std::uint32_t packed, char* out) {
-  return WritePackedCoordinate((packed >> 14) & 1, (packed >> 7) & 0x7F, packed & 0x7F, out);
+  return WriteFixed2Fields((packed >> 14) & 1, (packed >> 7) & 0x7F, packed & 0x7F, out);
 }
 
 template <TieTest kTieTest>

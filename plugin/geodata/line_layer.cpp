@@ -18,8 +18,7 @@ LineLayer::LineLayer(const char* layerPath)
       startIndex(0),
       loaded(false),
       path{},
-      visibleCapacity_(0),
-      pointsInBox_(nullptr) {
+      visibleCapacity_(0) {
   // A path that does not fit stays empty, which no file answers to.
   if (layerPath != nullptr && std::strlen(layerPath) < kPathBytes) {
     std::strcpy(path, layerPath);
@@ -34,7 +33,6 @@ LineLayer::~LineLayer() {
 }
 
 void LineLayer::ReleaseSegments() {
-  ReleaseGeoArray(pointsInBox_, segmentCount);
   pointTexts_.Release();
   if (segments != nullptr) {
     for (std::uint32_t k = 0; k < segmentCount; ++k) {
@@ -58,22 +56,6 @@ void LineLayer::AllocateVisibleLines() {
     chunkSize = 0;
   }
   visibleCapacity_ = segmentCount;
-}
-
-void LineLayer::NotePointsInBox() {
-  pointsInBox_ = AllocateGeoArray<std::uint8_t>(segmentCount);
-  if (pointsInBox_ == nullptr) {
-    return;
-  }
-  for (std::uint32_t k = 0; k < segmentCount; ++k) {
-    const LineSegment& s = segments[k];
-    bool within = s.points != nullptr || s.pointCount == 0;
-    for (std::uint32_t j = 0; within && j < s.pointCount; ++j) {
-      const GeoPoint p = s.points[j];
-      within = p.x >= s.minX && p.x <= s.maxX && p.y >= s.minY && p.y <= s.maxY;
-    }
-    pointsInBox_[k] = within ? 1 : 0;
-  }
 }
 
 void LineLayer::ClearVisible() {
@@ -128,10 +110,8 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
     const LineSegment& s = segments[i];
     if (xmin < s.maxX && xmax > s.minX && ymin < s.maxY && ymax > s.minY) {
       // At the wider ranges most polylines in view lie wholly inside it.
-      const bool allInside = pointsInBox_ != nullptr && pointsInBox_[i] != 0 && xmin <= s.minX && s.maxX <= xmax &&
-                             ymin <= s.minY && s.maxY <= ymax;
-      AppendClippedCopy(s, allInside ? pointTexts_.Of(i) : PolylineTexts{nullptr, nullptr}, allInside, xmin, ymin, xmax,
-                        ymax);
+      const bool boxInside = xmin <= s.minX && s.maxX <= xmax && ymin <= s.minY && s.maxY <= ymax;
+      AppendClippedCopy(s, boxInside ? pointTexts_.Of(i) : PolylineTexts{nullptr, nullptr}, xmin, ymin, xmax, ymax);
     }
   }
   if (stopsEarly && startIndex < segmentCount) {
@@ -140,8 +120,8 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
   return static_cast<double>(chunkCount);
 }
 
-void LineLayer::AppendClippedCopy(const LineSegment& source, PolylineTexts texts, bool allInside, double xmin,
-                                  double ymin, double xmax, double ymax) {
+void LineLayer::AppendClippedCopy(const LineSegment& source, PolylineTexts whole, double xmin, double ymin, double xmax,
+                                  double ymax) {
   // A caller that breaks the calling rule (a chunk scanned twice without a
   // step given 0.0) finds the set full rather than memory overrun.
   if (static_cast<std::uint32_t>(visible.lineCount) >= visibleCapacity_) {
@@ -157,12 +137,12 @@ void LineLayer::AppendClippedCopy(const LineSegment& source, PolylineTexts texts
   if (n == 1) {
     copy[0] = source.points[0];
   }
-  if (allInside && n > 1) {
+  if (whole.points != nullptr && n > 1) {
     // Every edge is accepted in the clipper's first pass, unmoved: the copy
     // is the source, and each edge writes its one trace line.
     std::memcpy(copy, source.points, n * sizeof(GeoPoint));
     ClipTraceRun trace;
-    trace.AcceptedPolyline(source.points, texts, n);
+    trace.AcceptedPolyline(source.points, whole, n);
     AddVisible(copy, n);
     return;
   }

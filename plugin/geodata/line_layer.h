@@ -78,13 +78,11 @@ class LineLayer {
   // layer gives up its polylines, so that it stays consistent and empty.
   void AllocateVisibleLines();
   bool ReadLineSet();
-  // Notes for each polyline whether all its points lie within its own box
-  // (none is then a NaN); without memory for the notes no polyline has one.
-  void NotePointsInBox();
-  // Appends the copy of `source` clipped to the box. `allInside`: every
-  // point of it lies in the box, so that each edge is accepted unchanged.
-  void AppendClippedCopy(const LineSegment& source, PolylineTexts texts, bool allInside, double xmin, double ymin,
-                         double xmax, double ymax);
+  // Appends the copy of `source` clipped to the box. `whole`: its texts
+  // when every point of it lies in the box, so that each edge is accepted
+  // unchanged and the copy is the source; else null.
+  void AppendClippedCopy(const LineSegment& source, PolylineTexts whole, double xmin, double ymin, double xmax,
+                         double ymax);
   // Enters a copy of `pointCount` points into the visible set, which has
   // room for it.
   void AddVisible(GeoPoint* copy, std::uint32_t pointCount);
@@ -92,12 +90,8 @@ class LineLayer {
   // Entries that `visible.lines` has room for; equal to segmentCount after
   // loading.
   std::uint32_t visibleCapacity_;
-  // For each polyline, 1 when every point lies within the box its file
-  // gives (so a view box holding that box holds every point), else 0. The
-  // file's box is not computed from the points, so it is checked once, at
-  // load. Null when there are no polylines or no memory for the notes.
-  std::uint8_t* pointsInBox_;
-  // The trace's words for every point (for the polylines copied whole).
+  // The trace's texts of the polylines that can be copied whole, with the
+  // note of which those are.
   PointTexts pointTexts_;
   // The points of the copies in the visible set, from the step given 0.0
   // that emptied it until the next one (or the destructor).

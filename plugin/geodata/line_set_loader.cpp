@@ -95,7 +95,6 @@ bool LineLayer::Load() {
   ReleaseSegments();
   const bool read = ReadLineSet();
   AllocateVisibleLines();
-  NotePointsInBox();
   pointTexts_.Build(segments, segmentCount);
   return read;
 }

@@ -36,6 +36,30 @@ bool ReadFourDigits(const char* p, std::uint32_t& value) {
   return true;
 }
 
+// An optional minus sign and one to nine digits, the start of both short
+// forms.
+struct SignedDigits {
+  const char* end;  // after the digits; null when there are none or more than nine
+  std::uint32_t value;
+  int count;
+  bool negative;
+};
+[[gnu::always_inline]] inline SignedDigits ReadSignedDigits(const char* p, const char* limit) {
+  const bool negative = p != limit && *p == '-';
+  p += negative ? 1 : 0;
+  const char* const digitsBegin = p;
+  std::uint32_t digits = 0;
+  std::uint32_t digit = 0;
+  while (p != limit && (digit = DigitValue(*p)) < 10) {
+    digits = digits * 10 + digit;
+    if (++p - digitsBegin > kMostDigits) {
+      return {nullptr, 0, 0, negative};
+    }
+  }
+  const auto count = static_cast<int>(p - digitsBegin);
+  return {count > 0 ? p : nullptr, digits, count, negative};
+}
+
 // A number of at most nine digits in all, with an optional minus sign and an
 // optional fraction, starting at `p` before `limit`. Returns the position
 // after it, or null for any other start (a plus sign, a leading point) and
@@ -46,21 +70,15 @@ bool ReadFourDigits(const char* p, std::uint32_t& value) {
 // 32-bit integer, exact as a double, divided once by an exact power of ten,
 // which rounds correctly.
 const char* ReadShortDecimal(const char* p, const char* limit, double& value) {
-  const bool negative = p != limit && *p == '-';
-  p += negative ? 1 : 0;
-  const char* const digitsBegin = p;
-  std::uint32_t digits = 0;
-  std::uint32_t digit = 0;
-  while (p != limit && (digit = DigitValue(*p)) < 10) {
-    digits = digits * 10 + digit;
-    if (++p - digitsBegin > kMostDigits) {
-      return nullptr;
-    }
-  }
-  const auto wholeDigits = static_cast<int>(p - digitsBegin);
-  if (wholeDigits == 0) {
+  const SignedDigits whole = ReadSignedDigits(p, limit);
+  if (whole.end == nullptr) {
     return nullptr;
   }
+  p = whole.end;
+  const bool negative = whole.negative;
+  const int wholeDigits = whole.count;
+  std::uint32_t digits = whole.value;
+  std::uint32_t digit = 0;
   int fractionDigits = 0;
   if (p != limit && *p == '.') {
     ++p;
@@ -87,20 +105,13 @@ const char* ReadShortDecimal(const char* p, const char* limit, double& value) {
 
 // An integer of at most nine digits with an optional minus sign.
 const char* ReadShortInteger(const char* p, const char* limit, std::int64_t& value) {
-  const bool negative = p != limit && *p == '-';
-  p += negative ? 1 : 0;
-  const char* const digitsBegin = p;
-  std::uint32_t digits = 0;
-  std::uint32_t digit = 0;
-  while (p != limit && (digit = DigitValue(*p)) < 10) {
-    digits = digits * 10 + digit;
-    if (++p - digitsBegin > kMostDigits) {
-      return nullptr;
-    }
-  }
-  if (p == digitsBegin) {
+  const SignedDigits whole = ReadSignedDigits(p, limit);
+  if (whole.end == nullptr) {
     return nullptr;
   }
+  p = whole.end;
+  const bool negative = whole.negative;
+  const std::uint32_t digits = whole.value;
   value = negative ? -static_cast<std::int64_t>(digits) : static_cast<std::int64_t>(digits);
   return p;
 }

@@ -1,5 +1,5 @@
 // The trace's form of every point and edge of a line set, worked out once
-// at load.
+// at load, for the polylines a rebuild copies whole.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,8 @@
 // The packed texts of one polyline: for point j, `points[j]` as
 // PackFixed2Point gives it, and for the edge from point j to point j + 1,
 // `slopes[j]` as PackFixed2Slope gives FirstPassSlope of its two points
-// (fixed_format.h, segment_clip.h). Both null when none are held.
+// (fixed_format.h, segment_clip.h). Both null for a polyline that cannot be
+// copied whole (below), or when none are held.
 struct PolylineTexts {
   const std::uint32_t* points;
   const std::uint16_t* slopes;
@@ -22,6 +23,12 @@ struct PolylineTexts {
 // every rebuild. Writing them from these words skips working out their
 // rounded hundredths, and the slope's division, again each time. Costs 6
 // bytes a point.
+//
+// Such a polyline is copied whole only when every point lies within the box
+// its file gives (which is not computed from the points, and which a NaN
+// point fails): a view box holding that box then holds every point. Build
+// notes that for each polyline in the same pass over the points, and a
+// polyline without the note has no texts.
 class PointTexts {
  public:
   PointTexts() = default;
@@ -34,9 +41,9 @@ class PointTexts {
   void Build(const LineSegment* segments, std::uint32_t count);
   void Release();
 
-  // Polyline k's texts.
+  // Polyline k's texts, null when its points do not all lie within its box.
   PolylineTexts Of(std::uint32_t k) const {
-    if (points_ == nullptr) {
+    if (points_ == nullptr || pointsInBox_[k] == 0) {
       return {nullptr, nullptr};
     }
     return {points_ + firstPoint_[k], slopes_ + firstPoint_[k]};
@@ -46,6 +53,7 @@ class PointTexts {
   std::uint32_t* points_ = nullptr;
   std::uint16_t* slopes_ = nullptr;  // one a point: the last of each polyline is no edge's
   std::size_t pointCount_ = 0;
-  std::size_t* firstPoint_ = nullptr;  // for each polyline, where its entries start
+  std::size_t* firstPoint_ = nullptr;    // for each polyline, where its entries start
+  std::uint8_t* pointsInBox_ = nullptr;  // for each polyline, 1 when every point lies within its box
   std::uint32_t polylines_ = 0;
 };

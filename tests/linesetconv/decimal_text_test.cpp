@@ -114,18 +114,24 @@ TEST(ConverterReadDecimal, MatchesStrtodOnNotableTexts) {
   }
 }
 
+// Text of one to `mostPieces` pieces, each picked at random.
+template <std::size_t kPieces>
+std::string TextOfPieces(std::mt19937& random, const char* const (&pieces)[kPieces], int mostPieces) {
+  std::string text;
+  const int length = 1 + static_cast<int>(random() % static_cast<unsigned>(mostPieces));
+  for (int k = 0; k < length; ++k) {
+    text += pieces[random() % kPieces];
+  }
+  return text;
+}
+
 // Random texts built from the pieces numbers are made of.
 TEST(ConverterReadDecimal, MatchesStrtodOnRandomTexts) {
   std::mt19937 random(20240601);
   const char* const pieces[] = {"0", "1",  "5", "9", "00", "123", "999999999", ".",   "e",    "E",    "+",     "-", " ",
                                 "x", "0x", "p", "a", "F",  "inf", "nan",       "e30", "e-30", "e308", "e-320", "\t"};
-  constexpr std::size_t pieceCount = sizeof pieces / sizeof pieces[0];
   for (int i = 0; i < 40000; ++i) {
-    std::string text;
-    const int length = 1 + static_cast<int>(random() % 6);
-    for (int k = 0; k < length; ++k) {
-      text += pieces[random() % pieceCount];
-    }
+    const std::string text = TextOfPieces(random, pieces, 6);
     ASSERT_TRUE(SameDouble(text, ReadDecimal(text), CReference(text)));
   }
 }
@@ -289,13 +295,8 @@ TEST(ConverterReadDecimal, EndsWhereTheCConversionEnds) {
   const char* const pieces[] = {"0",   "1",    "5",   "00",  "123",   "999999999", ".", "e",   "E",
                                 "+",   "-",    " ",   "x",   "0x",    "p",         "a", "inf", "infinity",
                                 "nan", "nan(", "(1)", "e30", "e-320", ",5",        ";", "\t"};
-  constexpr std::size_t pieceCount = sizeof pieces / sizeof pieces[0];
   for (int i = 0; i < 40000; ++i) {
-    std::string text;
-    const int length = 1 + static_cast<int>(random() % 6);
-    for (int k = 0; k < length; ++k) {
-      text += pieces[random() % pieceCount];
-    }
+    const std::string text = TextOfPieces(random, pieces, 6);
     std::size_t consumed = 99;
     ReadDecimal(text, consumed);
     ASSERT_EQ(consumed, CEnd(text)) << "\"" << text << "\"";
@@ -309,13 +310,8 @@ TEST(ConverterReadDecimal, EndsWhereTheCConversionEnds) {
 TEST(ConverterReadShortDecimalAt, AgreesWithTheGeneralReader) {
   std::mt19937 random(32);
   const char* const pieces[] = {"0", "1", "7", "00", "123", "99999", ".", "-", "+", "e", "x", ";", "\n"};
-  constexpr std::size_t pieceCount = sizeof pieces / sizeof pieces[0];
   for (int i = 0; i < 40000; ++i) {
-    std::string text;
-    const int length = 1 + static_cast<int>(random() % 7);
-    for (int k = 0; k < length; ++k) {
-      text += pieces[random() % pieceCount];
-    }
+    const std::string text = TextOfPieces(random, pieces, 7);
     linesetconv::DecimalValue quick{};
     const char* end = linesetconv::ReadShortDecimalAt(text.data(), text.data() + text.size(), quick);
     if (end == nullptr || (end < text.data() + text.size() && (*end == 'e' || *end == 'x'))) {
