@@ -12,8 +12,8 @@
 
 namespace {
 
-LineSetFigures Layout(std::uint32_t polylines, std::uint32_t chunks) {
-  LineSetFigures figures;
+ChunkCounts Layout(std::uint32_t polylines, std::uint32_t chunks) {
+  ChunkCounts figures;
   figures.segmentCount = polylines;
   figures.chunkCount = chunks;
   figures.chunkSize = polylines / chunks;
@@ -110,7 +110,7 @@ TEST(SlowestStepTest, FindsTheChunkAndCellWithTheMostWork) {
       Box(10.0, 40.0, 11.0, 41.0, 7),
       Box(16.0, 40.0, 17.0, 41.0, 7),
   };
-  const LineSetFigures figures = Layout(4, 2);
+  const ChunkCounts figures = Layout(4, 2);
   const RebuildCostModel work;  // one per box test and per clipped edge
   const RebuildStep step = FindSlowestRebuildStep(polylines, figures, work);
   ASSERT_TRUE(step.found);
@@ -179,7 +179,7 @@ TEST(SlowestStepTest, AgreesWithABruteForceScanOfTheCells) {
     const double y = latitude(random);
     polylines.push_back(Box(x, y, x + size(random), y + size(random), points(random)));
   }
-  const LineSetFigures figures = Layout(60, 3);
+  const ChunkCounts figures = Layout(60, 3);
   const RebuildCostModel model = FullModel();
   const RebuildStep step = FindSlowestRebuildStep(polylines, figures, model);
   ASSERT_TRUE(step.found);
