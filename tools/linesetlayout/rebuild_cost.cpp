@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
+#include <map>
 
 namespace {
 
@@ -133,10 +135,11 @@ Best BestOf(const std::vector<double>& values) {
   return best;
 }
 
-// The chunks whose steps can differ in cost: all of them, but for chunk
-// size 0, where every chunk before the last scans nothing and costs what
-// the second costs.
-std::vector<std::uint32_t> ChunksToWeigh(const ChunkCounts& counts) {
+// The chunks whose steps can differ in cost: every chunk that holds some of
+// the `lines` lines, the first that holds none (all those before the last
+// cost the same), and the last; for chunk size 0, chunk 0, the second and
+// the last. Their number follows the lines, not the header's counts.
+std::vector<std::uint32_t> ChunksToWeigh(const ChunkCounts& counts, std::size_t lines) {
   std::vector<std::uint32_t> chunks;
   const std::uint32_t last = counts.chunkCount - 1;
   if (counts.chunkSize == 0) {
@@ -149,11 +152,153 @@ std::vector<std::uint32_t> ChunksToWeigh(const ChunkCounts& counts) {
     }
     return chunks;
   }
-  for (std::uint32_t c = 0; c <= last; ++c) {
+  for (std::uint32_t c = 0; c < last; ++c) {
     chunks.push_back(c);
+    if (std::uint64_t{c} * counts.chunkSize >= lines) {
+      break;
+    }
   }
+  chunks.push_back(last);
   return chunks;
 }
+
+
+// The most of a table's values over a run of rows in one column, and the
+// first row that holds it, from the maxima of blocks of rows.
+class ColumnMaxima {
+ public:
+  ColumnMaxima(const CellTable& table, const std::vector<double>& values)
+      : table_(table), values_(values), height_(table.height()),
+        blocksPerColumn_((height_ + kBlock - 1) / kBlock) {
+    const std::size_t columns = height_ == 0 ? 0 : values.size() / height_;
+    blockMaxima_.assign(columns * blocksPerColumn_, 0.0);
+    for (std::size_t column = 0; column < columns; ++column) {
+      for (std::size_t block = 0; block < blocksPerColumn_; ++block) {
+        const std::size_t first = column * height_ + block * kBlock;
+        const std::size_t past = column * height_ + std::min(height_, (block + 1) * kBlock);
+        blockMaxima_[column * blocksPerColumn_ + block] = *std::max_element(values.begin() + static_cast<std::ptrdiff_t>(first), values.begin() + static_cast<std::ptrdiff_t>(past));
+      }
+    }
+  }
+
+  // Offers `work` plus the most over rows [first, past) of `column` (grid
+  // numbers) to `best`.
+  void Offer(double work, std::int64_t column, std::int64_t first, std::int64_t past, Best& best) const {
+    const std::size_t base = table_.IndexOf(column, table_.firstRow());
+    const std::size_t columnIndex = base / height_;
+    std::size_t row = static_cast<std::size_t>(first - table_.firstRow());
+    const std::size_t end = static_cast<std::size_t>(past - table_.firstRow());
+    bool found = false;
+    double most = 0.0;
+    std::size_t at = 0;
+    const auto take = [&](std::size_t from, std::size_t to) {
+      for (std::size_t r = from; r < to; ++r) {
+        if (!found || values_[base + r] > most) {
+          found = true;
+          most = values_[base + r];
+          at = r;
+        }
+      }
+    };
+    while (row < end) {
+      const std::size_t block = row / kBlock;
+      const std::size_t blockEnd = std::min((block + 1) * kBlock, end);
+      if (row % kBlock == 0 && blockEnd == (block + 1) * kBlock) {
+        const double blockMost = blockMaxima_[columnIndex * blocksPerColumn_ + block];
+        if (!found || blockMost > most) {
+          found = false;
+          take(row, blockEnd);
+          found = true;
+        }
+      } else {
+        take(row, blockEnd);
+      }
+      row = blockEnd;
+    }
+    if (found) {
+      best.Offer(work + most, base + at);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 16;
+  const CellTable& table_;
+  const std::vector<double>& values_;
+  std::size_t height_;
+  std::size_t blocksPerColumn_;
+  std::vector<double> blockMaxima_;
+};
+
+// The cells of one chunk's lines, column by column: the ends of the lines
+// in the current column, with the work that starts or stops at each.
+class ChunkSweep {
+ public:
+  void Run(const std::vector<ScannedLine>& lines, std::size_t begin, std::size_t end, const RebuildCostModel& model,
+           const ColumnMaxima& maxima, Best& best) {
+    events_.clear();
+    for (std::size_t i = begin; i < end && i < lines.size(); ++i) {
+      if (!IsEmpty(lines[i].cells)) {
+        events_.push_back(Event{lines[i].cells.columns.first, i, true});
+        events_.push_back(Event{lines[i].cells.columns.last + 1, i, false});
+      }
+    }
+    std::sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) {
+      return a.column != b.column ? a.column < b.column : a.line < b.line;
+    });
+    ends_.clear();
+    for (std::size_t k = 0; k < events_.size();) {
+      const std::int64_t column = events_[k].column;
+      for (; k < events_.size() && events_[k].column == column; ++k) {
+        const ScannedLine& line = lines[events_[k].line];
+        const double w = model.enteredLineNs + model.clippedEdgeNs * static_cast<double>(line.edges);
+        const bool starts = events_[k].starts;
+        Change(line.cells.rows.first, starts ? w : -w, starts ? 1 : -1, starts);
+        Change(line.cells.rows.last + 1, starts ? -w : w, starts ? -1 : 1, starts);
+      }
+      const std::int64_t next = k < events_.size() ? events_[k].column : column;
+      for (std::int64_t c = column; c < next; ++c) {
+        double work = 0.0;
+        int active = 0;
+        for (auto at = ends_.begin(); at != ends_.end(); ++at) {
+          work += at->second.work;
+          active += at->second.lines;
+          const auto following = std::next(at);
+          if (active > 0 && following != ends_.end()) {
+            maxima.Offer(work, c, at->first, following->first, best);
+          }
+        }
+      }
+    }
+  }
+
+ private:
+  struct Event {
+    std::int64_t column;
+    std::size_t line;
+    bool starts;
+  };
+  // What changes at a row: the work and the count of lines in view from
+  // there on, and how many line ends lie there (the row is dropped, and its
+  // sums with it, when none is left).
+  struct End {
+    double work = 0.0;
+    int lines = 0;
+    int ends = 0;
+  };
+
+  void Change(std::int64_t row, double work, int lines, bool adds) {
+    End& end = ends_[row];
+    end.work += work;
+    end.lines += lines;
+    end.ends += adds ? 1 : -1;
+    if (end.ends == 0) {
+      ends_.erase(row);
+    }
+  }
+
+  std::vector<Event> events_;
+  std::map<std::int64_t, End> ends_;
+};
 
 }  // namespace
 
@@ -201,15 +346,16 @@ StepEstimate EstimateSlowestStep(const std::vector<ScannedLine>& lines, const Ch
   const Best firstStepOnly = BestOf(drawnAndReleased);
 
   // A chunk's own work only adds to those, so its step is the greater of
-  // their worst and the worst of the cells its own lines count for, which
-  // are summed line by line: the chunks' cells together are the lines'.
-  std::vector<double> entered(table.size(), 0.0);
-  std::vector<std::uint32_t> enteredBy(table.size(), 0);  // the chunk + 1 that wrote entered[k]
-  std::vector<std::size_t> touched;
+  // their worst and the worst of the cells its own lines count for. Those
+  // are swept column by column: within a column the chunk's work is the
+  // same over each run of rows between the ends of its lines, so each run
+  // needs only the most the frame costs there besides.
+  const ColumnMaxima drawnMaxima(table, drawn);
+  const ColumnMaxima firstStepMaxima(table, drawnAndReleased);
+  ChunkSweep sweep;
   StepEstimate slowest;
   double worstCost = -1.0;
-  for (const std::uint32_t c : ChunksToWeigh(counts)) {
-    const std::vector<double>& base = c == 0 ? drawnAndReleased : drawn;
+  for (const std::uint32_t c : ChunksToWeigh(counts, lines.size())) {
     Best best = c == 0 ? firstStepOnly : drawnOnly;
     // The lines of chunk c, as ChunkOf deals them: the last chunk also
     // takes whatever lies beyond the others.
@@ -218,30 +364,9 @@ StepEstimate EstimateSlowestStep(const std::vector<ScannedLine>& lines, const Ch
                                   ? lines.size()
                                   : std::min<std::uint64_t>(begin + counts.chunkSize, lines.size());
     if (counts.chunkSize != 0 || c + 1 == counts.chunkCount) {
-      for (std::uint64_t i = begin; i < end; ++i) {
-        const ScannedLine& line = lines[static_cast<std::size_t>(i)];
-        if (IsEmpty(line.cells)) {
-          continue;
-        }
-        const double w = model.enteredLineNs + model.clippedEdgeNs * static_cast<double>(line.edges);
-        for (std::int64_t column = line.cells.columns.first; column <= line.cells.columns.last; ++column) {
-          const std::size_t first = table.IndexOf(column, line.cells.rows.first);
-          const std::size_t past = first + static_cast<std::size_t>(Length(line.cells.rows));
-          for (std::size_t k = first; k < past; ++k) {
-            if (enteredBy[k] != c + 1) {
-              enteredBy[k] = c + 1;
-              entered[k] = 0.0;
-              touched.push_back(k);
-            }
-            entered[k] += w;
-          }
-        }
-      }
+      sweep.Run(lines, static_cast<std::size_t>(begin), static_cast<std::size_t>(end), model,
+                c == 0 ? firstStepMaxima : drawnMaxima, best);
     }
-    for (const std::size_t k : touched) {
-      best.Offer(entered[k] + base[k], k);
-    }
-    touched.clear();
     const double cost = model.stepNs + model.boxTestNs * static_cast<double>(ChunkPolylines(c, counts)) + best.work;
     if (cost > worstCost) {
       worstCost = cost;
