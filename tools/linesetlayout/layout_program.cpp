@@ -238,7 +238,7 @@ int Lay(const Options& options, const RebuildCostModel& model, double budgetMs, 
                                 Number(tried.worstNs / 1e6, 2) + " ms\n";
   }
   if (!chosen) {
-    return run.Fail(input + ": " + error);
+    return run.Fail(error);
   }
   if (layout.meetsNoBudget) {
     run.output.standardError += "linesetlayout: no layout meets the budget of " + request.frameBudgetText +
