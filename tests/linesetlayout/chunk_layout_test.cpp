@@ -62,7 +62,9 @@ std::string ConverterOutput(const std::vector<Line>& lines) {
   return text;
 }
 
-std::vector<Line> Repeated(const Line& line, int times) { return std::vector<Line>(static_cast<std::size_t>(times), line); }
+std::vector<Line> Repeated(const Line& line, int times) {
+  return std::vector<Line>(static_cast<std::size_t>(times), line);
+}
 
 std::string BudgetText(double ms) {
   std::ostringstream text;
@@ -241,8 +243,8 @@ TEST(LayoutFloorTest, ABudgetBelowTheFloorIsRefusedAtOnce) {
       ASSERT_TRUE(laid.ok) << what << ": " << laid.error;
       const double budgetNs = c.budgetMs * 1e6;
       EXPECT_LE(laid.layout.worst.costNs, budgetNs) << what;
-      const Laid fewer = LayOut(crowd, Model(c.step, c.box, 0, 1000, c.released, c.drawn), 1000,
-                                laid.layout.chunks - 1);
+      const Laid fewer =
+          LayOut(crowd, Model(c.step, c.box, 0, 1000, c.released, c.drawn), 1000, laid.layout.chunks - 1);
       EXPECT_GT(fewer.layout.worst.costNs, budgetNs) << what << ": one chunk fewer does not fit";
       continue;
     }
@@ -253,8 +255,8 @@ TEST(LayoutFloorTest, ABudgetBelowTheFloorIsRefusedAtOnce) {
          {"frame budget of " + BudgetText(c.budgetMs) + " ms", std::string("cell at 6 46"), "at least " + floor + " ms",
           "drawing the edges in view " + std::string(c.drawnMs) + " ms",
           "releasing the copies of the rebuild before " + std::string(c.releasedMs) + " ms",
-          "the step and a box test " + std::string(c.fixedMs) + " ms",
-          "larger --frame-budget (over " + floor + " ms)", std::string("coarser")}) {
+          "the step and a box test " + std::string(c.fixedMs) + " ms", "larger --frame-budget (over " + floor + " ms)",
+          std::string("coarser")}) {
       EXPECT_NE(laid.error.find(part), std::string::npos) << what << ": says '" << part << "': " << laid.error;
     }
   }
@@ -382,10 +384,10 @@ TEST(InterleavingTest, EachChunkHoldsAnEvenShareOfEveryArea) {
 
 TEST(InterleavingTest, RanksFollowTheOneDegreeCellsRowByRowFromTheSouthWest) {
   const std::vector<PolylineRecord> polylines = {
-      {10.2, 50.2, 10.4, 50.4, 2},    // cell (190, 140)
+      {10.2, 50.2, 10.4, 50.4, 2},      // cell (190, 140)
       {-70.5, -50.5, -70.1, -50.1, 2},  // cell (109, 39): the most southern row first
-      {10.6, 50.1, 10.8, 50.3, 2},    // (190, 140) again: after the first, in input order
-      {5.0, 50.0, 5.5, 50.5, 2},      // (185, 140): west of them in the same row
+      {10.6, 50.1, 10.8, 50.3, 2},      // (190, 140) again: after the first, in input order
+      {5.0, 50.0, 5.5, 50.5, 2},        // (185, 140): west of them in the same row
       {200.0, 100.0, 200.0, 100.0, 1},  // off the globe: the north-east cell
   };
   EXPECT_EQ(SpatialRanks(polylines), (std::vector<std::uint32_t>{2, 0, 3, 1, 4}));
@@ -432,8 +434,8 @@ TEST(EvenOutTest, AnEmptySetIsOneChunkOfNothing) {
 // twelve polylines in three clusters, of different lengths, laid out in 1,
 // 3 and 4 chunks (no cuts), weighed again from the file's own headers.
 TEST(EstimateOfTheFileTest, TheWrittenFileCostsWhatTheLayoutEstimated) {
-  const std::vector<Line> clusters = {{-5.3, 50.1, 7}, {-4.8, 50.3, 3}, {-5.0, 49.9, 12}, {-4.2, 50.6, 1},
-                                      {-3.9, 50.0, 5}, {-4.4, 49.5, 9}, {2.0, 51.0, 4},   {2.6, 51.2, 2},
+  const std::vector<Line> clusters = {{-5.3, 50.1, 7}, {-4.8, 50.3, 3},    {-5.0, 49.9, 12},  {-4.2, 50.6, 1},
+                                      {-3.9, 50.0, 5}, {-4.4, 49.5, 9},    {2.0, 51.0, 4},    {2.6, 51.2, 2},
                                       {3.1, 50.8, 6},  {150.5, -33.9, 10}, {151.2, -33.1, 3}, {151.0, -34.4, 8}};
   const RebuildCostModel model = Model(28, 0.874, 35, 24, 6, 5.24);
   for (const std::uint32_t chunks : {1U, 3U, 4U}) {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "temp_folder.h"
 #include "cost_model.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -98,9 +98,9 @@ TEST(CostModelTest, TheBuiltInModelIsTheDataScriptsModel) {
   ASSERT_TRUE(ReadCostModel(DefaultCostModelPath(), fromFile, error)) << error;
   const RebuildCostModel builtIn = BuiltInCostModel();
   const double RebuildCostModel::*constants[] = {
-      &RebuildCostModel::viewHalfWidthDeg, &RebuildCostModel::gridCellDeg,    &RebuildCostModel::stepNs,
-      &RebuildCostModel::boxTestNs,        &RebuildCostModel::enteredLineNs,  &RebuildCostModel::releasedLineNs,
-      &RebuildCostModel::clippedEdgeNs,    &RebuildCostModel::drawnEdgeNs,    &RebuildCostModel::frameBudgetMs,
+      &RebuildCostModel::viewHalfWidthDeg, &RebuildCostModel::gridCellDeg,   &RebuildCostModel::stepNs,
+      &RebuildCostModel::boxTestNs,        &RebuildCostModel::enteredLineNs, &RebuildCostModel::releasedLineNs,
+      &RebuildCostModel::clippedEdgeNs,    &RebuildCostModel::drawnEdgeNs,   &RebuildCostModel::frameBudgetMs,
   };
   for (const auto constant : constants) {
     EXPECT_EQ(builtIn.*constant, fromFile.*constant);

@@ -63,8 +63,8 @@ TEST(LayoutProgramTest, WritesTheFileAndAKeyValueReport) {
 TEST(LayoutProgramTest, ForcedChunksAndAReportFile) {
   const tolvern_test::TempFolder folder;
   const std::string input = folder.Write("set.txt", kTwoPolylines);
-  const Ran ran = RunLayout({"--threshold=30", "--frame-budget=4", "--chunks=2", "--report", folder / "report.txt", input,
-                       folder / "set.dat"});
+  const Ran ran = RunLayout({"--threshold=30", "--frame-budget=4", "--chunks=2", "--report", folder / "report.txt",
+                             input, folder / "set.dat"});
   ASSERT_EQ(ran.status, kLayoutDone) << ran.output.standardError;
   EXPECT_NE(Contents(folder / "report.txt").find("chunks=2\nchunk-size=1\n"), std::string::npos);
   EXPECT_EQ(Contents(folder / "set.dat").substr(0, 7), "2 2 30\n");
@@ -129,8 +129,8 @@ TEST(LayoutProgramTest, BadInputFailsNamingTheLineAndLeavesTheOutputAlone) {
   EXPECT_NE(missing.output.standardError.find("cannot read the converter output " + (folder / "none.txt")),
             std::string::npos);
   const std::string input = folder.Write("set.txt", kTwoPolylines);
-  const Ran noModel = RunLayout({"--cost-model", folder / "none", "--threshold", "30", "--frame-budget", "4", input,
-                           folder / "set.dat"});
+  const Ran noModel = RunLayout(
+      {"--cost-model", folder / "none", "--threshold", "30", "--frame-budget", "4", input, folder / "set.dat"});
   EXPECT_EQ(noModel.status, kLayoutFailed);
   EXPECT_NE(noModel.output.standardError.find("the cost model " + (folder / "none") + ": cannot open it"),
             std::string::npos);
@@ -148,9 +148,10 @@ TEST(LayoutProgramTest, ABudgetNoLayoutMeetsNamesWhatToChange) {
 
 TEST(LayoutProgramTest, DefaultResolutionIsTheFinestThatFits) {
   const tolvern_test::TempFolder folder;
-  const std::string model = folder.Write("cost.txt",
-                                         "VIEW_HALF_WIDTH_DEG=4\nGRID_CELL_DEG=0.5\nSTEP_NS=0\nBOX_TEST_NS=0\n"
-                                         "ENTERED_LINE_NS=0\nRELEASED_LINE_NS=0\nCLIPPED_EDGE_NS=1000\nDRAWN_EDGE_NS=0\n");
+  const std::string model =
+      folder.Write("cost.txt",
+                   "VIEW_HALF_WIDTH_DEG=4\nGRID_CELL_DEG=0.5\nSTEP_NS=0\nBOX_TEST_NS=0\n"
+                   "ENTERED_LINE_NS=0\nRELEASED_LINE_NS=0\nCLIPPED_EDGE_NS=1000\nDRAWN_EDGE_NS=0\n");
   // Edges in view of both layers, a microsecond each: c 0.3 ms, l 1 ms,
   // i 3 ms, h 5 ms (one layer only: the sum of both counts).
   const std::string table = folder.Write("work.txt",
@@ -187,7 +188,7 @@ TEST(LayoutProgramTest, DefaultResolutionIsTheFinestThatFits) {
 
 TEST(LayoutProgramTest, DefaultResolutionOfTheWorldTable) {
   const Ran ran = RunLayout({"--default-resolution", "--frame-budget", "4",
-                       std::string(TOLVERN_SOURCE_DIR) + "/scripts/lib/world-view-work.txt"});
+                             std::string(TOLVERN_SOURCE_DIR) + "/scripts/lib/world-view-work.txt"});
   EXPECT_EQ(ran.status, kLayoutDone) << ran.output.standardError;
   EXPECT_EQ(ran.output.standardOutput.size(), 2U);
 }

@@ -46,9 +46,9 @@ struct TriedCount {
 struct ChunkLayout {
   std::uint32_t chunks = 1;
   std::uint32_t chunkSize = 0;
-  std::vector<Piece> pieces;  // in file order
-  StepEstimate worst;          // the estimate of the layout chosen
-  StepEstimate oneChunk;       // the estimate of the whole set in one chunk
+  std::vector<Piece> pieces;        // in file order
+  StepEstimate worst;               // the estimate of the layout chosen
+  StepEstimate oneChunk;            // the estimate of the whole set in one chunk
   std::uint64_t oneChunkLines = 0;  // polylines and edges in view at its worst cell
   std::uint64_t oneChunkEdges = 0;
   std::vector<TriedCount> tried;  // the counts the search estimated, in order

@@ -65,8 +65,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
     const char* name;
     std::optional<std::string> Options::*value;
   } valued[] = {
-      {"--cost-model", &Options::costModel}, {"--threshold", &Options::threshold},
-      {"--frame-budget", &Options::frameBudget}, {"--chunks", &Options::chunks},
+      {"--cost-model", &Options::costModel},
+      {"--threshold", &Options::threshold},
+      {"--frame-budget", &Options::frameBudget},
+      {"--chunks", &Options::chunks},
       {"--report", &Options::report},
   };
   bool onlyFiles = false;

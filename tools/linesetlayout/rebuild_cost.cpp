@@ -162,21 +162,20 @@ std::vector<std::uint32_t> ChunksToWeigh(const ChunkCounts& counts, std::size_t 
   return chunks;
 }
 
-
 // The most of a table's values over a run of rows in one column, and the
 // first row that holds it, from the maxima of blocks of rows.
 class ColumnMaxima {
  public:
   ColumnMaxima(const CellTable& table, const std::vector<double>& values)
-      : table_(table), values_(values), height_(table.height()),
-        blocksPerColumn_((height_ + kBlock - 1) / kBlock) {
+      : table_(table), values_(values), height_(table.height()), blocksPerColumn_((height_ + kBlock - 1) / kBlock) {
     const std::size_t columns = height_ == 0 ? 0 : values.size() / height_;
     blockMaxima_.assign(columns * blocksPerColumn_, 0.0);
     for (std::size_t column = 0; column < columns; ++column) {
       for (std::size_t block = 0; block < blocksPerColumn_; ++block) {
         const std::size_t first = column * height_ + block * kBlock;
         const std::size_t past = column * height_ + std::min(height_, (block + 1) * kBlock);
-        blockMaxima_[column * blocksPerColumn_ + block] = *std::max_element(values.begin() + static_cast<std::ptrdiff_t>(first), values.begin() + static_cast<std::ptrdiff_t>(past));
+        blockMaxima_[column * blocksPerColumn_ + block] = *std::max_element(
+            values.begin() + static_cast<std::ptrdiff_t>(first), values.begin() + static_cast<std::ptrdiff_t>(past));
       }
     }
   }
@@ -331,7 +330,7 @@ double CellLatitude(std::int64_t row, const RebuildCostModel& model) {
 }
 
 StepEstimate EstimateSlowestStep(const std::vector<ScannedLine>& lines, const ChunkCounts& counts,
-                                const RebuildCostModel& model) {
+                                 const RebuildCostModel& model) {
   const CellTable table(lines);
   // What every frame of a rebuild draws in view of each cell, and what the
   // step of chunk 0 releases besides: outside a chunk's own cells, all that
@@ -360,9 +359,8 @@ StepEstimate EstimateSlowestStep(const std::vector<ScannedLine>& lines, const Ch
     // The lines of chunk c, as ChunkOf deals them: the last chunk also
     // takes whatever lies beyond the others.
     const std::uint64_t begin = std::min<std::uint64_t>(std::uint64_t{c} * counts.chunkSize, lines.size());
-    const std::uint64_t end = c + 1 == counts.chunkCount
-                                  ? lines.size()
-                                  : std::min<std::uint64_t>(begin + counts.chunkSize, lines.size());
+    const std::uint64_t end =
+        c + 1 == counts.chunkCount ? lines.size() : std::min<std::uint64_t>(begin + counts.chunkSize, lines.size());
     if (counts.chunkSize != 0 || c + 1 == counts.chunkCount) {
       sweep.Run(lines, static_cast<std::size_t>(begin), static_cast<std::size_t>(end), model,
                 c == 0 ? firstStepMaxima : drawnMaxima, best);

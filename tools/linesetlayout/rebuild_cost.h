@@ -89,7 +89,7 @@ struct StepEstimate {
 // lines, the cells each counts for and the cells of the grid, not with the
 // chunks times the cells.
 StepEstimate EstimateSlowestStep(const std::vector<ScannedLine>& lines, const ChunkCounts& counts,
-                                const RebuildCostModel& model);
+                                 const RebuildCostModel& model);
 
 // What no chunk count lowers: the drawing of every edge in view and the
 // release of every copy in view, at the cell where the two cost most
