@@ -104,7 +104,7 @@ TEST(LayoutProgramTest, BadInputFailsNamingTheLineAndLeavesTheOutputAlone) {
       // clang-format off
       {"", "line 1: the first line is not a polyline count"},
       {"x\n", "line 1: the first line is not a polyline count"},
-      {"1\n0 1 2 3\n", "line 2: expected a polyline header"},
+      {"1\n0 1 2 3\r\n", "line 2: expected a polyline header 'number minX minY maxX maxY count', got '0 1 2 3' ("},
       {"1\n0 1 2 3 4 2\n1 2\n", "line 2: the polyline announces 2 points, but the file ends after 1"},
       {"1\n0 1 2 3 4 2\n1 2\n1,5 2\n", "line 4: expected a point 'x y' (point 2 of 2 of the polyline at line 2)"},
       {"1\n0 1 2 3 4 1\n1 nan\n", "line 3: expected a point"},

@@ -47,7 +47,11 @@ bool ReadCount(std::string_view field, std::uint32_t& value) {
 
 std::string At(std::size_t lineNumber) { return "line " + std::to_string(lineNumber) + ": "; }
 
+// The line as it reads, without its line end.
 std::string Quoted(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
   constexpr std::size_t kShown = 60;
   return "'" + std::string(text.substr(0, kShown)) + (text.size() > kShown ? "...'" : "'");
 }
