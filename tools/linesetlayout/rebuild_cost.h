@@ -85,9 +85,9 @@ struct StepEstimate {
 };
 
 // The lines are the file's, in file order; the box tests of each step
-// follow the counts. Time and memory grow with the
-// lines, the cells each counts for and the cells of the grid, not with the
-// chunks times the cells.
+// follow the counts. Time grows with the lines, the columns each spans and
+// the cells of the grid, not with the chunks times the cells, nor with
+// chunks the header announces beyond the lines.
 StepEstimate EstimateSlowestStep(const std::vector<ScannedLine>& lines, const ChunkCounts& counts,
                                  const RebuildCostModel& model);
 
