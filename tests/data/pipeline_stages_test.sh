@@ -2,7 +2,7 @@
 # The awk stages of scripts/make-data on small hand-made inputs: GMT's
 # multi-segment text (or a user's converter input) to converter input, a
 # user's polyline files to converter input, and the line-set check. The
-# chunk layout has its own test, chunk_layout_test.sh.
+# chunk layout has its own tests, in linesetlayout_test.
 # Usage: pipeline_stages_test.sh <source dir>
 set -uo pipefail
 export LC_ALL=C
