@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "scenario_track.h"
+
 namespace tolvern_host {
 
 namespace {
@@ -38,13 +40,15 @@ FlightResult FlyScenario(HostStandIn& host, const EntryPoints& entry, const RunO
     options.afterInit(host);
   }
 
+  const ScenarioTrack track(scenario);
   std::unique_ptr<HostCanvas> canvas;
   const double frameSeconds = 1.0 / scenario.framesPerSecond;
   for (std::int32_t frame = 0; frame < scenario.frameCount; ++frame) {
-    double seconds = scenario.SecondsAt(frame);
-    host.setOwnPosition(scenario.PositionAt(seconds));
+    const double seconds = scenario.SecondsAt(frame);
+    const GeoDegrees own = track.PositionAt(seconds);
+    host.setOwnPosition(own);
     std::vector<HostObject> objects;
-    for (const GeoDegrees& position : scenario.TrafficAt(seconds)) {
+    for (const GeoDegrees& position : track.TrafficAt(seconds, own)) {
       objects.push_back(HostObject{position});
     }
     host.setObjects(std::move(objects));
