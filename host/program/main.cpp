@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "option_checks.h"
 #include "platform.h"
+#include "plugin_module.h"
 #include "program_guard.h"
 #include "scenario_runner.h"
 #include "world_data_check.h"
@@ -26,11 +27,6 @@ constexpr int kExitNotLoaded = 3;
 // "1 frame", "2 frames".
 std::string Counted(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-std::string DefaultPluginPath() {
-  std::string folder = ExecutableDirectory();
-  return folder.empty() ? std::string(PluginFileName()) : folder + "/" + PluginFileName();
 }
 
 // One scenario from parsed options; the exit code the program would give.
