@@ -67,7 +67,7 @@ struct ServiceBodies {
       if (canvas->pixels != nullptr && canvas->pitch >= canvas->width) {
         for (std::int32_t y = 0; y < frame.image.height; ++y) {
           for (std::int32_t x = 0; x < frame.image.width; ++x) {
-            frame.image.set(x, y,
+            frame.image.Set(x, y,
                             canvas->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas->pitch) +
                                            static_cast<std::size_t>(x)]);
           }
