@@ -29,7 +29,9 @@ TEST(LongFlight, KeepsNoCallLogUnlessAskedFor) {
   HostStandIn* flown = nullptr;
   std::size_t mostRecords = 0;
   options.afterInit = [&flown](HostStandIn& host) { flown = &host; };
-  options.progress = [&](std::int32_t, std::int32_t) { mostRecords = std::max(mostRecords, flown->log().size()); };
+  options.progress = [&](std::int32_t, std::int32_t) {
+    mostRecords = std::max(mostRecords, flown->calls().records().size());
+  };
   RunResult result = RunScenario(options);
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_EQ(result.framesDrawn, 40);
@@ -71,7 +73,9 @@ TEST(LongFlight, ALogFileIsWrittenInFullWithoutKeepingTheLog) {
 TEST(StandInFailures, AFailureInsideAServiceFailsTheRun) {
   RunOptions options = ShortFlight(3);
   // Replaces the outputs' sink: every presented frame now fails in the host.
-  options.afterInit = [](HostStandIn& host) { host.onPresent([](const PresentedFrame&) { throw std::bad_alloc(); }); };
+  options.afterInit = [](HostStandIn& host) {
+    host.presented().SetSink([](const PresentedFrame&) { throw std::bad_alloc(); });
+  };
   RunResult result = RunScenario(options);
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(result.standInFault);
