@@ -1,7 +1,6 @@
 // For GoogleTest programs that run plug-in code against the stand-in: a
 // check that the host saw nothing a real host would object to, and a
-// fixture that makes that check after every test. Include it only from
-// test code (it needs gtest).
+// fixture that makes that check after every test.
 #pragma once
 
 #include <gtest/gtest.h>
