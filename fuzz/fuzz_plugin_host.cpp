@@ -52,6 +52,7 @@ using host_abi::ServiceSlot;
 using tolvern_host::GeoDegrees;
 using tolvern_host::HostCanvas;
 using tolvern_host::HostObject;
+using tolvern_host::HostRecords;
 using tolvern_host::HostStandIn;
 
 constexpr std::int32_t kReferenceNumber = 7;
