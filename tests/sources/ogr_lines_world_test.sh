@@ -150,6 +150,19 @@ for feature in "0: left out 1 points" "1: left out 1 points" "2: left out 2 poin
         fail "coordinates off the globe: source and feature $feature named" "$(cat "$work/err")"
 done
 
+# The same in a source to be reprojected (web-map metres), where a huge
+# coordinate once kept the reprojection itself busy for ever.
+cat >"$work/hostile-metres.geojson" <<'JSON'
+{"type":"FeatureCollection","crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::3857"}},
+ "features":[{"type":"Feature","properties":{},"geometry":{"type":"LineString","coordinates":
+  [[0,0],[Infinity,10],[100000,100000],[200000,200000],[1e30,5],[300000,300000],[400000,400000]]}}]}
+JSON
+run "$work/hostile-metres.geojson"
+[[ $status == 0 && $(grep -c '^#' "$work/out") == 2 && $(grep -c ';' "$work/out") == 4 ]] ||
+    fail "coordinates off the globe in metres: two polylines of two points (exit $status)" "$(cat "$work/out" "$work/err")"
+grep -q "layer 'hostile-metres' feature 0: left out 2 points" "$work/err" ||
+    fail "coordinates off the globe in metres: feature named" "$(cat "$work/err")"
+
 # Every line of nested collections: 20 levels deep, one line string at each
 # level and one more at the bottom, 21 polylines in the order of the source.
 nested='{"type":"LineString","coordinates":[[0,1],[0,2]]}'
