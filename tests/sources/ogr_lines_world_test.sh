@@ -175,13 +175,14 @@ expect "collection 20 levels deep" \
     "$work/nested.geojson"
 
 # Awkward names, taken as data: a file whose name holds a quote, a newline,
-# or starts with a dash (after "--"), or looks like an option; a layer
+# a byte that is not UTF-8, or starts with a dash (after "--"), or looks
+# like an option; a layer
 # whose name holds all of these, by --source-layer, and the layers of a
 # GeoPackage named like SQL (it takes neither a newline nor a leading dash).
 short_line=$'# 1\n1.000000;2.000000\n3.000000;4.000000'
 odd_layer=$'-odd "layer"\nname'
 source_of "$work/plain.geojson" '{"type":"LineString","coordinates":[[1,2],[3,4]]}'
-for name in 'a"quote.geojson' $'new\nline.geojson' '-dash.geojson' '--help' "it's.geojson"; do
+for name in 'a"quote.geojson' $'new\nline.geojson' '-dash.geojson' '--help' "it's.geojson" $'not\xffutf-8.geojson'; do
     cp "$work/plain.geojson" "$work/$name"
     (cd "$work" && timeout 30 "$ogr_lines" -- "$name" >"$work/out" 2>"$work/err") ||
         fail "file named ${name@Q}: read" "$(cat "$work/err")"
