@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/lib/ogr-lines on small sources written here: GeoJSON inline, made
 # into a Shapefile and a GeoPackage with ogr2ogr. Exit code 77 (skipped)
-# where gdal-bin is not installed.
+# where gdal-bin or its Python bindings are not installed.
 # Usage: ogr_lines_test.sh <source dir>
 set -uo pipefail
 export LC_ALL=C
@@ -10,6 +10,10 @@ ogr_lines=$1/scripts/lib/ogr-lines
 
 if ! command -v ogr2ogr >/dev/null 2>&1; then
     echo "ogr2ogr (gdal-bin) not installed: skipped"
+    exit 77
+fi
+if ! python3 -c 'import osgeo' 2>/dev/null && ! /usr/bin/python3 -c 'import osgeo' 2>/dev/null; then
+    echo "GDAL's Python bindings (python3-gdal) not installed: skipped"
     exit 77
 fi
 
