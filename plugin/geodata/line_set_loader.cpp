@@ -5,7 +5,8 @@
 // degrees; pointCount) followed by pointCount point lines (x = longitude,
 // y = latitude, degrees). Field rules are in field_reader.h, line pieces in
 // line_pieces.h; the converter's common form is read in one pass by
-// one_pass_reader.h.
+// one_pass_reader.h. A UTF-8 byte-order mark before the first line is
+// skipped (byte_order_mark.h).
 //
 // The counts are not trusted: no record and no point is kept beyond the
 // lines the rest of the file holds plus kTruncationAllowance, so a short
@@ -23,6 +24,7 @@
 #include <cstring>
 
 #include "geodata/block_reader.h"
+#include "geodata/byte_order_mark.h"
 #include "geodata/field_reader.h"
 #include "geodata/geo_alloc.h"
 #include "geodata/line_layer.h"
@@ -52,6 +54,9 @@ class TextCursor {
  public:
   explicit TextCursor(BlockReader& blocks) : blocks_(blocks) {
     position_ = blocks.begin();
+    if (StartsWithByteOrderMark(position_, blocks.end())) {
+      position_ += kByteOrderMarkBytes;
+    }
     Follow();
   }
 
