@@ -1,6 +1,7 @@
 #include "geodata/one_pass_reader.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "geodata/field_reader.h"
@@ -69,7 +70,7 @@ struct SignedDigits {
 // The value is the one ReadDecimalField gives: the digits gathered in a
 // 32-bit integer, exact as a double, divided once by an exact power of ten,
 // which rounds correctly.
-const char* ReadShortDecimal(const char* p, const char* limit, double& value) {
+const char* ReadNineDigitDecimal(const char* p, const char* limit, double& value) {
   const SignedDigits whole = ReadSignedDigits(p, limit);
   if (whole.end == nullptr) {
     return nullptr;
@@ -101,6 +102,51 @@ const char* ReadShortDecimal(const char* p, const char* limit, double& value) {
   const double magnitude = static_cast<double>(static_cast<std::int32_t>(digits)) / kPowersOfTen[fractionDigits];
   value = negative ? -magnitude : magnitude;
   return p;
+}
+
+// Bytes the converter's form can take from the start of a number to the
+// character after it: a sign, three whole digits, the point, six decimals.
+constexpr std::ptrdiff_t kConverterFormReach = 12;
+
+// The converter's own form, an optional minus sign, one to three whole
+// digits and exactly six decimals ("-5.123456"), read with no loop: the
+// decimals as one word of four digits and two more. Any other start, and
+// any number within kConverterFormReach of `limit`, goes to
+// ReadNineDigitDecimal, whose value and end this gives on every number it
+// takes itself.
+[[gnu::always_inline]] inline const char* ReadConverterFormDecimal(const char* start, const char* limit,
+                                                                   double& value) {
+  if (limit - start < kConverterFormReach) {
+    return ReadNineDigitDecimal(start, limit, value);
+  }
+  const bool negative = *start == '-';
+  const char* const p = start + (negative ? 1 : 0);
+  const std::uint32_t d0 = DigitValue(p[0]);
+  const std::uint32_t d1 = DigitValue(p[1]);
+  const std::uint32_t d2 = DigitValue(p[2]);
+  std::uint32_t whole = d0;
+  const char* point = p + 1;
+  if (d1 < 10) {
+    whole = whole * 10 + d1;
+    ++point;
+    if (d2 < 10) {
+      whole = whole * 10 + d2;
+      ++point;
+    }
+  }
+  std::uint32_t four = 0;
+  if (d0 >= 10 || *point != '.' || !ReadFourDigits(point + 1, four)) {
+    return ReadNineDigitDecimal(start, limit, value);
+  }
+  const std::uint32_t d4 = DigitValue(point[5]);
+  const std::uint32_t d5 = DigitValue(point[6]);
+  if (d4 >= 10 || d5 >= 10 || DigitValue(point[7]) < 10) {
+    return ReadNineDigitDecimal(start, limit, value);
+  }
+  const std::uint32_t digits = whole * 1000000 + four * 100 + d4 * 10 + d5;
+  const double magnitude = static_cast<double>(static_cast<std::int32_t>(digits)) / kPowersOfTen[6];
+  value = negative ? -magnitude : magnitude;
+  return point + 7;
 }
 
 // An integer of at most nine digits with an optional minus sign.
@@ -158,7 +204,7 @@ std::int64_t OnePassFieldCursor::NextInteger() {
 
 double OnePassFieldCursor::NextDecimal() {
   return NextNumber<double>(
-      [](const char* p, const char* limit, double& value) { return ReadShortDecimal(p, limit, value); },
+      [](const char* p, const char* limit, double& value) { return ReadConverterFormDecimal(p, limit, value); },
       [](const char* begin, const char* end) { return ReadDecimalField(begin, end); });
 }
 
@@ -176,12 +222,12 @@ bool OnePassFieldCursor::NextGeneralField(const char* from, const char*& fieldBe
 const char* ReadPointLine(const char* begin, const char* end, double& x, double& y) {
   const std::size_t left = static_cast<std::size_t>(end - begin);
   const char* const limit = begin + (left < kLinePieceChars ? left : kLinePieceChars);
-  const char* p = ReadShortDecimal(begin, limit, x);
+  const char* p = ReadConverterFormDecimal(begin, limit, x);
   if (p != nullptr && p != limit && *p == ' ') {
     while (p != limit && *p == ' ') {
       ++p;
     }
-    p = ReadShortDecimal(p, limit, y);
+    p = ReadConverterFormDecimal(p, limit, y);
     if (p != nullptr) {
       if (p != limit && *p == '\n') {
         return p + 1;

@@ -3,7 +3,8 @@
 // digits, fields separated by spaces, lines ending in a line feed. Each
 // number is read where it starts and its field ends where the number does;
 // the general readers (field_reader.h, line_pieces.h) walk a field to find
-// its end and then read it again. Every other form goes to those readers, so
+// its end and then read it again. The converter's own "%.6f" form is read
+// with no loop over its digits. Every other form goes to those readers, so
 // the results are always theirs.
 #pragma once
 
