@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "geodata/converter_form.h"
+
 namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t{128} << 10;
@@ -43,7 +45,9 @@ class Blocks {
   }
 
   int descriptor_;
-  char buffer_[kBlockBytes];
+  // Zeros past the text, so that a number at the end can be read as if
+  // more text followed.
+  char buffer_[kBlockBytes + converter_form::kReach] = {};
   const char* position_ = buffer_;
   char* end_ = buffer_;
   bool atEnd_ = false;
@@ -51,9 +55,13 @@ class Blocks {
 
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
-// "-5.123456" or "12": the digits gathered as one integer, divided once by
-// the power of ten of its decimals. Returns the character after the number.
+// "-5.123456" or "12": the converter's form as the loader reads it, else the
+// digits gathered as one integer, divided once by the power of ten of its
+// decimals. Returns the character after the number.
 const char* Number(const char* p, double& value) {
+  if (const char* after = converter_form::ReadDecimal(p, value)) {
+    return after;
+  }
   const bool negative = *p == '-';
   p += negative ? 1 : 0;
   std::uint32_t digits = 0;

@@ -1,7 +1,8 @@
 // The least work any loader of a line-set file does, to set the loader's
 // figures against: the file read in 128 KiB blocks and each number parsed
-// into the same records, trusting the text (the converter's form only, no
-// field rules, no caps on the counts, no texts for the trace).
+// into the same records, trusting the text (the converter's form only, read
+// as the loader reads it; no field rules, no caps on the counts, no texts
+// for the trace).
 #pragma once
 
 #include <cstddef>
