@@ -80,6 +80,19 @@ if run "$work/bering" --resolution l --region 160/200/55/70 --chunks 3 --rivers-
     grep -q '^-180.000000 ' "$work/bering/world_coast.dat" || fail "Bering Strait coast: lines reach -180"
     grep -q '^180.000000 ' "$work/bering/world_coast.dat" ||
         fail "Bering Strait coast: lines reach 180"
+    # The coast near 180 is written a second time beyond it, polylines that
+    # start within the widest view box's reach (4 degrees) and span at most
+    # --max-span (2 degrees), so no point lies beyond 186.
+    awk 'NR > 1 && NF == 2 && $1 > 180 { found = 1 } END { exit !found }' "$work/bering/world_coast.dat" ||
+        fail "Bering Strait coast: the coast east of -180 again beyond 180"
+    awk 'NR > 1 && NF == 2 && $1 < -180 { found = 1 } END { exit !found }' "$work/bering/world_coast.dat" ||
+        fail "Bering Strait coast: the coast west of 180 again beyond -180"
+    awk 'NR > 1 && NF == 2 && ($1 > 186 || $1 < -186) { print; exit 1 }' "$work/bering/world_coast.dat" >"$work/far" ||
+        fail "Bering Strait coast: no copy beyond the widest view box" "$(cat "$work/far")"
+    grep -q 'coast: [0-9]* polylines within 4 degrees of the antimeridian written again' "$work/stderr" ||
+        fail "Bering Strait: make-data says it copies the lines near 180" "$(cat "$work/stderr")"
+    grep -q 'note: with 3 chunks .* a zoom during a rebuild leaves lines drawn for the wider box' "$work/stderr" ||
+        fail "Bering Strait: make-data notes what a zoom does with several chunks" "$(cat "$work/stderr")"
     grep -q '^world_coast.dat: [0-9]* polylines in 3 chunks of [0-9]*, interleaved; estimated slowest step' "$work/stdout" ||
         fail "the chosen layout and its estimate are printed" "$(cat "$work/stdout")"
 else

@@ -98,6 +98,35 @@ expect_cut "a user's line is cut by max_points, max_span and the antimeridian" "
     "#\n170;1\n171;1\n172;1\n179;1\n-179;1\n" \
     "# 0\n170.000000;1.000000\n171.000000;1.000000\n172.000000;1.000000\n# 1\n172.000000;1.000000\n179.000000;1.000000\n180.000000;1.000000\n# 2\n-180.000000;1.000000\n-179.000000;1.000000"
 
+# ---- antimeridian-copies.awk ------------------------------------------------
+
+# expect_copies <case> <converter input> <expected output>
+expect_copies() {
+    local actual
+    actual=$(printf '%b' "$2" | awk -v reach=4 -v stats="$work/copies" -f "$lib/antimeridian-copies.awk")
+    [[ $actual == "$(printf '%b' "$3")" ]] || fail "antimeridian-copies: $1" "expected:
+$(printf '%b' "$3")
+got:
+$actual"
+}
+expect_copies "a polyline far from 180 is written once" \
+    "# 0\n10.5;1.5\n11;2\n" "# 0\n10.5;1.5\n11;2"
+expect_copies "one east of -180 again at +360, one west of 180 again at -360, after the originals" \
+    "# 0\n-179.5;65.5\n-178.25;66\n# 1\n10;10\n11;11\n# 0\n177;-17.8\n180;-18\n" \
+    "# 0\n-179.5;65.5\n-178.25;66\n# 1\n10;10\n11;11\n# 0\n177;-17.8\n180;-18\n# 3\n180.500000;65.5\n181.750000;66\n# 4\n-183.000000;-17.8\n-180.000000;-18"
+expect_copies "a polyline reaching the reach exactly is copied, one short of it not" \
+    "# 0\n-177;1\n-176;1\n# 1\n175;1\n175.999999;1\n" \
+    "# 0\n-177;1\n-176;1\n# 1\n175;1\n175.999999;1\n# 2\n183.000000;1\n184.000000;1"
+[[ $(cat "$work/copies") == 1 ]] || fail "antimeridian-copies: the stats file holds the count of copies" "$(cat "$work/copies")"
+
+# The reach make-data copies within is the plug-in's widest view box.
+widest=$(sed -n 's/.*kWidestRange = \([0-9.]*\);.*/\1/p' "$1/plugin/display/map_window.h")
+per_range=$(sed -n 's/.*kViewBoxReach = \([0-9.]*\);.*/\1/p' "$1/plugin/display/map_frame.h")
+copied=$(sed -n 's/^antimeridian_reach=//p' "$1/scripts/make-data")
+awk -v a="$widest" -v b="$per_range" -v r="$copied" 'BEGIN { exit !(a * b == r && r > 0) }' ||
+    fail "make-data's antimeridian reach is the widest range times the view box reach" \
+        "kWidestRange '$widest' x kViewBoxReach '$per_range' against antimeridian_reach '$copied'"
+
 # ---- user-lines.awk -------------------------------------------------------
 
 # expect_user_lines <case> <file content> <expected converter input>
