@@ -278,6 +278,57 @@ rm "$work/cornwall/make-data.txt"
 run "$work/cornwall" --resolution c --region -6/-2/49.5/51 --threshold 20 --add "$work/lake.in" --if-needed &&
     [[ -s $work/cornwall/make-data.txt ]] || fail "--if-needed remakes data that has no make-data.txt"
 
+# needed_run <case> <expected: remade|kept> <make-data options...>: an
+# --if-needed run into $work/needed, and whether it remade the data.
+needed_run() {
+    local name=$1 expected=$2 before
+    shift 2
+    before=$(stamp_of "$work/needed")
+    sleep 1
+    run "$work/needed" --no-gshhg --region -6/-2/49.5/51.5 --if-needed "$@" ||
+        { fail "--if-needed, $name" "$(cat "$work/stderr")"; return; }
+    if [[ $(stamp_of "$work/needed") != "$before" ]]; then
+        [[ $expected == remade ]] || fail "--if-needed keeps the data: $name"
+    else
+        [[ $expected == kept ]] || fail "--if-needed remakes the data: $name"
+    fi
+}
+# A name with glob characters is checksummed like any other.
+cp "$work/lake.in" "$work/lake[1].in"
+run "$work/needed" --no-gshhg --region -6/-2/49.5/51.5 --add "$work/lake[1].in" ||
+    fail "make-data --add of a name with glob characters" "$(cat "$work/stderr")"
+grep -q -F "add=coast $(cksum <"$work/lake[1].in" | cut -d ' ' -f 1,2) $work/lake[1].in" "$work/needed/make-data.txt" ||
+    fail "the record holds the checksum of a file named with glob characters" "$(cat "$work/needed/make-data.txt")"
+needed_run "the same file named with glob characters" kept --add "$work/lake[1].in"
+if command -v ogrinfo >/dev/null 2>&1; then
+    cp "$work/pond.geojson" "$work/pond[1].geojson"
+    run "$work/pond-glob" --no-gshhg --region -6/-2/49.5/51.5 --lines-from "$work/pond[1].geojson" --into coast ||
+        fail "make-data --lines-from a name with glob characters" "$(cat "$work/stderr")"
+    grep -q -F "lines-from=coast $(cksum <"$work/pond[1].geojson" | cut -d ' ' -f 1,2) $work/pond[1].geojson" \
+        "$work/pond-glob/make-data.txt" ||
+        fail "the record holds the checksum of an OGR source named with glob characters" "$(cat "$work/pond-glob/make-data.txt")"
+fi
+printf '# another\n-4.5;50.5\n-4.6;50.6\n' >>"$work/lake[1].in"
+needed_run "a changed file named with glob characters" remade --add "$work/lake[1].in"
+# A data file changed after the run.
+truncate -s -20 "$work/needed/world_coast.dat"
+needed_run "a data file cut short after the run" remade --add "$work/lake[1].in"
+needed_run "the data remade" kept --add "$work/lake[1].in"
+# A source changed while the run reads it: the record holds what was read,
+# so the next run sees the change.
+mkdir -p "$work/editing"
+printf '#!/usr/bin/env bash\n[[ ${@: -1} != coast.in ]] || printf %q >>%q\nexec %q "$@"\n' \
+    '# late\n-4.7;50.7\n-4.8;50.8\n' "$work/lake[1].in" "$converter" >"$work/editing/linesetconv"
+chmod +x "$work/editing/linesetconv"
+ln -sf "$checker" "$work/editing/linesetcheck"
+ln -sf "$(dirname "$converter")/linesetlayout" "$work/editing/linesetlayout"
+printf '# one more\n-4.5;50.4\n-4.6;50.4\n' >>"$work/lake[1].in"
+"$make_data" --converter "$work/editing/linesetconv" --out "$work/needed" --no-gshhg --region -6/-2/49.5/51.5 \
+    --if-needed --add "$work/lake[1].in" >/dev/null 2>"$work/stderr" ||
+    fail "make-data with a source edited during the run" "$(cat "$work/stderr")"
+grep -q late "$work/lake[1].in" || fail "the test's converter edits the source during the run"
+needed_run "a source edited during the last run" remade --add "$work/lake[1].in"
+
 # ---- the default resolution -----------------------------------------------------
 
 default_at() { "$make_data" --print-default-resolution --frame-budget "$1"; }
