@@ -15,11 +15,11 @@ if ! command -v gmt >/dev/null 2>&1; then
     echo "gmt not installed: skipped"
     exit 77
 fi
-gshhg_found=0
-for dir in "$(gmt get DIR_GSHHG 2>/dev/null)" "$(gmt --show-sharedir 2>/dev/null)/coast" /usr/share/gmt-gshhg; do
-    [[ -r $dir/binned_GSHHS_l.nc ]] && gshhg_found=1
-done
-if [[ $gshhg_found == 0 ]]; then
+# The lookup make-data uses (gmt in a folder of its own, so no gmt.history
+# lands where the test runs).
+# shellcheck source=../../scripts/lib/common.sh
+source "$source_dir/scripts/lib/common.sh"
+if ! gshhg_dir l >/dev/null; then
     echo "GSHHG low-resolution data (package gmt-gshhg-low) not installed: skipped"
     exit 77
 fi
