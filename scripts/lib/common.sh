@@ -8,6 +8,9 @@
 #                        TOLVERN_BUILD_DIR when set
 #   find_tool NAME [DIR...]  the first executable NAME in the DIRs given, the
 #                        build tree, then PATH; empty when there is none
+#   world_dir            the folder whose data/ the test flights fly over
+#                        (wine-compare, memcheck, soak, alloc-sweep): the
+#                        repository, or TOLVERN_WORLD_DIR when set
 #   gshhg_dir RES        the folder that holds GSHHG's binned files of RES
 #   run_gmt ARGS...      gmt in a temporary folder of its own, so the
 #                        gmt.history it leaves never lands in the caller's
@@ -27,6 +30,10 @@ build_dir() {
     else
         printf '%s\n' "$repo_root/build/${1:-linux-i386}"
     fi
+}
+
+world_dir() {
+    printf '%s\n' "${TOLVERN_WORLD_DIR:-$repo_root}"
 }
 
 find_tool() {
