@@ -52,6 +52,7 @@ using host_abi::ServiceSlot;
 using tolvern_host::GeoDegrees;
 using tolvern_host::HostCanvas;
 using tolvern_host::HostObject;
+using tolvern_host::HostRecords;
 using tolvern_host::HostStandIn;
 
 constexpr std::int32_t kReferenceNumber = 7;
@@ -324,7 +325,7 @@ struct GuardedWord {
 class Session {
  public:
   Session() : host_(g_resources) {
-    host_.keepFrames(false);
+    host_.presented().SetKeeping(false);
     home_ = std::make_unique<HostCanvas>(24, 24);
   }
 
@@ -332,37 +333,37 @@ class Session {
 
   void Link(std::uint32_t value) {
     const auto& entry = g_module->entryPoints();
-    host_.callSdkVersion(entry.getSdkVersion);
-    host_.callInitPrivate(entry.initPrivate, kReferenceNumber);
-    host_.callReferenceNumber(entry.getReferenceNumber);
-    host_.callInit(entry.init, value);
+    host_.CallSdkVersion(entry.getSdkVersion);
+    host_.CallInitPrivate(entry.initPrivate, kReferenceNumber);
+    host_.CallReferenceNumber(entry.getReferenceNumber);
+    host_.CallInit(entry.init, value);
     killed_ = false;
   }
 
   void Kill() {
-    host_.callKill(g_module->entryPoints().kill);
+    host_.CallKill(g_module->entryPoints().kill);
     killed_ = true;
   }
   bool killed() const { return killed_; }
 
   void Frame(Canvas* canvas) {
-    host_.callDrawFrame(canvas);
-    host_.clearLog();
+    host_.CallDrawFrame(canvas);
+    host_.calls().Clear();
   }
 
   void FrameAt(const host_abi::OwnPosition& position, int count) {
-    host_.setOwnPositionArcSeconds(position.latitude, position.longitude);
+    host_.SetOwnPositionArcSeconds(position.latitude, position.longitude);
     for (int i = 0; i < count; ++i) Frame(home_->canvas());
   }
 
   // The caption of the last frame, from the host's text service.
   std::string FrameCaption() {
-    host_.callDrawFrame(home_->canvas());
+    host_.CallDrawFrame(home_->canvas());
     std::string caption;
-    for (const auto* call : host_.callsTo(ServiceSlot::DrawText)) {
+    for (const auto* call : host_.calls().CallsTo(ServiceSlot::DrawText)) {
       if (call->arguments.size() == 6) caption = call->arguments[5].text;
     }
-    host_.clearLog();
+    host_.calls().Clear();
     return caption;
   }
 
@@ -374,53 +375,55 @@ class Session {
   // place settle it; the two away places are far from each other and from
   // home, so each of them is a movement.
   void Settle() {
-    host_.setFrameTime(0.0);
-    host_.setObjects({});
-    host_.callMouseClick(0, 181, 20);  // the close box
+    host_.SetFrameTime(0.0);
+    host_.SetObjects({});
+    host_.CallMouseClick(0, 181, 20);  // the close box
     // The zoom cycle has six ranges, so at most five clicks lead back to
     // the widest.
     std::string caption = FrameCaption();
     for (int click = 0; click < 6 && caption != "RANGE 150 NM"; ++click) {
-      host_.callMouseClick(0, 181, 40);  // the zoom band
+      host_.CallMouseClick(0, 181, 40);  // the zoom band
       caption = FrameCaption();
     }
     if (caption != "RANGE 150 NM") Fail("zoom clicks do not lead back to the widest range", caption);
     FrameAt(kAway1, 4);
     FrameAt(kAway2, 4);
     FrameAt(kHome, 4);
-    host_.setFrameTime(6.0);  // past the 5 s scan interval: a scan of an empty list
+    host_.SetFrameTime(6.0);  // past the 5 s scan interval: a scan of an empty list
     FrameAt(kHome, 1);
-    host_.setFrameTime(0.05);
-    host_.clearLog();
-    if (!host_.protocolErrors().empty()) Fail("protocol error while settling", host_.protocolErrors().front());
+    host_.SetFrameTime(0.05);
+    host_.calls().Clear();
+    if (!host_.faults().protocolErrors().empty())
+      Fail("protocol error while settling", host_.faults().protocolErrors().front());
   }
 
   // Ends the session as a host would: closes the windows still open (the
   // host releases their data), hands back explicit window data, kills.
   void Finish(std::vector<GuardedWord>& dataWords) {
-    for (const auto& window : host_.windows()) {
-      if (window.open) host_.destroyWindow(window.reference);
+    for (const auto& window : host_.windows().all()) {
+      if (window.open) host_.DestroyWindow(window.reference);
     }
-    if (host_.isWindowOpen()) Fail("a window stayed open");
+    if (host_.windows().anyOpen()) Fail("a window stayed open");
     for (GuardedWord& data : dataWords) {
-      if (*data.word() != 0) host_.callWindowDataRelease(reinterpret_cast<std::uint32_t*>(*data.word()));
+      if (*data.word() != 0) host_.CallWindowDataRelease(reinterpret_cast<std::uint32_t*>(*data.word()));
     }
     if (!killed_) Kill();
   }
 
   void CheckRecords() const {
-    for (std::size_t word = 0; word < HostStandIn::kRecordWords; ++word) {
+    for (std::size_t word = 0; word < HostRecords::kRecordWords; ++word) {
       bool callback = false;
       for (std::size_t used : host_abi::plugin_record::kCallbackWords) callback = callback || used == word;
-      if (!callback && host_.recordWord(word) != HostStandIn::kRecordSentinel) {
+      if (!callback && host_.records().RecordWord(word) != HostRecords::kRecordSentinel) {
         Fail("write into a PluginRecord word that is not a callback word", std::to_string(word));
       }
     }
-    const unsigned char* info = const_cast<HostStandIn&>(host_).pluginInfo();
-    for (std::size_t byte = host_abi::plugin_info::kMinimumBytes; byte < HostStandIn::kInfoBytes; ++byte) {
-      if (info[byte] != HostStandIn::kInfoSentinel) Fail("write beyond the PluginInfo fields", std::to_string(byte));
+    const unsigned char* info = const_cast<HostStandIn&>(host_).records().info();
+    for (std::size_t byte = host_abi::plugin_info::kMinimumBytes; byte < HostRecords::kInfoBytes; ++byte) {
+      if (info[byte] != HostRecords::kInfoSentinel) Fail("write beyond the PluginInfo fields", std::to_string(byte));
     }
-    if (!host_.trappedSlots().empty()) Fail("call of an unused service slot", std::to_string(host_.trappedSlots()[0]));
+    if (!host_.faults().trappedSlots().empty())
+      Fail("call of an unused service slot", std::to_string(host_.faults().trappedSlots()[0]));
   }
 
  private:
@@ -433,7 +436,7 @@ void InstallTraffic(FuzzedDataProvider& input, HostStandIn& host) {
   std::vector<HostObject> objects;
   const int count = input.ConsumeIntegralInRange(0, 14);
   const GeoDegrees own =
-      tolvern_host::DegreesFromHostPosition(host.ownPosition().latitude, host.ownPosition().longitude);
+      tolvern_host::DegreesFromHostPosition(host.world().ownPosition.latitude, host.world().ownPosition.longitude);
   for (int i = 0; i < count; ++i) {
     HostObject object;
     // Two bytes an object for most, so that a list leaves input for the
@@ -448,20 +451,20 @@ void InstallTraffic(FuzzedDataProvider& input, HostStandIn& host) {
     }
     objects.push_back(object);
   }
-  host.setObjects(std::move(objects));
-  if (input.ConsumeBool()) host.setFrameTime(5.5);  // the next frame scans the list
+  host.SetObjects(std::move(objects));
+  if (input.ConsumeBool()) host.SetFrameTime(5.5);  // the next frame scans the list
   switch (input.ConsumeIntegralInRange(0, 2)) {
     case 0:
-      host.setDistanceFunction(nullptr);  // the stand-in's great circle, in feet
+      host.SetDistanceFunction(nullptr);  // the stand-in's great circle, in feet
       break;
     case 1: {
       const double distance = ConsumeReal(input, 0.0, 300000.0);
-      host.setDistanceFunction(
+      host.SetDistanceFunction(
           [distance](const host_abi::OwnPosition&, const host_abi::OwnPosition&) { return distance; });
       break;
     }
     default:
-      host.setDistanceFunction([](const host_abi::OwnPosition&, const host_abi::OwnPosition&) { return 151900.0; });
+      host.SetDistanceFunction([](const host_abi::OwnPosition&, const host_abi::OwnPosition&) { return 151900.0; });
       break;
   }
 }
@@ -517,16 +520,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // every callback; nothing may fail. Then one proper session.
   {
     Session session;
-    session.host().callInit(g_module->entryPoints().init, 0x1234);
+    session.host().CallInit(g_module->entryPoints().init, 0x1234);
     HostCanvas canvas;
-    for (std::int32_t key : {host_abi::kKeyOpen, host_abi::kKeyClose, 0}) session.host().callKeyPress(key);
-    session.host().callMouseClick(0, 181, 40);
-    session.host().callMouseClick(0, 181, 20);
-    session.host().callDrawFrame(canvas);
-    session.host().callNullCallback();
+    for (std::int32_t key : {host_abi::kKeyOpen, host_abi::kKeyClose, 0}) session.host().CallKeyPress(key);
+    session.host().CallMouseClick(0, 181, 40);
+    session.host().CallMouseClick(0, 181, 20);
+    session.host().CallDrawFrame(canvas);
+    session.host().CallNullCallback();
     GuardedWord data;
-    session.host().callWindowDataCreate(host_abi::kWindowKindCode, host_abi::kBitmapClassCode, data.word());
-    if (*data.word() != 0) session.host().callWindowDataRelease(reinterpret_cast<std::uint32_t*>(*data.word()));
+    session.host().CallWindowDataCreate(host_abi::kWindowKindCode, host_abi::kBitmapClassCode, data.word());
+    if (*data.word() != 0) session.host().CallWindowDataRelease(reinterpret_cast<std::uint32_t*>(*data.word()));
     session.Kill();
     if (!canvas.guardsIntact()) Fail("write outside the canvas before linking");
     data.Check();
@@ -553,7 +556,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const bool all = input.ConsumeBool();
     const auto mask = input.ConsumeIntegral<std::uint32_t>();
     for (std::size_t i = 0; i < std::size(host_abi::kUsedServiceSlots); ++i) {
-      if (all || ((mask >> i) & 1u) != 0) host.emptySlot(host_abi::kUsedServiceSlots[i]);
+      if (all || ((mask >> i) & 1u) != 0) host.table().Empty(host_abi::kUsedServiceSlots[i]);
     }
     session.Link(input.ConsumeIntegral<std::uint32_t>());
     clean = false;
@@ -568,19 +571,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   for (int step = 0; step < 48 && input.remaining_bytes() > 0; ++step) {
     switch (input.ConsumeEnum<Event>()) {
       case Event::kKey: {
-        host.setActive(input.ConsumeIntegralInRange(0, 3) == 0 ? input.ConsumeIntegral<std::int32_t>() : 1);
+        host.SetIsActiveResult(input.ConsumeIntegralInRange(0, 3) == 0 ? input.ConsumeIntegral<std::int32_t>() : 1);
         constexpr std::int32_t kKeys[] = {host_abi::kKeyOpen, host_abi::kKeyClose, 120, 100, 0, -1};
         const std::int32_t key = input.ConsumeBool() ? kKeys[input.ConsumeIntegral<std::uint8_t>() % std::size(kKeys)]
                                                      : input.ConsumeIntegral<std::int32_t>();
-        host.callKeyPress(key);
+        host.CallKeyPress(key);
         break;
       }
       case Event::kClick: {
         std::uint32_t window = input.ConsumeIntegral<std::uint32_t>();
-        if (input.ConsumeBool() && host.openWindow() != nullptr) window = host.openWindow()->reference;
+        if (input.ConsumeBool() && host.windows().NewestOpen() != nullptr)
+          window = host.windows().NewestOpen()->reference;
         const std::int32_t x = ConsumeCoordinate(input);
         const std::int32_t y = ConsumeCoordinate(input);
-        host.callMouseClick(window, x, y, input.ConsumeIntegral<std::int32_t>());
+        host.CallMouseClick(window, x, y, input.ConsumeIntegral<std::int32_t>());
         break;
       }
       case Event::kFrame: {
@@ -588,22 +592,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
           double latitude = 0.0;
           double longitude = 0.0;
           ConsumePosition(input, latitude, longitude);
-          host.setOwnPositionArcSeconds(latitude, longitude);
+          host.SetOwnPositionArcSeconds(latitude, longitude);
         }
         switch (input.ConsumeIntegralInRange(0, 3)) {
           case 0:
             break;  // the frame time stays
           case 1:
-            host.setFrameTime(5.5);  // past the scan interval at once: the object list is scanned
+            host.SetFrameTime(5.5);  // past the scan interval at once: the object list is scanned
             break;
           case 2:
-            host.setFrameTime(ConsumeReal(input, 0.0, 7.0));
+            host.SetFrameTime(ConsumeReal(input, 0.0, 7.0));
             break;
           default:
-            host.setFrameTime(0.05);
+            host.SetFrameTime(0.05);
             break;
         }
-        if (input.ConsumeIntegralInRange(0, 7) == 0) host.setPresentResult(input.ConsumeIntegral<std::int32_t>());
+        if (input.ConsumeIntegralInRange(0, 7) == 0) host.SetPresentResult(input.ConsumeIntegral<std::int32_t>());
         FrameCanvas& canvas = *canvases[input.ConsumeIntegralInRange<std::size_t>(0, canvases.size() - 1)];
         session.Frame(&canvas.record);
         canvas.Check();
@@ -615,12 +619,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       case Event::kWindowDataCreate: {
         // Only while no window of the plug-in's class is open: the host's
         // data word of an open window already holds that window's block.
-        if (host.isWindowOpen() || dataWords.size() == dataWords.capacity()) break;
+        if (host.windows().anyOpen() || dataWords.size() == dataWords.capacity()) break;
         for (GuardedWord& earlier : dataWords) {
           // The host hands the same fallback word out again; release the
           // block it holds first, as a host would for a closed window.
           if (*earlier.word() != 0) {
-            host.callWindowDataRelease(reinterpret_cast<std::uint32_t*>(*earlier.word()));
+            host.CallWindowDataRelease(reinterpret_cast<std::uint32_t*>(*earlier.word()));
             *earlier.word() = 0;
           }
         }
@@ -629,7 +633,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const std::uint32_t classCode =
             proper || input.ConsumeBool() ? host_abi::kBitmapClassCode : input.ConsumeIntegral<std::uint32_t>();
         GuardedWord& data = dataWords.emplace_back();
-        host.callWindowDataCreate(kind, classCode, data.word());
+        host.CallWindowDataCreate(kind, classCode, data.word());
         data.Check();
         break;
       }
@@ -641,15 +645,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
           hostWord = reinterpret_cast<std::uint32_t*>(*dataWords.back().word());
           *dataWords.back().word() = 0;
         }
-        host.callWindowDataRelease(hostWord);
+        host.CallWindowDataRelease(hostWord);
         empty.Check();
         break;
       }
       case Event::kHostClosesWindow:
-        if (host.openWindow() != nullptr) host.destroyWindow(host.openWindow()->reference);
+        if (host.windows().NewestOpen() != nullptr) host.DestroyWindow(host.windows().NewestOpen()->reference);
         break;
       case Event::kNullCallback:
-        host.callNullCallback();
+        host.CallNullCallback();
         break;
       case Event::kKill:
         if (!session.killed()) session.Kill();
@@ -666,23 +670,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                                              ServiceSlot::DrawText,      ServiceSlot::DrawImage,
                                              ServiceSlot::GetObjectList, ServiceSlot::GetVehiclePosition};
         if (input.ConsumeBool()) {
-          host.overrideResult(kIntSlots[input.ConsumeIntegral<std::uint8_t>() % std::size(kIntSlots)],
-                              input.ConsumeIntegral<std::int32_t>());
+          host.overrides().SetInt(kIntSlots[input.ConsumeIntegral<std::uint8_t>() % std::size(kIntSlots)],
+                                  input.ConsumeIntegral<std::int32_t>());
         } else {
-          host.overrideReal(input.ConsumeBool() ? ServiceSlot::FrameTime : ServiceSlot::Distance,
-                            ConsumeReal(input, 0.0, 10.0));
+          host.overrides().SetReal(input.ConsumeBool() ? ServiceSlot::FrameTime : ServiceSlot::Distance,
+                                   ConsumeReal(input, 0.0, 10.0));
         }
         break;
       }
     }
-    host.clearLog();
+    host.calls().Clear();
   }
 
   session.Finish(dataWords);
   for (auto& canvas : canvases) canvas->Check();
   for (const GuardedWord& data : dataWords) data.Check();
   session.CheckRecords();
-  if (host.outstandingObjectLists() != 0 && clean) Fail("an object list was not handed back");
-  if (clean && !host.protocolErrors().empty()) Fail("protocol error", host.protocolErrors().front());
+  if (host.objectLists().outstanding() != 0 && clean) Fail("an object list was not handed back");
+  if (clean && !host.faults().protocolErrors().empty()) Fail("protocol error", host.faults().protocolErrors().front());
   return 0;
 }

@@ -80,7 +80,7 @@ constexpr std::int32_t kTrafficObjects = 8;
 HostStandIn& Host() {
   static HostStandIn& host = []() -> HostStandIn& {
     HostStandIn& made = tolvern_bench::BenchHost();
-    made.setFrameTime(kFrameSeconds);
+    made.SetFrameTime(kFrameSeconds);
     return made;
   }();
   return host;
@@ -94,8 +94,8 @@ void StandAt(GeoDegrees position) {
     const double feet = i % 3 == 2 ? 200000.0 : 30000.0 + 12000.0 * i;
     objects.push_back(tolvern_host::HostObject{tolvern_host::Destination(position, 45.0 * i + 10.0, feet)});
   }
-  Host().setObjects(std::move(objects));
-  Host().setOwnPosition(position);
+  Host().SetObjects(std::move(objects));
+  Host().SetOwnPosition(position);
 }
 
 struct DataSet {
@@ -207,7 +207,7 @@ void CompleteRebuild(MapDisplay& display, tolvern_host::HostCanvas& canvas) {
   while (Rebuilding(display)) {
     DrawMapFrame(display, canvas.canvas());
   }
-  Host().clearLog();
+  Host().calls().Clear();
 }
 
 // The stand-in logs each service call; the log is emptied every so many
@@ -215,7 +215,7 @@ void CompleteRebuild(MapDisplay& display, tolvern_host::HostCanvas& canvas) {
 void TrimLog(benchmark::State& state, std::uint32_t& frames) {
   if ((++frames & 1023U) == 0) {
     state.PauseTiming();
-    Host().clearLog();
+    Host().calls().Clear();
     state.ResumeTiming();
   }
 }
@@ -308,7 +308,7 @@ void WorstRebuildFrame(benchmark::State& state, DataSet data, TraceTarget target
     } while (Rebuilding(*display));
     state.SetIterationTime(worst);
     worstOfAll = std::max(worstOfAll, worst);
-    Host().clearLog();
+    Host().calls().Clear();
   }
   const auto cycles = static_cast<double>(state.iterations());
   state.counters["worst_us"] = worstOfAll * 1e6;
@@ -352,14 +352,14 @@ double ProbeFrame(std::unique_ptr<MapDisplay>& display, const std::string& folde
     display->state.coastProgress = 0.0;
     display->state.riverProgress = 0.0;
   }
-  Host().clearLog();
+  Host().calls().Clear();
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   CALLGRIND_START_INSTRUMENTATION;
   DrawMapFrame(*display, canvas.canvas());
   CALLGRIND_STOP_INSTRUMENTATION;
   const double took = std::chrono::duration<double>(Clock::now() - start).count();
-  Host().clearLog();
+  Host().calls().Clear();
   return took;
 }
 

@@ -85,7 +85,7 @@ bool Rebuilding(const MapDisplay& display) {
 // A rebuild from scratch at `position` and `range`; returns the slowest
 // frame in milliseconds.
 double TimedRebuild(MapDisplay& display, tolvern_host::HostCanvas& canvas, GeoDegrees position, double range) {
-  Host().setOwnPosition(position);
+  Host().SetOwnPosition(position);
   display.state.rangeFactor = range;
   display.state.coastRebuild = 1;
   display.state.riverRebuild = 1;
@@ -97,7 +97,7 @@ double TimedRebuild(MapDisplay& display, tolvern_host::HostCanvas& canvas, GeoDe
     DrawMapFrame(display, canvas.canvas());
     worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   } while (Rebuilding(display));
-  Host().clearLog();
+  Host().calls().Clear();
   return worst;
 }
 
@@ -112,7 +112,7 @@ int Route(const std::string& folder) {
   const double seconds =
       scenario.RouteLengthFeet() / (scenario.speedKnots * tolvern_host::kFeetPerNauticalMile / 3600.0);
   const auto frames = static_cast<std::int64_t>(seconds * kFps);
-  Host().setFrameTime(1.0 / kFps);
+  Host().SetFrameTime(1.0 / kFps);
   std::int64_t partial = 0;
   for (std::int64_t frame = 0; frame < frames; ++frame) {
     if (frame > 0 && frame % 600 == 0) {  // the zoom click of the range cycle
@@ -123,11 +123,11 @@ int Route(const std::string& folder) {
       display->state.coastRebuild = 1;
       display->state.riverRebuild = 1;
     }
-    Host().setOwnPosition(scenario.PositionAt(static_cast<double>(frame) / kFps));
+    Host().SetOwnPosition(scenario.PositionAt(static_cast<double>(frame) / kFps));
     DrawMapFrame(*display, canvas.canvas());
     partial += Rebuilding(*display) ? 1 : 0;
     if ((frame & 1023) == 0) {
-      Host().clearLog();
+      Host().calls().Clear();
     }
   }
   std::printf("route_frames %lld\nroute_partial_frames %lld\n", static_cast<long long>(frames),
@@ -180,7 +180,7 @@ int Scan(const std::string& folder) {
   auto display = Load(folder);
   DrainedTrace trace;
   tolvern_host::HostCanvas canvas;
-  Host().setFrameTime(0.02);
+  Host().SetFrameTime(0.02);
   const std::vector<Centre> centres = BusiestCentres(display->coastLayer);
   if (centres.empty()) {
     std::fprintf(stderr, "map_figures: nothing in view anywhere\n");
@@ -224,7 +224,7 @@ int Scan(const std::string& folder) {
   const Clock::time_point start = Clock::now();
   for (int f = 0; f < kFrames; ++f) {
     DrawMapFrame(*display, canvas.canvas());
-    if ((f & 511) == 0) Host().clearLog();
+    if ((f & 511) == 0) Host().calls().Clear();
   }
   const double steady = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kFrames;
   std::printf("steady_frame_ms %.3f\nsteady_frame_share %.2f\nsteady_at %.2f,%.2f\n", steady,
@@ -236,7 +236,7 @@ int RebuildAt(const std::string& folder, const char* latitude, const char* longi
   auto display = Load(folder);
   DrainedTrace trace;
   tolvern_host::HostCanvas canvas;
-  Host().setFrameTime(0.02);
+  Host().SetFrameTime(0.02);
   const GeoDegrees where{std::strtod(latitude, nullptr), std::strtod(longitude, nullptr)};
   double best = 1e30;
   for (int run = 0; run < 20; ++run) {
@@ -275,7 +275,7 @@ std::vector<std::uint8_t> CoastPixels(MapDisplay& display, GeoDegrees position, 
   tolvern_host::HostCanvas canvas;
   TimedRebuild(display, canvas, position, range);
   DrawMapFrame(display, canvas.canvas());  // the whole set, drawn once more on a cleared canvas
-  Host().clearLog();
+  Host().calls().Clear();
   std::vector<std::uint8_t> coast(200 * 200, 0);
   for (std::int32_t y = 0; y < 200; ++y) {
     for (std::int32_t x = 0; x < 200; ++x) {

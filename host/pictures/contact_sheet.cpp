@@ -43,7 +43,7 @@ RgbImage MakeLabelledContactSheet(const std::vector<SheetPanel>& panels, std::in
     std::int32_t top = gap + (i / columns) * (cellHeight + gap);
     for (std::int32_t y = 0; y < panel.image->height; ++y) {
       for (std::int32_t x = 0; x < panel.image->width; ++x) {
-        sheet.set(left + x, top + y, panel.image->at(x, y));
+        sheet.Set(left + x, top + y, panel.image->at(x, y));
       }
     }
     if (labelLines > 0) {

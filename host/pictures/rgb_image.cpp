@@ -16,7 +16,7 @@ std::uint32_t RgbImage::at(std::int32_t x, std::int32_t y) const {
   return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
 }
 
-void RgbImage::set(std::int32_t x, std::int32_t y, std::uint32_t colour) {
+void RgbImage::Set(std::int32_t x, std::int32_t y, std::uint32_t colour) {
   if (x < 0 || y < 0 || x >= width || y >= height) {
     return;
   }

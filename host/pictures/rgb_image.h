@@ -15,7 +15,7 @@ struct RgbImage {
   RgbImage() = default;
   RgbImage(std::int32_t w, std::int32_t h, std::uint32_t fill = 0);
   std::uint32_t at(std::int32_t x, std::int32_t y) const;
-  void set(std::int32_t x, std::int32_t y, std::uint32_t colour);  // ignores points outside
+  void Set(std::int32_t x, std::int32_t y, std::uint32_t colour);  // ignores points outside
 };
 
 }  // namespace tolvern_host

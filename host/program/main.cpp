@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "command_line.h"
+#include "option_checks.h"
 #include "platform.h"
+#include "plugin_module.h"
 #include "program_guard.h"
 #include "scenario_runner.h"
 #include "world_data_check.h"
@@ -25,11 +27,6 @@ constexpr int kExitNotLoaded = 3;
 // "1 frame", "2 frames".
 std::string Counted(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-std::string DefaultPluginPath() {
-  std::string folder = ExecutableDirectory();
-  return folder.empty() ? std::string(PluginFileName()) : folder + "/" + PluginFileName();
 }
 
 // One scenario from parsed options; the exit code the program would give.
@@ -130,6 +127,11 @@ int RunOne(ProgramOptions& options, std::FILE*& out) {
 
 // Runs every scenario of the batch file, in order; the worst exit code.
 int RunBatch(const std::string& path) {
+  const std::string refused = CheckBatchFile(path);
+  if (!refused.empty()) {
+    std::fprintf(stderr, "tolvern-host: %s\n", refused.c_str());
+    return kExitBadOptions;
+  }
   std::ifstream file(path);
   if (!file) {
     std::fprintf(stderr, "tolvern-host: cannot read batch file %s\n", path.c_str());
@@ -150,6 +152,7 @@ int RunBatch(const std::string& path) {
     }
     ProgramOptions options;
     std::string error = ParseCommandLine(arguments, options);
+    if (error.empty()) error = CheckRunOptions(options.run);
     if (!error.empty() || options.batchFile.size() != 0 || options.help || options.version) {
       std::fprintf(stderr, "tolvern-host: %s:%d: %s\n", path.c_str(), lineNumber,
                    error.empty() ? "--batch, --help and --version do not belong in a batch line" : error.c_str());
@@ -180,6 +183,11 @@ int Main(const std::vector<std::string>& arguments) {
   }
   if (!options.batchFile.empty()) {
     return RunBatch(options.batchFile);
+  }
+  error = CheckRunOptions(options.run);
+  if (!error.empty()) {
+    std::fprintf(stderr, "tolvern-host: %s\n", error.c_str());
+    return kExitBadOptions;
   }
   std::FILE* out = stdout;
   return RunOne(options, out);

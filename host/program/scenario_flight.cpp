@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "scenario_track.h"
+
 namespace tolvern_host {
 
 namespace {
@@ -20,10 +22,10 @@ void WindowCanvasSize(const HostWindow& window, std::int32_t& width, std::int32_
 
 // The window a click goes to: the open one, else the newest, else none.
 std::uint32_t ClickTarget(const HostStandIn& host) {
-  if (const HostWindow* open = host.openWindow()) {
+  if (const HostWindow* open = host.windows().NewestOpen()) {
     return open->reference;
   }
-  return host.windows().empty() ? 0u : host.windows().back().reference;
+  return host.windows().all().empty() ? 0u : host.windows().all().back().reference;
 }
 
 }  // namespace
@@ -31,45 +33,47 @@ std::uint32_t ClickTarget(const HostStandIn& host) {
 FlightResult FlyScenario(HostStandIn& host, const EntryPoints& entry, const RunOptions& options) {
   FlightResult result;
   const Scenario& scenario = options.scenario;
-  result.sdkVersion = host.callSdkVersion(entry.getSdkVersion);
-  result.initPrivateResult = host.callInitPrivate(entry.initPrivate, options.referenceNumber);
-  result.initResult = host.callInit(entry.init, options.initValue);
+  result.sdkVersion = host.CallSdkVersion(entry.getSdkVersion);
+  result.initPrivateResult = host.CallInitPrivate(entry.initPrivate, options.referenceNumber);
+  result.initResult = host.CallInit(entry.init, options.initValue);
   if (options.afterInit) {
     options.afterInit(host);
   }
 
+  const ScenarioTrack track(scenario);
   std::unique_ptr<HostCanvas> canvas;
   const double frameSeconds = 1.0 / scenario.framesPerSecond;
   for (std::int32_t frame = 0; frame < scenario.frameCount; ++frame) {
-    double seconds = scenario.SecondsAt(frame);
-    host.setOwnPosition(scenario.PositionAt(seconds));
+    const double seconds = scenario.SecondsAt(frame);
+    const GeoDegrees own = track.PositionAt(seconds);
+    host.SetOwnPosition(own);
     std::vector<HostObject> objects;
-    for (const GeoDegrees& position : scenario.TrafficAt(seconds)) {
+    for (const GeoDegrees& position : track.TrafficAt(seconds, own)) {
       objects.push_back(HostObject{position});
     }
-    host.setObjects(std::move(objects));
-    host.setFrameTime(frameSeconds);
+    host.SetObjects(std::move(objects));
+    host.SetFrameTime(frameSeconds);
     host.BeginFrame(frame);
 
     for (const KeyEvent& key : scenario.keys) {
       if (key.frame == frame) {
-        host.callKeyPress(key.keyCode);
+        host.CallKeyPress(key.keyCode);
       }
     }
     for (const ClickEvent& click : scenario.clicks) {
       if (click.frame == frame) {
-        host.callMouseClick(ClickTarget(host), click.x, click.y);
+        host.CallMouseClick(ClickTarget(host), click.x, click.y);
       }
     }
     // The host draws the map only while its window is open.
-    if (const HostWindow* open = host.openWindow()) {
+    if (const HostWindow* open = host.windows().NewestOpen()) {
       std::int32_t width = 0;
       std::int32_t height = 0;
       WindowCanvasSize(*open, width, height);
       if (!canvas || canvas->width() != width || canvas->height() != height) {
         canvas = std::make_unique<HostCanvas>(width, height);
       }
-      host.callDrawFrame(*canvas);
+      host.CallDrawFrame(*canvas);
       ++result.framesDrawn;
       if (!canvas->guardsIntact()) {
         result.guardsIntact = false;
@@ -83,12 +87,12 @@ FlightResult FlyScenario(HostStandIn& host, const EntryPoints& entry, const RunO
 
   // A host shutting down closes the windows still open, so their data
   // blocks are released before the plug-in is killed.
-  for (const HostWindow& window : host.windows()) {
+  for (const HostWindow& window : host.windows().all()) {
     if (window.open) {
-      host.destroyWindow(window.reference);
+      host.DestroyWindow(window.reference);
     }
   }
-  result.killResult = host.callKill(entry.kill);
+  result.killResult = host.CallKill(entry.kill);
   return result;
 }
 

@@ -17,9 +17,9 @@ RunResult RunScenario(const RunOptions& options) {
   }
   ScenarioOutputs outputs(options);
   HostStandIn host(options.resourcesFolder);
-  host.keepFrames(false);
-  host.recordCalls(options.keepLog || !options.logFile.empty());
-  host.onPresent([&outputs](const PresentedFrame& frame) { outputs.Present(frame); });
+  host.presented().SetKeeping(false);
+  host.calls().SetRecording(options.keepLog || !options.logFile.empty());
+  host.presented().SetSink([&outputs](const PresentedFrame& frame) { outputs.Present(frame); });
 
   // A hostile host sets its environment around every call into the
   // plug-in, and around the library's load and unload, which run the
@@ -56,26 +56,26 @@ RunResult RunScenario(const RunOptions& options) {
   result.killResult = flight.killResult;
   result.framesDrawn = flight.framesDrawn;
   result.guardsIntact = flight.guardsIntact;
-  result.trappedSlots = host.trappedSlots();
-  result.protocolErrors = host.protocolErrors();
+  result.trappedSlots = host.faults().trappedSlots();
+  result.protocolErrors = host.faults().protocolErrors();
   if (hostileHost) {
     result.protocolErrors.insert(result.protocolErrors.end(), hostileHost->violations().begin(),
                                  hostileHost->violations().end());
   }
-  result.standInFailures = host.standInFailures();
-  result.leakedObjectLists = host.outstandingObjectLists();
+  result.standInFailures = host.faults().standInFailures();
+  result.leakedObjectLists = host.objectLists().outstanding();
   if (options.keepLog) {
-    result.log = host.log();
+    result.log = host.calls().records();
   }
 
-  outputs.Finish(host.log());
+  outputs.Finish(host.calls().records());
   result.writtenFiles = outputs.writtenFiles();
   result.warnings = outputs.warnings();
   if (options.keepFrames) {
     result.frames = outputs.TakeFrames();
   }
 
-  if (host.standInFailed()) {
+  if (host.faults().standInFailed()) {
     result.error = "the host stand-in failed: " +
                    (result.standInFailures.empty() ? std::string("out of memory") : result.standInFailures.front());
     result.standInFault = true;

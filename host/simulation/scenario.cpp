@@ -2,13 +2,12 @@
 
 #include <charconv>
 #include <cmath>
-#include <numbers>
+
+#include "scenario_track.h"
 
 namespace tolvern_host {
 
 namespace {
-constexpr double kFeetPerSecondPerKnot = kFeetPerNauticalMile / 3600.0;
-
 // Locale-free number reading: the whole text must be one number.
 bool ParseNumber(const std::string& text, double& value) {
   std::size_t start = 0;
@@ -24,59 +23,15 @@ bool ParseNumber(const std::string& text, double& value) {
 
 double Scenario::SecondsAt(std::int32_t frame) const { return framesPerSecond > 0.0 ? frame / framesPerSecond : 0.0; }
 
-double Scenario::RouteLengthFeet() const {
-  double total = 0.0;
-  for (std::size_t i = 1; i < route.size(); ++i) {
-    total += GreatCircleFeet(route[i - 1], route[i]);
-  }
-  return total;
-}
+double Scenario::RouteLengthFeet() const { return ScenarioTrack(*this).RouteLengthFeet(); }
 
-GeoDegrees Scenario::PositionAt(double seconds) const {
-  if (route.empty()) {
-    return GeoDegrees{};
-  }
-  double travelled = speedKnots * kFeetPerSecondPerKnot * (seconds > 0.0 ? seconds : 0.0);
-  for (std::size_t i = 1; i < route.size(); ++i) {
-    double leg = GreatCircleFeet(route[i - 1], route[i]);
-    if (travelled < leg) {
-      return InterpolateGreatCircle(route[i - 1], route[i], leg > 0.0 ? travelled / leg : 0.0);
-    }
-    travelled -= leg;
-  }
-  return route.back();
-}
+GeoDegrees Scenario::PositionAt(double seconds) const { return ScenarioTrack(*this).PositionAt(seconds); }
 
-double Scenario::HeadingAt(double seconds) const {
-  if (route.size() < 2 || speedKnots <= 0.0) {
-    return 0.0;
-  }
-  double travelled = speedKnots * kFeetPerSecondPerKnot * (seconds > 0.0 ? seconds : 0.0);
-  for (std::size_t i = 1; i < route.size(); ++i) {
-    double leg = GreatCircleFeet(route[i - 1], route[i]);
-    if (travelled < leg) {
-      return InitialBearingDegrees(PositionAt(seconds), route[i]);
-    }
-    travelled -= leg;
-  }
-  return InitialBearingDegrees(route[route.size() - 2], route.back());
-}
+double Scenario::HeadingAt(double seconds) const { return ScenarioTrack(*this).HeadingAt(seconds); }
 
 std::vector<GeoDegrees> Scenario::TrafficAt(double seconds) const {
-  std::vector<GeoDegrees> positions;
-  GeoDegrees start = PositionAt(0.0);
-  for (const TrafficSpec& object : traffic) {
-    double moved = object.speedKnots * kFeetPerSecondPerKnot * (seconds > 0.0 ? seconds : 0.0);
-    if (object.escort) {
-      double turned = object.distanceFeet > 0.0 ? moved / object.distanceFeet * 180.0 / std::numbers::pi : 0.0;
-      positions.push_back(
-          Destination(PositionAt(seconds), std::fmod(object.bearingDegrees + turned, 360.0), object.distanceFeet));
-      continue;
-    }
-    GeoDegrees placed = Destination(start, object.bearingDegrees, object.distanceFeet);
-    positions.push_back(moved > 0.0 ? Destination(placed, object.trackDegrees, moved) : placed);
-  }
-  return positions;
+  const ScenarioTrack track(*this);
+  return track.TrafficAt(seconds, track.PositionAt(seconds));
 }
 
 std::vector<TrafficSpec> Scenario::SpreadTraffic(std::int32_t count) {

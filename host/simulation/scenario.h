@@ -48,6 +48,8 @@ struct Scenario {
   std::string outputFolder;  // empty: nothing is written
 
   double SecondsAt(std::int32_t frame) const;
+  // Each measures the route again: a flight of many frames uses one
+  // ScenarioTrack (scenario_track.h) instead.
   GeoDegrees PositionAt(double seconds) const;
   double HeadingAt(double seconds) const;  // degrees true; 0 when standing
   std::vector<GeoDegrees> TrafficAt(double seconds) const;

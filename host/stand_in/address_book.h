@@ -23,7 +23,7 @@ class AddressBook {
   // already has, or a new one made from role ("addr#" when role is null):
   // a role ending in '#' is numbered from 1, any other gets "#2" from its
   // second address on.
-  std::string Name(const void* address, const char* role);
+  std::string Name(const void* address, const char* role = nullptr);
 
  private:
   struct Region {

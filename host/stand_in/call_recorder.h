@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "call_log.h"
+#include "link/host_abi.h"
 
 namespace tolvern_host {
 
@@ -34,6 +35,9 @@ class CallRecorder {
   const std::vector<CallRecord>& records() const { return records_; }
   void Clear() { records_.clear(); }
   std::vector<const CallRecord*> CallsTo(std::int32_t slot) const;
+  std::vector<const CallRecord*> CallsTo(host_abi::ServiceSlot slot) const {
+    return CallsTo(static_cast<std::int32_t>(slot));
+  }
   std::size_t ServiceCallCount() const;  // records of kind Service or Trap
 
  private:

@@ -60,7 +60,7 @@ std::uint32_t HostCanvas::pixel(std::int32_t x, std::int32_t y) const {
   return memory_[Index(made_.pitch, x, y)];
 }
 
-void HostCanvas::fill(std::uint32_t colour) {
+void HostCanvas::Fill(std::uint32_t colour) {
   for (std::int32_t y = 0; y < made_.height; ++y) {
     for (std::int32_t x = 0; x < made_.width; ++x) {
       memory_[Index(made_.pitch, x, y)] = colour;
@@ -72,7 +72,7 @@ RgbImage HostCanvas::image() const {
   RgbImage copy(made_.width, made_.height);
   for (std::int32_t y = 0; y < made_.height; ++y) {
     for (std::int32_t x = 0; x < made_.width; ++x) {
-      copy.set(x, y, memory_[Index(made_.pitch, x, y)]);
+      copy.Set(x, y, memory_[Index(made_.pitch, x, y)]);
     }
   }
   return copy;

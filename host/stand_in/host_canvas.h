@@ -36,7 +36,7 @@ class HostCanvas {
   bool guardsIntact() const;
 
   std::uint32_t pixel(std::int32_t x, std::int32_t y) const;
-  void fill(std::uint32_t colour);
+  void Fill(std::uint32_t colour);
   RgbImage image() const;  // a copy of the visible pixels
 
  private:

@@ -28,6 +28,7 @@ class HostFaults {
   const std::vector<std::string>& protocolErrors() const { return protocolErrors_; }
   const std::vector<std::string>& standInFailures() const { return standInFailures_; }
   std::size_t standInFailureCount() const { return standInFailureCount_; }
+  bool standInFailed() const { return standInFailureCount_ != 0; }
 
  private:
   std::vector<std::uint32_t> trapped_;

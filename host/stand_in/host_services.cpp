@@ -33,8 +33,8 @@ struct ServiceBodies {
 
   std::uint32_t* GetWindowData(std::int32_t referenceNumber) {
     Scope scope(host, ServiceSlot::GetWindowData, {logged::Int(referenceNumber)});
-    HostWindow* window = host.hostWindows().DataWindow();
-    std::uint32_t* word = window != nullptr ? &window->dataWord : host.hostWindows().fallbackDataWord();
+    HostWindow* window = host.windows().DataWindow();
+    std::uint32_t* word = window != nullptr ? &window->dataWord : host.windows().fallbackDataWord();
     if (host.referenceNumber() != 0 && referenceNumber != host.referenceNumber()) {
       host.faults().RuleBroken("HostGetWindowData with reference number " + std::to_string(referenceNumber) +
                                ", not the one DLLInitPrivate received (" + std::to_string(host.referenceNumber()) +
@@ -50,7 +50,7 @@ struct ServiceBodies {
     if (kind != host_abi::kWindowKindCode) {
       host.faults().RuleBroken("HostRegisterWindowClass with a kind code other than 'wind'");
     }
-    host.hostWindows().RegisterPluginClass(value, classCode);
+    host.windows().RegisterPluginClass(value, classCode);
     return Answer(scope, ServiceSlot::RegisterWindowClass, 1);
   }
 
@@ -60,23 +60,23 @@ struct ServiceBodies {
       host.faults().RuleBroken("HostPresentCanvas with a null canvas");
     } else {
       PresentedFrame frame;
-      frame.frameIndex = host.frameIndex();
-      frame.position = DegreesFromHostPosition(host.ownPosition().latitude, host.ownPosition().longitude);
-      frame.caption = host.drawnText();
+      frame.frameIndex = host.world().frameIndex;
+      frame.position = DegreesFromHostPosition(host.world().ownPosition.latitude, host.world().ownPosition.longitude);
+      frame.caption = host.presented().drawnText();
       frame.image = RgbImage(canvas->width, canvas->height);
       if (canvas->pixels != nullptr && canvas->pitch >= canvas->width) {
         for (std::int32_t y = 0; y < frame.image.height; ++y) {
           for (std::int32_t x = 0; x < frame.image.width; ++x) {
-            frame.image.set(x, y,
+            frame.image.Set(x, y,
                             canvas->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas->pitch) +
                                            static_cast<std::size_t>(x)]);
           }
         }
       }
-      host.Present(std::move(frame));
-      scope.Note("frame " + std::to_string(host.frameIndex()));
+      host.presented().Present(std::move(frame));
+      scope.Note("frame " + std::to_string(host.world().frameIndex));
     }
-    return Answer(scope, ServiceSlot::PresentCanvas, host.presentResult());
+    return Answer(scope, ServiceSlot::PresentCanvas, host.world().presentResult);
   }
 
   template <typename Resource>
@@ -170,7 +170,7 @@ struct ServiceBodies {
         host.faults().RuleBroken(std::string("HostDrawText with font \"") + fontName + "\", which is not loaded");
       } else {
         found->second.resource.Draw(*canvas, x, y, colour, text);
-        host.NoteDrawnText(text);
+        host.presented().NoteDrawnText(text);
         result = 1;
       }
     }
@@ -204,7 +204,7 @@ struct ServiceBodies {
       return Answer(scope, ServiceSlot::GetObjectList, 0);
     }
     std::vector<GeoDegrees> positions;
-    for (const HostObject& object : host.objects()) {
+    for (const HostObject& object : host.world().objects) {
       positions.push_back(object.position);
     }
     void* first = host.objectLists().HandOut(positions, host.addresses());
@@ -248,7 +248,7 @@ struct ServiceBodies {
       if (std::memcmp(vehicle, HostStandIn::kOwnVehiclePattern, host_abi::kOwnVehicleBytes) != 0) {
         host.faults().RuleBroken("HostGetVehiclePosition with a vehicle block HostGetOwnVehicle did not fill");
       }
-      host_abi::OwnPosition filled = host.ownPosition();
+      host_abi::OwnPosition filled = host.world().ownPosition;
       static constexpr unsigned char kExtra[8] = {0x45, 0x58, 0x54, 0x52, 0x41, 0x2D, 0x30, 0x38};  // "EXTRA-08"
       std::memcpy(filled.extra, kExtra, sizeof kExtra);
       std::memcpy(position, &filled, sizeof filled);
@@ -262,7 +262,7 @@ struct ServiceBodies {
 
   std::int32_t IsActive() {
     Scope scope(host, ServiceSlot::IsActive, {});
-    return Answer(scope, ServiceSlot::IsActive, host.isActiveResult());
+    return Answer(scope, ServiceSlot::IsActive, host.world().isActiveResult);
   }
 
   std::uint32_t CreateWindow(std::uint32_t classCode, std::int32_t a, std::int32_t b, std::int32_t width,
@@ -275,16 +275,16 @@ struct ServiceBodies {
     std::uint32_t reference = 0;
     if (!(overridden && injected == 0)) {
       const std::int32_t values[5] = {a, b, width, height, c};
-      HostWindow& window = host.hostWindows().Create(classCode, values);
+      HostWindow& window = host.windows().Create(classCode, values);
       std::string name = "window#" + std::to_string(window.number);
       host.addresses().AddRegion(&window.dataWord, sizeof window.dataWord, name + ".data");
       host.addresses().AddRegion(&window.dataSlotWord, sizeof window.dataSlotWord, name + ".slot");
       reference = window.reference;
       scope.Note(name);
       if (window.pluginClass) {
-        host.hostWindows().SetCreating(&window);
-        host.callWindowDataCreate(host_abi::kWindowKindCode, classCode, &window.dataSlotWord);
-        host.hostWindows().SetCreating(nullptr);
+        host.windows().SetCreating(&window);
+        host.CallWindowDataCreate(host_abi::kWindowKindCode, classCode, &window.dataSlotWord);
+        host.windows().SetCreating(nullptr);
       }
     }
     if (overridden) {
@@ -296,7 +296,7 @@ struct ServiceBodies {
 
   std::int32_t DestroyWindow(std::uint32_t reference) {
     Scope scope(host, ServiceSlot::DestroyWindow, {logged::Code(reference)});
-    HostWindow* window = host.hostWindows().Find(reference);
+    HostWindow* window = host.windows().Find(reference);
     std::int32_t result = 0;
     if (window != nullptr && window->open) {
       host.CloseWindow(*window);
@@ -318,8 +318,8 @@ struct ServiceBodies {
       host_abi::OwnPosition b{};
       std::memcpy(&a, own, 16);
       std::memcpy(&b, objectPosition, 16);
-      if (host.distanceFunction()) {
-        result = host.distanceFunction()(a, b);
+      if (host.world().distanceFunction) {
+        result = host.world().distanceFunction(a, b);
       } else {
         result = GreatCircleFeet(DegreesFromHostPosition(a.latitude, a.longitude),
                                  DegreesFromHostPosition(b.latitude, b.longitude));
@@ -333,7 +333,7 @@ struct ServiceBodies {
 
   double FrameTime() {
     Scope scope(host, ServiceSlot::FrameTime, {});
-    double result = host.frameTime();
+    double result = host.world().frameTime;
     host.overrides().Real(ServiceSlot::FrameTime, result);
     scope.Result(logged::Real(result));
     return result;

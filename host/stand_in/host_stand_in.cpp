@@ -55,16 +55,6 @@ HostStandIn::HostStandIn(std::string resourcesFolder) : resourcesFolder_(std::mo
 
 HostStandIn::~HostStandIn() { gActive = nullptr; }
 
-void HostStandIn::Present(PresentedFrame frame) {
-  drawnText_.clear();
-  if (presentSink_) {
-    presentSink_(frame);
-  }
-  if (keepFrames_) {
-    frames_.push_back(std::move(frame));
-  }
-}
-
 // ---- callbacks
 
 namespace {
@@ -100,7 +90,7 @@ Fn CallbackIn(const HostRecords& records, HostFaults& faults, std::size_t word) 
 
 }  // namespace
 
-std::optional<std::int32_t> HostStandIn::callKeyPress(std::int32_t keyCode) {
+std::optional<std::int32_t> HostStandIn::CallKeyPress(std::int32_t keyCode) {
   const auto fn = CallbackIn<host_abi::KeyPressFn>(records_, faults_, host_abi::plugin_record::kKeyPressWord);
   if (fn == nullptr) {
     return std::nullopt;
@@ -111,7 +101,7 @@ std::optional<std::int32_t> HostStandIn::callKeyPress(std::int32_t keyCode) {
   return result;
 }
 
-std::optional<std::int32_t> HostStandIn::callMouseClick(std::uint32_t window, std::int32_t x, std::int32_t y,
+std::optional<std::int32_t> HostStandIn::CallMouseClick(std::uint32_t window, std::int32_t x, std::int32_t y,
                                                         std::int32_t unused) {
   const auto fn = CallbackIn<host_abi::MouseClickFn>(records_, faults_, host_abi::plugin_record::kMouseClickWord);
   if (fn == nullptr) {
@@ -124,7 +114,7 @@ std::optional<std::int32_t> HostStandIn::callMouseClick(std::uint32_t window, st
   return result;
 }
 
-std::optional<std::int32_t> HostStandIn::callDrawFrame(Canvas* canvas, void* unused) {
+std::optional<std::int32_t> HostStandIn::CallDrawFrame(Canvas* canvas, void* unused) {
   const auto fn = CallbackIn<host_abi::DrawFrameFn>(records_, faults_, host_abi::plugin_record::kDrawFrameWord);
   if (fn == nullptr) {
     return std::nullopt;
@@ -136,7 +126,7 @@ std::optional<std::int32_t> HostStandIn::callDrawFrame(Canvas* canvas, void* unu
   return result;
 }
 
-std::optional<std::int32_t> HostStandIn::callNullCallback() {
+std::optional<std::int32_t> HostStandIn::CallNullCallback() {
   const auto fn = CallbackIn<host_abi::NullCallbackFn>(records_, faults_, host_abi::plugin_record::kNullCallbackWord);
   if (fn == nullptr) {
     return std::nullopt;
@@ -147,7 +137,7 @@ std::optional<std::int32_t> HostStandIn::callNullCallback() {
   return result;
 }
 
-bool HostStandIn::callWindowDataCreate(std::uint32_t kindCode, std::uint32_t classCode, std::uint32_t* dataWord) {
+bool HostStandIn::CallWindowDataCreate(std::uint32_t kindCode, std::uint32_t classCode, std::uint32_t* dataWord) {
   const auto fn =
       CallbackIn<host_abi::WindowDataCreateFn>(records_, faults_, host_abi::plugin_record::kWindowDataCreateWord);
   if (fn == nullptr) {
@@ -159,7 +149,7 @@ bool HostStandIn::callWindowDataCreate(std::uint32_t kindCode, std::uint32_t cla
   return true;
 }
 
-bool HostStandIn::callWindowDataRelease(std::uint32_t* dataWord) {
+bool HostStandIn::CallWindowDataRelease(std::uint32_t* dataWord) {
   const auto fn =
       CallbackIn<host_abi::WindowDataReleaseFn>(records_, faults_, host_abi::plugin_record::kWindowDataReleaseWord);
   if (fn == nullptr) {
@@ -171,14 +161,14 @@ bool HostStandIn::callWindowDataRelease(std::uint32_t* dataWord) {
   return true;
 }
 
-std::int32_t HostStandIn::callSdkVersion(host_abi::GetSdkVersionFn fn) {
+std::int32_t HostStandIn::CallSdkVersion(host_abi::GetSdkVersionFn fn) {
   CallScope scope(*this, CallKind::EntryPoint, -1, "DLLGetSDKVersion", {});
   std::int32_t result = plugin_calls::GetSdkVersion(fn);
   scope.Result(logged::Int(result));
   return result;
 }
 
-std::int32_t HostStandIn::callInitPrivate(host_abi::InitPrivateFn fn, std::int32_t referenceNumber) {
+std::int32_t HostStandIn::CallInitPrivate(host_abi::InitPrivateFn fn, std::int32_t referenceNumber) {
   referenceNumber_ = referenceNumber;
   CallScope scope(*this, CallKind::EntryPoint, -1, "DLLInitPrivate",
                   {logged::Address(*this, table_.data(), nullptr), logged::Int(referenceNumber)});
@@ -187,14 +177,14 @@ std::int32_t HostStandIn::callInitPrivate(host_abi::InitPrivateFn fn, std::int32
   return result;
 }
 
-std::int32_t HostStandIn::callReferenceNumber(host_abi::GetReferenceNumberFn fn) {
+std::int32_t HostStandIn::CallReferenceNumber(host_abi::GetReferenceNumberFn fn) {
   CallScope scope(*this, CallKind::EntryPoint, -1, "DLLGetReferenceNumber", {});
   std::int32_t result = plugin_calls::GetReferenceNumber(fn);
   scope.Result(logged::Int(result));
   return result;
 }
 
-std::int32_t HostStandIn::callInit(host_abi::InitFn fn, std::uint32_t value) {
+std::int32_t HostStandIn::CallInit(host_abi::InitFn fn, std::uint32_t value) {
   CallScope scope(*this, CallKind::EntryPoint, -1, "DLLInit",
                   {logged::Address(*this, records_.record(), nullptr), logged::Address(*this, records_.info(), nullptr),
                    logged::Code(value)});
@@ -203,7 +193,7 @@ std::int32_t HostStandIn::callInit(host_abi::InitFn fn, std::uint32_t value) {
   return result;
 }
 
-std::int32_t HostStandIn::callKill(host_abi::KillFn fn) {
+std::int32_t HostStandIn::CallKill(host_abi::KillFn fn) {
   CallScope scope(*this, CallKind::EntryPoint, -1, "DLLKill", {});
   std::int32_t result = plugin_calls::Kill(fn);
   scope.Result(logged::Int(result));
@@ -217,12 +207,12 @@ void HostStandIn::CloseWindow(HostWindow& window) {
     return;
   }
   if (window.pluginClass) {
-    callWindowDataRelease(&window.dataWord);
+    CallWindowDataRelease(&window.dataWord);
   }
   window.open = false;
 }
 
-void HostStandIn::destroyWindow(std::uint32_t reference) {
+void HostStandIn::DestroyWindow(std::uint32_t reference) {
   HostWindow* window = windows_.Find(reference);
   if (window != nullptr) {
     CloseWindow(*window);
@@ -231,11 +221,11 @@ void HostStandIn::destroyWindow(std::uint32_t reference) {
 
 // ---- the simulation
 
-void HostStandIn::setOwnPosition(GeoDegrees position) { ownPosition_ = HostPositionFromDegrees(position); }
+void HostStandIn::SetOwnPosition(GeoDegrees position) { world_.ownPosition = HostPositionFromDegrees(position); }
 
-void HostStandIn::setOwnPositionArcSeconds(double latitude, double hostLongitude) {
-  ownPosition_.latitude = latitude;
-  ownPosition_.longitude = hostLongitude;
+void HostStandIn::SetOwnPositionArcSeconds(double latitude, double hostLongitude) {
+  world_.ownPosition.latitude = latitude;
+  world_.ownPosition.longitude = hostLongitude;
 }
 
 }  // namespace tolvern_host

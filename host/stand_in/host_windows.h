@@ -33,6 +33,7 @@ class HostWindows {
   HostWindow& Create(std::uint32_t classCode, const std::int32_t (&arguments)[5]);
   HostWindow* Find(std::uint32_t reference);
   const HostWindow* NewestOpen() const;
+  bool anyOpen() const { return NewestOpen() != nullptr; }
   const std::deque<HostWindow>& all() const { return windows_; }
 
   // The window HostGetWindowData answers for: the one being made, else the

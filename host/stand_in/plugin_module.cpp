@@ -6,6 +6,11 @@
 
 namespace tolvern_host {
 
+std::string DefaultPluginPath() {
+  const std::string folder = ExecutableDirectory();
+  return (folder.empty() ? std::string(".") : folder) + "/" + PluginFileName();
+}
+
 namespace {
 template <typename Fn>
 Fn AsFunction(void* address) {

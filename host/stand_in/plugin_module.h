@@ -18,6 +18,11 @@ struct EntryPoints {
   host_abi::KillFn kill = nullptr;
 };
 
+// The plug-in library beside the running executable (PluginFileName()), or
+// in the current folder when the executable's folder cannot be found: the
+// default of both programs.
+std::string DefaultPluginPath();
+
 // Owns one loaded plug-in. Non-copyable; the destructor unloads.
 class PluginModule {
  public:

@@ -55,7 +55,7 @@ CallArgument Address(HostStandIn& host, const void* address, const char* role) {
   argument.kind = CallArgument::Kind::Address;
   argument.value = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address));
   if (host.calls().recording()) {
-    argument.symbol = host.addressName(address, role);
+    argument.symbol = host.addresses().Name(address, role);
   }
   return argument;
 }

@@ -292,11 +292,6 @@ void Fly(ViewerSession& session, Window& window, const BitmapFont& font, const s
   }
 }
 
-std::string DefaultPluginPath() {
-  std::string folder = ExecutableDirectory();
-  return (folder.empty() ? std::string(".") : folder) + "/" + TOLVERN_VIEWER_PLUGIN_NAME;
-}
-
 int Run(const ViewerOptions& options) {
   if (!options.traceFile.empty()) {
     std::string path = options.traceFile == "/dev/null" ? NullDevicePath() : options.traceFile;

@@ -64,11 +64,11 @@ RgbImage ComposeFrame(const RgbImage& map, bool mapOpen, const std::vector<std::
   bool showMap = mapOpen && map.width == kMapSide && map.height == kMapSide;
   for (std::int32_t y = 0; y < kMapSide; ++y) {
     for (std::int32_t x = 0; x < kMapSide; ++x) {
-      frame.set(x, y, showMap ? map.at(x, y) : kClosedMapColour);
+      frame.Set(x, y, showMap ? map.at(x, y) : kClosedMapColour);
     }
   }
   for (std::int32_t y = 0; y < kFrameHeight; ++y) {
-    frame.set(kMapSide, y, kPanelRuleColour);
+    frame.Set(kMapSide, y, kPanelRuleColour);
   }
   if (!font.loaded()) {
     return frame;

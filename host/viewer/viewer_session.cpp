@@ -12,8 +12,8 @@ std::string ViewerSession::Start(const SessionSetup& setup) {
                                                                       : setup.resourcesFolder);
   // An interactive session runs for as long as someone watches: the
   // stand-in keeps no frames, and the log is emptied after every call.
-  host_->keepFrames(false);
-  host_->onPresent([this](const PresentedFrame& frame) { lastPresented_ = frame.image; });
+  host_->presented().SetKeeping(false);
+  host_->presented().SetSink([this](const PresentedFrame& frame) { lastPresented_ = frame.image; });
   canvas_ = std::make_unique<HostCanvas>();
   flight_ = std::make_unique<OwnFlight>(setup.start, setup.headingDegrees, setup.speedKnots);
   traffic_ = TrafficField{};
@@ -33,11 +33,11 @@ std::string ViewerSession::Start(const SessionSetup& setup) {
     return error;
   }
   const EntryPoints& entry = module_.entryPoints();
-  host_->setOwnPosition(flight_->position());
-  host_->setObjects(traffic_.HostObjects());
-  host_->callSdkVersion(entry.getSdkVersion);
-  host_->callInitPrivate(entry.initPrivate, setup.referenceNumber);
-  host_->callInit(entry.init, setup.initValue);
+  host_->SetOwnPosition(flight_->position());
+  host_->SetObjects(traffic_.HostObjects());
+  host_->CallSdkVersion(entry.getSdkVersion);
+  host_->CallInitPrivate(entry.initPrivate, setup.referenceNumber);
+  host_->CallInit(entry.init, setup.initValue);
   CollectAfterCall();
   return {};
 }
@@ -50,15 +50,15 @@ void ViewerSession::Stop() {
   // A host that shuts down closes the plug-in's windows first, so their
   // window data is released before the plug-in goes.
   std::vector<std::uint32_t> open;
-  for (const HostWindow& window : host_->windows()) {
+  for (const HostWindow& window : host_->windows().all()) {
     if (window.open) {
       open.push_back(window.reference);
     }
   }
   for (std::uint32_t reference : open) {
-    host_->destroyWindow(reference);
+    host_->DestroyWindow(reference);
   }
-  host_->callKill(module_.entryPoints().kill);
+  host_->CallKill(module_.entryPoints().kill);
   CollectAfterCall();
   module_.Unload();
   host_.reset();
@@ -68,7 +68,7 @@ void ViewerSession::KeyPress(std::int32_t keyCode) {
   if (!running()) {
     return;
   }
-  host_->callKeyPress(keyCode);
+  host_->CallKeyPress(keyCode);
   CollectAfterCall();
 }
 
@@ -76,16 +76,16 @@ bool ViewerSession::Click(std::int32_t x, std::int32_t y) {
   if (!running()) {
     return false;
   }
-  const HostWindow* window = host_->openWindow();
+  const HostWindow* window = host_->windows().NewestOpen();
   if (window == nullptr) {
     return false;
   }
-  host_->callMouseClick(window->reference, x, y);
+  host_->CallMouseClick(window->reference, x, y);
   CollectAfterCall();
   return true;
 }
 
-bool ViewerSession::mapOpen() const { return host_ != nullptr && host_->isWindowOpen(); }
+bool ViewerSession::mapOpen() const { return host_ != nullptr && host_->windows().anyOpen(); }
 
 bool ViewerSession::Frame(double elapsedSeconds) {
   if (!running()) {
@@ -94,33 +94,33 @@ bool ViewerSession::Frame(double elapsedSeconds) {
   double seconds = elapsedSeconds > 0.0 ? elapsedSeconds : 0.0;
   flight_->Advance(seconds);
   traffic_.Advance(seconds);
-  host_->setOwnPosition(flight_->position());
-  host_->setObjects(traffic_.HostObjects());
-  host_->setFrameTime(seconds);
-  if (!host_->isWindowOpen()) {
+  host_->SetOwnPosition(flight_->position());
+  host_->SetObjects(traffic_.HostObjects());
+  host_->SetFrameTime(seconds);
+  if (!host_->windows().anyOpen()) {
     return false;
   }
   host_->BeginFrame(framesDrawn_);
-  host_->callDrawFrame(*canvas_);
+  host_->CallDrawFrame(*canvas_);
   ++framesDrawn_;
   CollectAfterCall();
   return true;
 }
 
 void ViewerSession::CollectAfterCall() {
-  for (const CallRecord* call : host_->callsTo(ServiceSlot::DrawText)) {
+  for (const CallRecord* call : host_->calls().CallsTo(ServiceSlot::DrawText)) {
     // The caption is the last argument: the text the plug-in had drawn.
     if (!call->arguments.empty() && call->arguments.back().kind == CallArgument::Kind::Text) {
       lastCaption_ = call->arguments.back().text;
     }
   }
-  host_->clearLog();
+  host_->calls().Clear();
 
-  const std::vector<std::uint32_t>& traps = host_->trappedSlots();
+  const std::vector<std::uint32_t>& traps = host_->faults().trappedSlots();
   for (; trapsSeen_ < traps.size(); ++trapsSeen_) {
     faults_.push_back("the plug-in called unused service slot " + std::to_string(traps[trapsSeen_]));
   }
-  const std::vector<std::string>& errors = host_->protocolErrors();
+  const std::vector<std::string>& errors = host_->faults().protocolErrors();
   for (; protocolErrorsSeen_ < errors.size(); ++protocolErrorsSeen_) {
     faults_.push_back(errors[protocolErrorsSeen_]);
   }

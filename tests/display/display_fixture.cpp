@@ -114,11 +114,11 @@ constexpr PluginCallbacks kTestCallbacks{TestWindowDataRelease, TestWindowDataCr
 }  // namespace
 
 void DisplayTest::SetUp() {
-  LinkHostServices(host.serviceTable(), 7);
+  LinkHostServices(host.table().data(), 7);
   // Names, colours, font and overlay as DLLInit leaves them, and the
   // callbacks, so that windows the map opens get their data blocks.
-  InitialisePlugin(host.pluginRecord(), host.pluginInfo(), 0, kTestCallbacks);
-  host.clearLog();
+  InitialisePlugin(host.records().record(), host.records().info(), 0, kTestCallbacks);
+  host.calls().Clear();
 }
 
 void DisplayTest::TearDown() {
@@ -147,7 +147,7 @@ MapDisplay& DisplayTest::MakeDisplay(const std::optional<std::string>& coastText
 std::int32_t DisplayTest::Frame(tolvern_host::HostCanvas& target) { return DrawMapFrame(*display, target.canvas()); }
 
 void DisplayTest::WithoutHostDrawing() {
-  host.emptySlot(host_abi::ServiceSlot::DrawText);
-  host.emptySlot(host_abi::ServiceSlot::DrawImage);
-  LinkHostServices(host.serviceTable(), 7);
+  host.table().Empty(host_abi::ServiceSlot::DrawText);
+  host.table().Empty(host_abi::ServiceSlot::DrawImage);
+  LinkHostServices(host.table().data(), 7);
 }

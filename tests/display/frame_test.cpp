@@ -31,39 +31,39 @@ using MapFrame = DisplayTest;
 
 TEST_F(MapFrame, HostCallsInOrderAndThePresentResultReturned) {
   MapDisplay& map = MakeDisplay();
-  host.setOwnPositionArcSeconds(kOwnLatitude, kOwnLongitude);
-  host.setObjects({HostObject{GeoDegrees{10.01, 20.0}}, HostObject{GeoDegrees{10.02, 20.0}}});
-  host.setFrameTime(2.0);
-  host.setPresentResult(4711);
+  host.SetOwnPositionArcSeconds(kOwnLatitude, kOwnLongitude);
+  host.SetObjects({HostObject{GeoDegrees{10.01, 20.0}}, HostObject{GeoDegrees{10.02, 20.0}}});
+  host.SetFrameTime(2.0);
+  host.SetPresentResult(4711);
   EXPECT_EQ(Frame(), 4711);
   const std::vector<std::string> quiet{"HostGetOwnVehicle", "HostGetVehiclePosition", "HostDrawText",
                                        "HostFrameTime",     "HostDrawImage",          "HostPresentCanvas"};
   EXPECT_EQ(ServiceNames(), quiet);
-  host.clearLog();
+  host.calls().Clear();
   Frame();
   EXPECT_EQ(ServiceNames(), quiet);
-  host.clearLog();
-  host.setPresentResult(-2);
+  host.calls().Clear();
+  host.SetPresentResult(-2);
   EXPECT_EQ(Frame(), -2);  // 6 seconds gathered: a scan
   EXPECT_EQ(ServiceNames(),
             (std::vector<std::string>{"HostGetOwnVehicle", "HostGetVehiclePosition", "HostDrawText", "HostFrameTime",
                                       "HostGetObjectList", "HostDistance", "HostDistance", "HostFreeObjectList",
                                       "HostDrawImage", "HostPresentCanvas"}));
   EXPECT_EQ(map.traffic.count, 2);
-  EXPECT_EQ(host.outstandingObjectLists(), 0U);
-  EXPECT_TRUE(host.trappedSlots().empty());
+  EXPECT_EQ(host.objectLists().outstanding(), 0U);
+  EXPECT_TRUE(host.faults().trappedSlots().empty());
 }
 
 TEST_F(MapFrame, HostCallArguments) {
   MapDisplay& map = MakeDisplay();
   Frame();
-  const std::uint32_t canvasAddress = host.callsTo(ServiceSlot::PresentCanvas).at(0)->arguments.at(0).value;
+  const std::uint32_t canvasAddress = host.calls().CallsTo(ServiceSlot::PresentCanvas).at(0)->arguments.at(0).value;
   Canvas* const record = canvas.canvas();
   std::uint32_t expectedAddress;
   std::memcpy(&expectedAddress, &record, sizeof expectedAddress);
   EXPECT_EQ(canvasAddress, expectedAddress);
 
-  const auto& text = host.callsTo(ServiceSlot::DrawText).at(0)->arguments;
+  const auto& text = host.calls().CallsTo(ServiceSlot::DrawText).at(0)->arguments;
   ASSERT_EQ(text.size(), 6U);
   EXPECT_EQ(text[0].value, expectedAddress);
   EXPECT_EQ(static_cast<std::int32_t>(text[2].value), 30);
@@ -72,21 +72,21 @@ TEST_F(MapFrame, HostCallArguments) {
   EXPECT_EQ(text[5].text, "RANGE 150 NM");
   EXPECT_STREQ(map.state.caption, "RANGE 150 NM");
 
-  const auto& image = host.callsTo(ServiceSlot::DrawImage).at(0)->arguments;
+  const auto& image = host.calls().CallsTo(ServiceSlot::DrawImage).at(0)->arguments;
   ASSERT_EQ(image.size(), 5U);
   EXPECT_EQ(image[0].value, expectedAddress);
   EXPECT_EQ(image[2].value, 0U);
   EXPECT_EQ(image[3].value, 0U);
   EXPECT_EQ(image[4].value, 0U);
   // The font and overlay buffers are the ones loaded by name.
-  const char* fontBuffer = host.fontLoads().at(0).buffer;
-  const char* imageBuffer = host.imageLoads().at(0).buffer;
+  const char* fontBuffer = host.resources().fonts.loads.at(0).buffer;
+  const char* imageBuffer = host.resources().images.loads.at(0).buffer;
   std::uint32_t fontWord, imageWord;
   std::memcpy(&fontWord, &fontBuffer, sizeof fontWord);
   std::memcpy(&imageWord, &imageBuffer, sizeof imageWord);
   EXPECT_EQ(text[1].value, fontWord);
   EXPECT_EQ(image[1].value, imageWord);
-  EXPECT_TRUE(host.protocolErrors().empty());
+  EXPECT_TRUE(host.faults().protocolErrors().empty());
 }
 
 TEST_F(MapFrame, CaptionAtEveryZoom) {
@@ -95,19 +95,19 @@ TEST_F(MapFrame, CaptionAtEveryZoom) {
   const char* expected[] = {"RANGE 150 NM", "RANGE 075 NM", "RANGE 038 NM", "RANGE 019 NM",
                             "RANGE 009 NM", "RANGE 005 NM", "RANGE 150 NM"};
   for (const char* text : expected) {
-    host.clearLog();
+    host.calls().Clear();
     Frame();
     char reference[128];
     std::snprintf(reference, sizeof reference, "RANGE %03.0f NM", map.state.rangeFactor * 30.0);
     EXPECT_STREQ(reference, text);
-    EXPECT_EQ(host.callsTo(ServiceSlot::DrawText).at(0)->arguments.at(5).text, text);
+    EXPECT_EQ(host.calls().CallsTo(ServiceSlot::DrawText).at(0)->arguments.at(5).text, text);
     HandleMouseClick(map, 1, 185, 40);
   }
 }
 
 TEST_F(MapFrame, ScaleAndViewBoxFollowTheRange) {
   MapDisplay& map = MakeDisplay();
-  host.setOwnPositionArcSeconds(kOwnLatitude, kOwnLongitude);
+  host.SetOwnPositionArcSeconds(kOwnLatitude, kOwnLongitude);
   Frame();
   EXPECT_EQ(map.state.scale, 19.98001998046612);
   EXPECT_EQ(map.state.centreLatitude, 10.0);
@@ -136,7 +136,7 @@ TEST_F(MapFrame, CentreLongitudeWrapsAt180Degrees) {
       {72000.0, 20.0},
   };
   for (const auto& c : cases) {
-    host.setOwnPositionArcSeconds(-3600.0, c.hostLongitude);
+    host.SetOwnPositionArcSeconds(-3600.0, c.hostLongitude);
     Frame();
     EXPECT_EQ(map.state.centreLongitude, c.centre) << c.hostLongitude;
     EXPECT_EQ(map.state.centreLatitude, -1.0);
@@ -162,10 +162,10 @@ TEST_F(MapFrame, MovementBeyondTheThresholdSetsBothFlags) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dLat << ", " << c.dLon);
-    host.setOwnPositionArcSeconds(kOwnLatitude, kOwnLongitude);
-    map.state.lastRedrawPosition = host.ownPosition();
+    host.SetOwnPositionArcSeconds(kOwnLatitude, kOwnLongitude);
+    map.state.lastRedrawPosition = host.world().ownPosition;
     map.state.riverRebuild = 0;
-    host.setOwnPositionArcSeconds(kOwnLatitude + c.dLat, kOwnLongitude + c.dLon);
+    host.SetOwnPositionArcSeconds(kOwnLatitude + c.dLat, kOwnLongitude + c.dLon);
     Frame();
     EXPECT_EQ(map.state.riverRebuild, c.moves ? 1 : 0);
     EXPECT_EQ(map.state.riverProgress, 0.0);
@@ -182,22 +182,22 @@ TEST_F(MapFrame, MovementBeyondTheThresholdSetsBothFlags) {
 TEST_F(MapFrame, FirstFrameFindsMovementAwayFromZero) {
   MapDisplay& map = MakeDisplay("0 1 30\n");
   map.state.riverRebuild = 0;
-  host.setOwnPositionArcSeconds(20.0, -30.0);
+  host.SetOwnPositionArcSeconds(20.0, -30.0);
   Frame();
   EXPECT_EQ(map.state.riverRebuild, 0);
-  host.setOwnPositionArcSeconds(kOwnLatitude, kOwnLongitude);
+  host.SetOwnPositionArcSeconds(kOwnLatitude, kOwnLongitude);
   Frame();
   EXPECT_EQ(map.state.riverRebuild, 1);
 }
 
 // The frame on which the n-th scan starts, with a fixed frame time.
 std::vector<int> ScanFrames(DisplayTest& test, MapDisplay& map, double frameTime, int frames) {
-  test.host.setFrameTime(frameTime);
+  test.host.SetFrameTime(frameTime);
   std::vector<int> scans;
   for (int frame = 1; frame <= frames; ++frame) {
-    const std::size_t before = test.host.callsTo(ServiceSlot::GetObjectList).size();
+    const std::size_t before = test.host.calls().CallsTo(ServiceSlot::GetObjectList).size();
     DrawMapFrame(map, test.canvas.canvas());
-    if (test.host.callsTo(ServiceSlot::GetObjectList).size() != before) {
+    if (test.host.calls().CallsTo(ServiceSlot::GetObjectList).size() != before) {
       scans.push_back(frame);
     }
   }
@@ -236,14 +236,14 @@ TEST_F(MapFrame, ScanTimerSumsInSinglePrecision) {
 
 TEST_F(MapFrame, ScanTimerSurvivesFrameTimesThatAreNotNumbers) {
   MapDisplay& map = MakeDisplay();
-  host.overrideReal(ServiceSlot::FrameTime, std::numeric_limits<double>::quiet_NaN());
+  host.overrides().SetReal(ServiceSlot::FrameTime, std::numeric_limits<double>::quiet_NaN());
   Frame();
   EXPECT_EQ(map.state.scanTimer, 0.0F);
-  host.overrideReal(ServiceSlot::FrameTime, 1e300);  // beyond the float range: a scan, no overflow
-  const std::size_t before = host.callsTo(ServiceSlot::GetObjectList).size();
+  host.overrides().SetReal(ServiceSlot::FrameTime, 1e300);  // beyond the float range: a scan, no overflow
+  const std::size_t before = host.calls().CallsTo(ServiceSlot::GetObjectList).size();
   Frame();
-  EXPECT_EQ(host.callsTo(ServiceSlot::GetObjectList).size(), before + 1);
-  host.clearOverride(ServiceSlot::FrameTime);
+  EXPECT_EQ(host.calls().CallsTo(ServiceSlot::GetObjectList).size(), before + 1);
+  host.overrides().Clear(ServiceSlot::FrameTime);
   EXPECT_EQ(ScanFrames(*this, map, 2.5, 3), (std::vector<int>{3}));
 }
 
@@ -261,17 +261,17 @@ class ScriptedDistances {
 };
 
 void ScanOnNextFrame(DisplayTest& test) {
-  test.host.setFrameTime(5.5);
+  test.host.SetFrameTime(5.5);
   DrawMapFrame(*test.display, test.canvas.canvas());
-  test.host.setFrameTime(0.0);
+  test.host.SetFrameTime(0.0);
 }
 
 TEST_F(MapFrame, MarksObjectsBelowTheDistanceLimitInListOrder) {
   MapDisplay& map = MakeDisplay();
-  host.setOwnPositionArcSeconds(kOwnLatitude, kOwnLongitude);
-  host.setObjects(
+  host.SetOwnPositionArcSeconds(kOwnLatitude, kOwnLongitude);
+  host.SetObjects(
       {HostObject{GeoDegrees{10.5, 20.25}}, HostObject{GeoDegrees{9.0, 21.0}}, HostObject{GeoDegrees{11.0, 19.5}}});
-  host.setDistanceFunction(ScriptedDistances({std::nextafter(151900.0, 0.0), 151900.0, 0.0}));
+  host.SetDistanceFunction(ScriptedDistances({std::nextafter(151900.0, 0.0), 151900.0, 0.0}));
   ScanOnNextFrame(*this);
   ASSERT_EQ(map.traffic.count, 2);
   EXPECT_NEAR(map.traffic.markers[0].latitudeOffset, -0.5, 1e-9);  // north: negative, drawn above
@@ -279,43 +279,43 @@ TEST_F(MapFrame, MarksObjectsBelowTheDistanceLimitInListOrder) {
   EXPECT_NEAR(map.traffic.markers[1].latitudeOffset, -1.0, 1e-9);
   EXPECT_NEAR(map.traffic.markers[1].longitudeOffset, -0.5, 1e-9);
   // Each distance was asked for the node's position record, own first.
-  EXPECT_EQ(host.distanceNodeIndices(), (std::vector<std::int32_t>{0, 1, 2}));
-  const auto distance = host.callsTo(ServiceSlot::Distance).at(0);
+  EXPECT_EQ(host.objectLists().distanceNodes(), (std::vector<std::int32_t>{0, 1, 2}));
+  const auto distance = host.calls().CallsTo(ServiceSlot::Distance).at(0);
   EXPECT_NE(distance->arguments.at(1).symbol.find("+232"), std::string::npos) << distance->Render();
 }
 
 TEST_F(MapFrame, StopsAtTenMarkersWithoutLookingFurther) {
   MapDisplay& map = MakeDisplay();
-  host.setOwnPositionArcSeconds(kOwnLatitude, kOwnLongitude);
+  host.SetOwnPositionArcSeconds(kOwnLatitude, kOwnLongitude);
   std::vector<HostObject> objects;
   for (int i = 0; i < 14; ++i) {
     objects.push_back(HostObject{GeoDegrees{10.0 + 0.01 * i, 20.0}});
   }
-  host.setObjects(objects);
+  host.SetObjects(objects);
   // Two far objects first: they take no slot.
-  host.setDistanceFunction(ScriptedDistances({2e5, 2e5, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+  host.SetDistanceFunction(ScriptedDistances({2e5, 2e5, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
   ScanOnNextFrame(*this);
   EXPECT_EQ(map.traffic.count, 10);
-  EXPECT_EQ(host.distanceNodeIndices(), (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_EQ(host.objectLists().distanceNodes(), (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
   EXPECT_NEAR(map.traffic.markers[0].latitudeOffset, -0.02, 1e-9);
   EXPECT_NEAR(map.traffic.markers[9].latitudeOffset, -0.11, 1e-9);
-  EXPECT_EQ(host.outstandingObjectLists(), 0U);
+  EXPECT_EQ(host.objectLists().outstanding(), 0U);
 }
 
 TEST_F(MapFrame, AnEmptyListIsHandedBackAsNullAndClearsTheMarkers) {
   MapDisplay& map = MakeDisplay();
-  host.setObjects({HostObject{GeoDegrees{0.0, 0.0}}});
-  host.setDistanceFunction([](const host_abi::OwnPosition&, const host_abi::OwnPosition&) { return 0.0; });
+  host.SetObjects({HostObject{GeoDegrees{0.0, 0.0}}});
+  host.SetDistanceFunction([](const host_abi::OwnPosition&, const host_abi::OwnPosition&) { return 0.0; });
   ScanOnNextFrame(*this);
   ASSERT_EQ(map.traffic.count, 1);
-  host.setObjects({});
-  host.clearLog();
+  host.SetObjects({});
+  host.calls().Clear();
   ScanOnNextFrame(*this);
   EXPECT_EQ(map.traffic.count, 0);
-  const auto frees = host.callsTo(ServiceSlot::FreeObjectList);
+  const auto frees = host.calls().CallsTo(ServiceSlot::FreeObjectList);
   ASSERT_EQ(frees.size(), 1U);
   EXPECT_EQ(frees[0]->arguments.at(0).value, 0U);
-  EXPECT_TRUE(host.callsTo(ServiceSlot::Distance).empty());
+  EXPECT_TRUE(host.calls().CallsTo(ServiceSlot::Distance).empty());
 }
 
 // Degrees for an object whose marker centre lands on pixel (cx, cy) at
@@ -328,7 +328,7 @@ GeoDegrees ObjectAtPixel(std::int32_t cx, std::int32_t cy) {
 TEST_F(MapFrame, FixedSymbolsAndTrafficBoxesPixelForPixel) {
   WithoutHostDrawing();
   MapDisplay& map = MakeDisplay();
-  host.setOwnPositionArcSeconds(kOwnLatitude, kOwnLongitude);
+  host.SetOwnPositionArcSeconds(kOwnLatitude, kOwnLongitude);
   struct Box {
     std::int32_t cx, cy;
     bool drawn;
@@ -343,8 +343,8 @@ TEST_F(MapFrame, FixedSymbolsAndTrafficBoxesPixelForPixel) {
   for (const Box& b : boxes) {
     objects.push_back(HostObject{ObjectAtPixel(b.cx, b.cy)});
   }
-  host.setObjects(objects);
-  host.setDistanceFunction([](const host_abi::OwnPosition&, const host_abi::OwnPosition&) { return 1.0; });
+  host.SetObjects(objects);
+  host.SetDistanceFunction([](const host_abi::OwnPosition&, const host_abi::OwnPosition&) { return 1.0; });
   ScanOnNextFrame(*this);
   ASSERT_EQ(map.traffic.count, 10);
 
@@ -384,9 +384,9 @@ TEST_F(MapFrame, FixedSymbolsAndTrafficBoxesPixelForPixel) {
 TEST_F(MapFrame, SmallerCanvasGetsExactlyTheSamePixelsWhereTheyFit) {
   WithoutHostDrawing();
   MapDisplay& map = MakeDisplay();
-  host.setOwnPositionArcSeconds(kOwnLatitude, kOwnLongitude);
-  host.setObjects({HostObject{ObjectAtPixel(60, 60)}, HostObject{ObjectAtPixel(98, 150)}});
-  host.setDistanceFunction([](const host_abi::OwnPosition&, const host_abi::OwnPosition&) { return 1.0; });
+  host.SetOwnPositionArcSeconds(kOwnLatitude, kOwnLongitude);
+  host.SetObjects({HostObject{ObjectAtPixel(60, 60)}, HostObject{ObjectAtPixel(98, 150)}});
+  host.SetDistanceFunction([](const host_abi::OwnPosition&, const host_abi::OwnPosition&) { return 1.0; });
   ScanOnNextFrame(*this);
   ASSERT_EQ(map.traffic.count, 2);
 
@@ -406,22 +406,22 @@ TEST_F(MapFrame, SmallerCanvasGetsExactlyTheSamePixelsWhereTheyFit) {
 
 TEST_F(MapFrame, CanvasWithoutPixelsOrWithoutRecordIsNotWritten) {
   MapDisplay& map = MakeDisplay();
-  host.setObjects({HostObject{GeoDegrees{0.01, 0.01}}});
-  host.setDistanceFunction([](const host_abi::OwnPosition&, const host_abi::OwnPosition&) { return 1.0; });
-  host.setFrameTime(6.0);
+  host.SetObjects({HostObject{GeoDegrees{0.01, 0.01}}});
+  host.SetDistanceFunction([](const host_abi::OwnPosition&, const host_abi::OwnPosition&) { return 1.0; });
+  host.SetFrameTime(6.0);
   HostCanvas noPixels(200, 200, 0, true);
-  host.setPresentResult(9);
+  host.SetPresentResult(9);
   EXPECT_EQ(Frame(noPixels), 9);
   EXPECT_TRUE(noPixels.guardsIntact());
   EXPECT_EQ(map.traffic.count, 1);
-  host.clearLog();
+  host.calls().Clear();
   // Without a canvas record the frame still asks the host to draw its text
   // and overlay on it and to present it, null as it came: three host rules
   // broken on purpose, which the check at the end expects.
   BreaksHostRulesOnPurpose({"HostDrawText with a null canvas, font name or text",
                             "HostDrawImage with a null canvas or image name", "HostPresentCanvas with a null canvas"});
   EXPECT_EQ(DrawMapFrame(map, nullptr), 9);
-  const auto present = host.callsTo(ServiceSlot::PresentCanvas);
+  const auto present = host.calls().CallsTo(ServiceSlot::PresentCanvas);
   ASSERT_EQ(present.size(), 1U);
   EXPECT_EQ(present[0]->arguments.at(0).value, 0U);
 }
@@ -439,9 +439,9 @@ TEST_F(MapFrame, PositionsThatAreNotNumbersOrHugeDrawOnlyTheFixedSymbols) {
                                                  {1e300, 1e300}, {-1e300, 3e9},  {4e9, -4e9}};
   for (const auto& position : positions) {
     SCOPED_TRACE(testing::Message() << position.first << ", " << position.second);
-    host.setOwnPositionArcSeconds(position.first, position.second);
-    host.setObjects({HostObject{GeoDegrees{10.0, 20.0}}, HostObject{GeoDegrees{nan, inf}}});
-    host.setDistanceFunction([](const host_abi::OwnPosition&, const host_abi::OwnPosition&) { return 1.0; });
+    host.SetOwnPositionArcSeconds(position.first, position.second);
+    host.SetObjects({HostObject{GeoDegrees{10.0, 20.0}}, HostObject{GeoDegrees{nan, inf}}});
+    host.SetDistanceFunction([](const host_abi::OwnPosition&, const host_abi::OwnPosition&) { return 1.0; });
     display->state.coastRebuild = 1;
     display->state.coastProgress = 0.0;
     ScanOnNextFrame(*this);
@@ -450,8 +450,8 @@ TEST_F(MapFrame, PositionsThatAreNotNumbersOrHugeDrawOnlyTheFixedSymbols) {
     EXPECT_EQ(CompareWithPicture(canvas, fixed), "");
   }
   // A distance that is not a number marks nothing.
-  host.setOwnPositionArcSeconds(36000.0, 72000.0);
-  host.setDistanceFunction([nan](const host_abi::OwnPosition&, const host_abi::OwnPosition&) { return nan; });
+  host.SetOwnPositionArcSeconds(36000.0, 72000.0);
+  host.SetDistanceFunction([nan](const host_abi::OwnPosition&, const host_abi::OwnPosition&) { return nan; });
   ScanOnNextFrame(*this);
   EXPECT_EQ(display->traffic.count, 0);
 }

@@ -34,7 +34,7 @@ class LayerFrame : public DisplayTest {
   void SetUp() override {
     DisplayTest::SetUp();
     WithoutHostDrawing();
-    host.setOwnPositionArcSeconds(kCentreLatitude * 3600.0, kCentreLongitude * 3600.0);
+    host.SetOwnPositionArcSeconds(kCentreLatitude * 3600.0, kCentreLongitude * 3600.0);
   }
 
   // Adds the edges of `points` to the picture as a correct frame projects
@@ -80,7 +80,7 @@ TEST_F(LayerFrame, ProjectionTruncatesTheOffsetFromTheCentre) {
 
 TEST_F(LayerFrame, EdgesAtTheGapMarkerAreSkippedAndTheRestOfTheLineDrawn) {
   // Centred on (0, 0), a data point there is in view and reads as a gap.
-  host.setOwnPositionArcSeconds(0.0, 0.0);
+  host.SetOwnPositionArcSeconds(0.0, 0.0);
   const std::vector<GeoPoint> line{{1.0, 1.0}, {0.0, 0.0}, {1.0, -1.0}, {2.0, -1.0}, {2.5, -2.0}};
   MakeDisplay(LineSetText(1, 30, PolylinesThrough({line})));
   Frame();
@@ -202,7 +202,7 @@ TEST_F(LayerFrame, LinesLeftBehindByMovementAreCutAtTheCanvasEdge) {
                                    {kCentreLongitude + 3.0, kCentreLatitude - 0.4}};
   MapDisplay& map = MakeDisplay(LineSetText(1, 100000, PolylinesThrough({line})));
   Frame();
-  host.setOwnPositionArcSeconds(kCentreLatitude * 3600.0, (kCentreLongitude - 3.5) * 3600.0);
+  host.SetOwnPositionArcSeconds(kCentreLatitude * 3600.0, (kCentreLongitude - 3.5) * 3600.0);
   Frame();
   EXPECT_EQ(map.state.coastRebuild, 0);
   EXPECT_TRUE(canvas.guardsIntact());

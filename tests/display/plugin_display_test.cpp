@@ -35,14 +35,14 @@ TEST_F(PluginDisplay, LoadsBothFilesAndDrawsThemAroundTheOwnVehicle) {
   LoadPlugin(folder.path());
   Link();
   Init();
-  host.emptySlot(host_abi::ServiceSlot::DrawImage);  // keep the overlay off the picture
+  host.table().Empty(host_abi::ServiceSlot::DrawImage);  // keep the overlay off the picture
   Link();
-  host.setOwnPositionArcSeconds(47.0 * 3600.0, 8.0 * 3600.0);
-  ASSERT_TRUE(host.callKeyPress(88).has_value());
-  ASSERT_TRUE(host.isWindowOpen());
+  host.SetOwnPositionArcSeconds(47.0 * 3600.0, 8.0 * 3600.0);
+  ASSERT_TRUE(host.CallKeyPress(88).has_value());
+  ASSERT_TRUE(host.windows().anyOpen());
   HostCanvas canvas;
-  host.setPresentResult(12);
-  EXPECT_EQ(host.callDrawFrame(canvas), 12);
+  host.SetPresentResult(12);
+  EXPECT_EQ(host.CallDrawFrame(canvas), 12);
   EXPECT_TRUE(canvas.guardsIntact());
   EXPECT_GT(CountPixels(canvas, kCoast), 30);
   EXPECT_GT(CountPixels(canvas, kRiver), 30);
@@ -50,15 +50,15 @@ TEST_F(PluginDisplay, LoadsBothFilesAndDrawsThemAroundTheOwnVehicle) {
   EXPECT_EQ(canvas.pixel(100, 50), 0x00719780U);
 
   // A zoom click changes the caption of the next frame; "D" closes.
-  host.clearLog();
-  host.callMouseClick(host.openWindow()->reference, 190, 45);
-  host.callDrawFrame(canvas);
-  const auto text = host.callsTo(host_abi::ServiceSlot::DrawText);
+  host.calls().Clear();
+  host.CallMouseClick(host.windows().NewestOpen()->reference, 190, 45);
+  host.CallDrawFrame(canvas);
+  const auto text = host.calls().CallsTo(host_abi::ServiceSlot::DrawText);
   ASSERT_EQ(text.size(), 1U);
   EXPECT_EQ(text[0]->arguments.at(5).text, "RANGE 075 NM");
-  host.callKeyPress(68);
-  EXPECT_FALSE(host.isWindowOpen());
-  EXPECT_TRUE(host.trappedSlots().empty());
+  host.CallKeyPress(68);
+  EXPECT_FALSE(host.windows().anyOpen());
+  EXPECT_TRUE(host.faults().trappedSlots().empty());
 }
 
 TEST_F(PluginDisplay, WithoutDataTheMapShowsOnlyItsSymbols) {
@@ -66,7 +66,7 @@ TEST_F(PluginDisplay, WithoutDataTheMapShowsOnlyItsSymbols) {
   Link();
   Init();
   HostCanvas canvas;
-  host.callDrawFrame(canvas);
+  host.CallDrawFrame(canvas);
   EXPECT_TRUE(canvas.guardsIntact());
   EXPECT_EQ(CountPixels(canvas, kCoast), 0);
   EXPECT_EQ(CountPixels(canvas, kRiver), 0);

@@ -23,51 +23,51 @@ TEST_F(WindowInput, XOpensOnceWithTheFixedArgumentsAndReturnsTheWindow) {
   // Making the window, the host hands the plug-in its data block, which
   // asks for the host's data word.
   EXPECT_EQ(ServiceNames(), (std::vector<std::string>{"HostIsActive", "HostCreateWindow", "HostGetWindowData"}));
-  const auto create = host.callsTo(ServiceSlot::CreateWindow);
+  const auto create = host.calls().CallsTo(ServiceSlot::CreateWindow);
   ASSERT_EQ(create.size(), 1U);
   std::vector<std::uint32_t> arguments;
   for (const auto& argument : create[0]->arguments) {
     arguments.push_back(argument.value);
   }
   EXPECT_EQ(arguments, (std::vector<std::uint32_t>{kBmap, 20, 150, 200, 200, 25}));
-  ASSERT_EQ(host.windows().size(), 1U);
-  EXPECT_EQ(static_cast<std::uint32_t>(opened), host.windows()[0].reference);
+  ASSERT_EQ(host.windows().all().size(), 1U);
+  EXPECT_EQ(static_cast<std::uint32_t>(opened), host.windows().all()[0].reference);
   EXPECT_EQ(map.window.open, 1);
-  EXPECT_EQ(map.window.window, host.windows()[0].reference);
+  EXPECT_EQ(map.window.window, host.windows().all()[0].reference);
 
   // A second "X" asks only whether the host is active and returns that.
-  host.clearLog();
-  host.setActive(5);
+  host.calls().Clear();
+  host.SetIsActiveResult(5);
   EXPECT_EQ(HandleKeyPress(map, 88), 5);
   EXPECT_EQ(ServiceNames(), (std::vector<std::string>{"HostIsActive"}));
 }
 
 TEST_F(WindowInput, DClosesTheStoredWindowAndReturnsTheDestroyResult) {
   MapDisplay& map = MakeDisplay();
-  host.setActive(3);
+  host.SetIsActiveResult(3);
   EXPECT_EQ(HandleKeyPress(map, 68), 3) << "D while closed changes nothing";
   EXPECT_EQ(ServiceNames(), (std::vector<std::string>{"HostIsActive"}));
 
   HandleKeyPress(map, 88);
   const std::uint32_t stored = map.window.window;
-  host.clearLog();
-  host.overrideResult(ServiceSlot::DestroyWindow, 77);
+  host.calls().Clear();
+  host.overrides().SetInt(ServiceSlot::DestroyWindow, 77);
   EXPECT_EQ(HandleKeyPress(map, 68), 77);
   EXPECT_EQ(ServiceNames(), (std::vector<std::string>{"HostIsActive", "HostDestroyWindow"}));
-  EXPECT_EQ(host.callsTo(ServiceSlot::DestroyWindow)[0]->arguments.at(0).value, stored);
+  EXPECT_EQ(host.calls().CallsTo(ServiceSlot::DestroyWindow)[0]->arguments.at(0).value, stored);
   EXPECT_EQ(map.window.open, 0);
   EXPECT_EQ(map.window.window, stored) << "kept after closing";
 }
 
 TEST_F(WindowInput, KeysAreIgnoredWhileTheHostIsInactive) {
   MapDisplay& map = MakeDisplay();
-  host.setActive(0);
+  host.SetIsActiveResult(0);
   EXPECT_EQ(HandleKeyPress(map, 88), 0);
   EXPECT_EQ(ServiceNames(), (std::vector<std::string>{"HostIsActive"}));
   EXPECT_EQ(map.window.open, 0);
-  host.setActive(1);
+  host.SetIsActiveResult(1);
   HandleKeyPress(map, 88);
-  host.setActive(0);
+  host.SetIsActiveResult(0);
   EXPECT_EQ(HandleKeyPress(map, 68), 0);
   EXPECT_EQ(map.window.open, 1);
 }
@@ -76,13 +76,13 @@ TEST_F(WindowInput, OnlyUpperCaseXAndDCount) {
   MapDisplay& map = MakeDisplay();
   for (const std::int32_t key : {120, 100, 0, -88, 89}) {
     SCOPED_TRACE(key);
-    host.clearLog();
+    host.calls().Clear();
     EXPECT_EQ(HandleKeyPress(map, key), 1);
     EXPECT_EQ(ServiceNames(), (std::vector<std::string>{"HostIsActive"}));
     EXPECT_EQ(map.window.open, 0);
   }
   HandleKeyPress(map, 88);
-  host.clearLog();
+  host.calls().Clear();
   EXPECT_EQ(HandleKeyPress(map, 100), 1);
   EXPECT_EQ(map.window.open, 1);
 }
@@ -115,12 +115,12 @@ TEST_F(WindowInput, ClickAreasAtTheirBoundaries) {
     map.window.open = 1;
     map.state.coastRebuild = 0;
     map.state.riverRebuild = 0;
-    host.clearLog();
+    host.calls().Clear();
     EXPECT_EQ(HandleMouseClick(map, 0x00C0FFEE, c.x, c.y), 0);
     switch (c.effect) {
       case ClickEffect::Close:
         EXPECT_EQ(ServiceNames(), (std::vector<std::string>{"HostDestroyWindow"}));
-        EXPECT_EQ(host.callsTo(ServiceSlot::DestroyWindow)[0]->arguments.at(0).value, 0x00C0FFEEU);
+        EXPECT_EQ(host.calls().CallsTo(ServiceSlot::DestroyWindow)[0]->arguments.at(0).value, 0x00C0FFEEU);
         EXPECT_EQ(map.window.open, 0);
         EXPECT_EQ(map.state.rangeFactor, 5.0);
         break;
@@ -145,7 +145,7 @@ TEST_F(WindowInput, CloseClickWhileClosedStillDestroysTheClicksWindow) {
   MapDisplay& map = MakeDisplay();
   HandleMouseClick(map, 42, 190, 20);
   EXPECT_EQ(ServiceNames(), (std::vector<std::string>{"HostDestroyWindow"}));
-  EXPECT_EQ(host.callsTo(ServiceSlot::DestroyWindow)[0]->arguments.at(0).value, 42U);
+  EXPECT_EQ(host.calls().CallsTo(ServiceSlot::DestroyWindow)[0]->arguments.at(0).value, 42U);
   EXPECT_EQ(map.window.open, 0);
 }
 
@@ -155,9 +155,9 @@ TEST_F(WindowInput, AfterACloseClickXOpensANewWindowThatReplacesTheStoredOne) {
   const std::uint32_t first = map.window.window;
   HandleMouseClick(map, first, 190, 20);
   HandleKeyPress(map, 88);
-  ASSERT_EQ(host.windows().size(), 2U);
+  ASSERT_EQ(host.windows().all().size(), 2U);
   EXPECT_NE(map.window.window, first);
-  EXPECT_EQ(map.window.window, host.windows()[1].reference);
+  EXPECT_EQ(map.window.window, host.windows().all()[1].reference);
   EXPECT_EQ(map.window.open, 1);
 }
 
@@ -213,14 +213,14 @@ TEST_F(WindowInput, WindowDataBlockIsMadeZeroedAndFreed) {
   std::uint32_t slotWord = 0xFFFFFFFFU;
   CreateWindowData(kWind, kBmap, &slotWord);
   ASSERT_EQ(ServiceNames(), (std::vector<std::string>{"HostGetWindowData"}));
-  EXPECT_EQ(host.callsTo(ServiceSlot::GetWindowData)[0]->arguments.at(0).value, 7U) << "the reference number";
+  EXPECT_EQ(host.calls().CallsTo(ServiceSlot::GetWindowData)[0]->arguments.at(0).value, 7U) << "the reference number";
   std::uint32_t* dataWord = nullptr;
   std::memcpy(&dataWord, &slotWord, sizeof dataWord);
   ASSERT_NE(dataWord, nullptr);
   auto* block = static_cast<unsigned char*>(BlockIn(dataWord));
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(block[0] | block[1] | block[2] | block[3], 0);
-  host.clearLog();
+  host.calls().Clear();
   ReleaseWindowData(dataWord);  // freed with the matching call (the sanitizer checks)
   EXPECT_TRUE(ServiceNames().empty());
   EXPECT_EQ(BlockIn(dataWord), block) << "the word itself is not cleared";
@@ -239,19 +239,19 @@ TEST_F(WindowInput, OtherCodesGetNoWindowData) {
 
 TEST_F(WindowInput, NullAddressesAreNotWrittenThrough) {
   // No data word from the host: the slot word learns so, no block is made.
-  host.emptySlot(ServiceSlot::GetWindowData);
-  LinkHostServices(host.serviceTable(), 7);
+  host.table().Empty(ServiceSlot::GetWindowData);
+  LinkHostServices(host.table().data(), 7);
   std::uint32_t slotWord = 0xFFFFFFFFU;
   CreateWindowData(kWind, kBmap, &slotWord);
   EXPECT_EQ(slotWord, 0U);
   CreateWindowData(kWind, kBmap, nullptr);
 
   // A null third argument: the host's word still gets its block.
-  host.restoreSlot(ServiceSlot::GetWindowData);
-  LinkHostServices(host.serviceTable(), 7);
-  host.clearLog();
+  host.table().Restore(ServiceSlot::GetWindowData);
+  LinkHostServices(host.table().data(), 7);
+  host.calls().Clear();
   CreateWindowData(kWind, kBmap, nullptr);
-  const auto calls = host.callsTo(ServiceSlot::GetWindowData);
+  const auto calls = host.calls().CallsTo(ServiceSlot::GetWindowData);
   ASSERT_EQ(calls.size(), 1U);
   ASSERT_TRUE(calls[0]->hasResult);
   std::uint32_t* dataWord = nullptr;

@@ -28,11 +28,11 @@ class CanvasBounds : public WorldSession, public ::testing::WithParamInterface<C
 
 TEST_P(CanvasBounds, NothingOutsideTheCanvasAndTheSamePixelsInside) {
   const CanvasShape& shape = GetParam();
-  host.setOwnPosition(GeoDegrees{50.1, -5.4});
+  host.SetOwnPosition(GeoDegrees{50.1, -5.4});
   HostCanvas small(shape.width, shape.height, shape.pitch);
   Frames(RebuildFrames() / 2 + 1, small);
   // The band just below the close box halves the range.
-  host.callMouseClick(host.openWindow()->reference, 190, 45);
+  host.CallMouseClick(host.windows().NewestOpen()->reference, 190, 45);
   Frames(RebuildFrames(), small);
 
   // Rebuild complete, vehicle still: the next frames paint the same, so

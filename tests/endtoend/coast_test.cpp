@@ -30,7 +30,7 @@ class CoastOverPlace : public WorldSession, public ::testing::WithParamInterface
 
 TEST_P(CoastOverPlace, CoastPixelsStandWhereTheDataPutsThem) {
   const Place& place = GetParam();
-  host.setOwnPosition(place.position);
+  host.SetOwnPosition(place.position);
   HostCanvas canvas;
   Frames(RebuildFrames(), canvas);
 
@@ -43,8 +43,8 @@ TEST_P(CoastOverPlace, CoastPixelsStandWhereTheDataPutsThem) {
   const tolvern_host::RgbImage complete = canvas.image();
   Frame(canvas);
   EXPECT_TRUE(canvas.image().pixels == complete.pixels);
-  EXPECT_TRUE(host.trappedSlots().empty());
-  EXPECT_TRUE(host.protocolErrors().empty());
+  EXPECT_TRUE(host.faults().trappedSlots().empty());
+  EXPECT_TRUE(host.faults().protocolErrors().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(World, CoastOverPlace,
@@ -67,7 +67,7 @@ TEST_F(WorldSession, PartialRebuildFramesShowPartOfTheLines) {
   // The test data is made with several chunks; with one, every rebuild
   // would complete in its first frame and there would be nothing to check.
   ASSERT_GE(RebuildFrames(), 2) << "the test data's coast is one chunk";
-  host.setOwnPosition(GeoDegrees{50.1, -5.4});
+  host.SetOwnPosition(GeoDegrees{50.1, -5.4});
   HostCanvas canvas;
   std::vector<tolvern_host::RgbImage> frames;
   for (std::int32_t f = 0; f < RebuildFrames(); ++f) {

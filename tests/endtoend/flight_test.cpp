@@ -117,15 +117,15 @@ TEST_F(CoastFlight, RebuildsOnTheWayAndFollowsTheCoast) {
   for (const GeoDegrees& o : objects) {
     hostObjects.push_back(tolvern_host::HostObject{o});
   }
-  host.setObjects(hostObjects);
-  host.setFrameTime(frameSeconds);
+  host.SetObjects(hostObjects);
+  host.SetFrameTime(frameSeconds);
   const double scale = MapViewAt(tolvern_host::HostPositionFromDegrees(kLandsEnd)).scale;
 
   HostCanvas canvas;
   std::size_t coastAtArrival = 0;
   std::int32_t framesWithBoxes = 0;
   for (std::int32_t frame = 0; frame <= lastFrame; ++frame) {
-    host.setOwnPosition(OwnAt(frame, rebuild));
+    host.SetOwnPosition(OwnAt(frame, rebuild));
     Frame(canvas);
     ASSERT_TRUE(canvas.guardsIntact()) << "frame " << frame;
 
@@ -179,9 +179,9 @@ TEST_F(CoastFlight, RebuildsOnTheWayAndFollowsTheCoast) {
     newPoints += p.x > start.xmax ? 1U : 0U;
   }
   EXPECT_GT(newPoints, 20U);
-  EXPECT_TRUE(host.trappedSlots().empty());
-  EXPECT_TRUE(host.protocolErrors().empty());
-  EXPECT_EQ(host.outstandingObjectLists(), 0U);
+  EXPECT_TRUE(host.faults().trappedSlots().empty());
+  EXPECT_TRUE(host.faults().protocolErrors().empty());
+  EXPECT_EQ(host.objectLists().outstanding(), 0U);
 }
 
 }  // namespace

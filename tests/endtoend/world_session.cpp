@@ -101,14 +101,14 @@ void WorldSession::SetUp() {
   LoadPlugin(RegionFolder(region_));
   Link();
   Init();
-  ASSERT_TRUE(host.callKeyPress(kKeyX).has_value());
-  ASSERT_TRUE(host.isWindowOpen());
+  ASSERT_TRUE(host.CallKeyPress(kKeyX).has_value());
+  ASSERT_TRUE(host.windows().anyOpen());
 }
 
 void WorldSession::TearDown() {
   if (module.loaded()) {
     tolvern_test::CloseOpenWindows(host);
-    host.callKill(entry().kill);
+    host.CallKill(entry().kill);
   }
   PluginLibraryTest::TearDown();
 }
@@ -117,7 +117,7 @@ std::int32_t WorldSession::Frame(tolvern_host::HostCanvas& canvas) {
   std::optional<std::int32_t> result;
   {
     tolvern_test::TraceCapture trace;
-    result = host.callDrawFrame(canvas);
+    result = host.CallDrawFrame(canvas);
   }
   EXPECT_TRUE(result.has_value());
   return result.value_or(0);

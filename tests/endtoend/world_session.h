@@ -70,7 +70,7 @@ class WorldSession : public tolvern_test::PluginLibraryTest {
   std::int32_t Frame(tolvern_host::HostCanvas& canvas);
   // `count` frames on `canvas`, expecting the canvas guards to hold after each.
   void Frames(std::int32_t count, tolvern_host::HostCanvas& canvas);
-  MapView View() const { return MapViewAt(host.ownPosition()); }
+  MapView View() const { return MapViewAt(host.world().ownPosition); }
   const LineSetFile& WorldCoast() const { return endtoend::WorldCoast(region_); }
   // Frames of one complete rebuild of the coast layer.
   std::int32_t RebuildFrames() const { return static_cast<std::int32_t>(WorldCoast().chunkCount); }

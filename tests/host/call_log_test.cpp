@@ -29,17 +29,17 @@ std::string RunSequence() {
   Service<host_abi::PresentCanvasFn>(host, ServiceSlot::PresentCanvas)(canvasB->canvas());
   Service<host_abi::PresentCanvasFn>(host, ServiceSlot::PresentCanvas)(canvasA->canvas());
   Service<host_abi::GetOwnVehicleFn>(host, ServiceSlot::GetOwnVehicle)(vehicle.get());
-  host.setOwnPosition({1.5, -2.25});
+  host.SetOwnPosition({1.5, -2.25});
   Service<host_abi::GetVehiclePositionFn>(host, ServiceSlot::GetVehiclePosition)(vehicle.get(), position.get());
-  host.setObjects({{{1.5, -2.0}}});
+  host.SetObjects({{{1.5, -2.0}}});
   Service<host_abi::GetObjectListFn>(host, ServiceSlot::GetObjectList)(&head);
   Service<host_abi::DistanceFn>(host, ServiceSlot::Distance)(position.get(), static_cast<unsigned char*>(head) + 232);
   Service<host_abi::FreeObjectListFn>(host, ServiceSlot::FreeObjectList)(head);
   Service<host_abi::FreeObjectListFn>(host, ServiceSlot::FreeObjectList)(nullptr);
-  host.setFrameTime(1.0 / 3.0);
+  host.SetFrameTime(1.0 / 3.0);
   Service<host_abi::FrameTimeFn>(host, ServiceSlot::FrameTime)();
   Service<host_abi::DestroyWindowFn>(host, ServiceSlot::DestroyWindow)(0xFFFFFFFFu);
-  return host.renderedLog();
+  return RenderLog(host.calls().records());
 }
 
 TEST(CallLog, RendersRolesNotAddresses) {
@@ -96,37 +96,37 @@ namespace {
 
 TEST(CallLog, RecordsNothingWhileSwitchedOffAndNestsRightAfter) {
   HostStandIn host;
-  host.recordCalls(false);
+  host.calls().SetRecording(false);
   auto canvas = std::make_unique<HostCanvas>(4, 4);
   for (int frame = 0; frame < 50; ++frame) {
     Service<host_abi::PresentCanvasFn>(host, ServiceSlot::PresentCanvas)(canvas->canvas());
     Service<host_abi::FrameTimeFn>(host, ServiceSlot::FrameTime)();
   }
-  EXPECT_TRUE(host.log().empty());
-  EXPECT_EQ(host.serviceCallCount(), 0u);
+  EXPECT_TRUE(host.calls().records().empty());
+  EXPECT_EQ(host.calls().ServiceCallCount(), 0u);
   // The presented frames and the traps are still seen while nothing is logged.
-  EXPECT_EQ(host.frames().size(), 50u);
+  EXPECT_EQ(host.presented().frames().size(), 50u);
   Service<std::int32_t(TOLVERN_CALL*)()>(host, static_cast<ServiceSlot>(3))();
-  EXPECT_EQ(host.trappedSlots(), (std::vector<std::uint32_t>{3}));
+  EXPECT_EQ(host.faults().trappedSlots(), (std::vector<std::uint32_t>{3}));
 
-  host.recordCalls(true);
+  host.calls().SetRecording(true);
   Service<host_abi::IsActiveFn>(host, ServiceSlot::IsActive)();
-  ASSERT_EQ(host.log().size(), 1u);
-  EXPECT_EQ(host.log().front().depth, 0);
-  EXPECT_EQ(host.log().front().Render(), "svc 189 HostIsActive() = 1");
+  ASSERT_EQ(host.calls().records().size(), 1u);
+  EXPECT_EQ(host.calls().records().front().depth, 0);
+  EXPECT_EQ(host.calls().records().front().Render(), "svc 189 HostIsActive() = 1");
 }
 
 // A service that fails inside the stand-in answers the plug-in with its
 // fallback, and the failure is kept for the run to report.
 TEST(StandInFailures, AServiceThatThrowsIsRecordedAndAnswersZero) {
   HostStandIn host;
-  host.onPresent([](const PresentedFrame&) { throw std::bad_alloc(); });
+  host.presented().SetSink([](const PresentedFrame&) { throw std::bad_alloc(); });
   auto canvas = std::make_unique<HostCanvas>(4, 4);
-  EXPECT_FALSE(host.standInFailed());
+  EXPECT_FALSE(host.faults().standInFailed());
   EXPECT_EQ(Service<host_abi::PresentCanvasFn>(host, ServiceSlot::PresentCanvas)(canvas->canvas()), 0);
-  EXPECT_TRUE(host.standInFailed());
-  ASSERT_EQ(host.standInFailures().size(), 1u);
-  EXPECT_EQ(host.standInFailures().front(), "HostPresentCanvas failed: std::bad_alloc");
+  EXPECT_TRUE(host.faults().standInFailed());
+  ASSERT_EQ(host.faults().standInFailures().size(), 1u);
+  EXPECT_EQ(host.faults().standInFailures().front(), "HostPresentCanvas failed: std::bad_alloc");
 }
 
 TEST(StandInFailures, AreAllCountedButOnlySomeTextsKept) {

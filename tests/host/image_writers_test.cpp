@@ -156,7 +156,7 @@ TEST(GifWriter, FewColoursDecodeExactly) {
   RgbImage image(4, 5);
   std::map<char, std::uint32_t> colour = {{'R', 0x00FF0000}, {'G', 0x0000FF00}, {'B', 0x000000FF}, {'.', 0}};
   for (std::int32_t y = 0; y < 5; ++y)
-    for (std::int32_t x = 0; x < 4; ++x) image.set(x, y, colour[rows[y][x]]);
+    for (std::int32_t x = 0; x < 4; ++x) image.Set(x, y, colour[rows[y][x]]);
   RgbImage second(4, 5, 0x00719780);
   DecodedGif gif = DecodeGif(EncodeGif({&image, &second}, 5));
   ASSERT_EQ(gif.error, "");
@@ -224,8 +224,8 @@ TEST(PngWriter, ReadsBackTheSamePixels) {
 
 TEST(RgbaWriter, BytesInChannelOrder) {
   RgbImage image(2, 1);
-  image.set(0, 0, 0x00112233);
-  image.set(1, 0, 0x00AABBCC);
+  image.Set(0, 0, 0x00112233);
+  image.Set(1, 0, 0x00AABBCC);
   const tolvern_test::TempFolder folder;
   const std::string path = folder / "frame.rgba";
   ASSERT_EQ(WriteRgba(path, image), "");

@@ -25,7 +25,7 @@ void* ReadNext(const void* node) {
 
 TEST(ObjectList, NodesCarryPositionsAndChainAtTheirByteOffsets) {
   HostStandIn host;
-  host.setObjects({{{10.0, 20.0}}, {{-1.5, -0.5}}, {{0.0, 179.0}}});
+  host.SetObjects({{{10.0, 20.0}}, {{-1.5, -0.5}}, {{0.0, 179.0}}});
   void* head = nullptr;
   EXPECT_EQ(Service<host_abi::GetObjectListFn>(host, ServiceSlot::GetObjectList)(&head), 1);
   ASSERT_NE(head, nullptr);
@@ -43,10 +43,10 @@ TEST(ObjectList, NodesCarryPositionsAndChainAtTheirByteOffsets) {
     node = ReadNext(node);
   }
   EXPECT_EQ(node, nullptr);
-  EXPECT_EQ(host.outstandingObjectLists(), 1u);
+  EXPECT_EQ(host.objectLists().outstanding(), 1u);
   Service<host_abi::FreeObjectListFn>(host, ServiceSlot::FreeObjectList)(head);
-  EXPECT_EQ(host.outstandingObjectLists(), 0u);
-  EXPECT_TRUE(host.protocolErrors().empty());
+  EXPECT_EQ(host.objectLists().outstanding(), 0u);
+  EXPECT_TRUE(host.faults().protocolErrors().empty());
 }
 
 TEST(ObjectList, EmptyListDoubleFreeAndForeignHead) {
@@ -57,16 +57,16 @@ TEST(ObjectList, EmptyListDoubleFreeAndForeignHead) {
   get(&head);
   EXPECT_EQ(head, nullptr);
   free(nullptr);
-  EXPECT_TRUE(host.protocolErrors().empty());
+  EXPECT_TRUE(host.faults().protocolErrors().empty());
 
-  host.setObjects({{{1.0, 1.0}}});
+  host.SetObjects({{{1.0, 1.0}}});
   get(&head);
   free(head);
   free(head);
   int local = 0;
   free(&local);
-  EXPECT_EQ(host.protocolErrors().size(), 2u);
-  EXPECT_EQ(host.objectListsHandedOut(), 1u);
+  EXPECT_EQ(host.faults().protocolErrors().size(), 2u);
+  EXPECT_EQ(host.objectLists().handedOut(), 1u);
 }
 
 TEST(Distance, KnownDistancesInFeet) {
@@ -97,26 +97,26 @@ TEST(Distance, KnownDistancesInFeet) {
 
 TEST(Distance, ReadsTheNodesPositionRecordAndCanBeReplaced) {
   HostStandIn host;
-  host.setOwnPosition({50.0, 0.0});
-  host.setObjects({{{50.0, 0.0}}, {{51.0, 0.0}}});
+  host.SetOwnPosition({50.0, 0.0});
+  host.SetObjects({{{50.0, 0.0}}, {{51.0, 0.0}}});
   void* head = nullptr;
   Service<host_abi::GetObjectListFn>(host, ServiceSlot::GetObjectList)(&head);
   auto distance = Service<host_abi::DistanceFn>(host, ServiceSlot::Distance);
-  host_abi::OwnPosition own = host.ownPosition();
+  host_abi::OwnPosition own = host.world().ownPosition;
   void* second = ReadNext(head);
   EXPECT_EQ(distance(&own, static_cast<unsigned char*>(head) + 232), 0.0);
   EXPECT_NEAR(distance(&own, static_cast<unsigned char*>(second) + 232), 365221.0, 2.0);
-  EXPECT_EQ(host.distanceNodeIndices(), (std::vector<std::int32_t>{0, 1}));
-  host.setDistanceFunction(
+  EXPECT_EQ(host.objectLists().distanceNodes(), (std::vector<std::int32_t>{0, 1}));
+  host.SetDistanceFunction(
       [](const host_abi::OwnPosition&, const host_abi::OwnPosition& object) { return object.latitude; });
   EXPECT_EQ(distance(&own, static_cast<unsigned char*>(second) + 232), 51.0 * 3600.0);
-  EXPECT_EQ(host.log().back().Render(), "svc 214 HostDistance(position, list#1.node#2+232) = 183600.00");
+  EXPECT_EQ(host.calls().records().back().Render(), "svc 214 HostDistance(position, list#1.node#2+232) = 183600.00");
   Service<host_abi::FreeObjectListFn>(host, ServiceSlot::FreeObjectList)(head);
 }
 
 TEST(OwnVehicle, BlockPatternAndPositionInHostConvention) {
   HostStandIn host;
-  host.setOwnPosition({-33.5, -70.25});
+  host.SetOwnPosition({-33.5, -70.25});
   unsigned char vehicle[16] = {};
   host_abi::OwnPosition position{};
   Service<host_abi::GetOwnVehicleFn>(host, ServiceSlot::GetOwnVehicle)(vehicle);
@@ -125,11 +125,11 @@ TEST(OwnVehicle, BlockPatternAndPositionInHostConvention) {
   EXPECT_EQ(position.latitude, -33.5 * 3600.0);
   EXPECT_EQ(position.longitude, 1296000.0 - 70.25 * 3600.0);
   EXPECT_EQ(std::memcmp(position.extra, "EXTRA-08", 8), 0);
-  EXPECT_TRUE(host.protocolErrors().empty());
+  EXPECT_TRUE(host.faults().protocolErrors().empty());
 
   unsigned char stranger[16] = {};
   Service<host_abi::GetVehiclePositionFn>(host, ServiceSlot::GetVehiclePosition)(stranger, &position);
-  EXPECT_EQ(host.protocolErrors().size(), 1u);
+  EXPECT_EQ(host.faults().protocolErrors().size(), 1u);
 }
 
 }  // namespace

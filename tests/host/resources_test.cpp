@@ -159,12 +159,12 @@ TEST_F(ResourceServices, LoadDrawFreeByTheVeryBuffers) {
 
   EXPECT_EQ(Service<host_abi::FreeImageFn>(host, ServiceSlot::FreeImage)(imageName), 1);
   EXPECT_EQ(Service<host_abi::FreeFontFn>(host, ServiceSlot::FreeFont)(fontName), 1);
-  ASSERT_EQ(host.fontLoads().size(), 1u);
-  EXPECT_EQ(host.fontLoads()[0].buffer, fontName);
-  EXPECT_EQ(host.fontFrees()[0].buffer, fontName);
-  EXPECT_EQ(host.imageFrees()[0].buffer, imageName);
-  EXPECT_EQ(host.loadedFonts(), 0u);
-  EXPECT_TRUE(host.protocolErrors().empty());
+  ASSERT_EQ(host.resources().fonts.loads.size(), 1u);
+  EXPECT_EQ(host.resources().fonts.loads[0].buffer, fontName);
+  EXPECT_EQ(host.resources().fonts.frees[0].buffer, fontName);
+  EXPECT_EQ(host.resources().images.frees[0].buffer, imageName);
+  EXPECT_EQ(host.resources().fonts.loaded.size(), 0u);
+  EXPECT_TRUE(host.faults().protocolErrors().empty());
 }
 
 TEST_F(ResourceServices, MisuseIsReported) {
@@ -177,10 +177,10 @@ TEST_F(ResourceServices, MisuseIsReported) {
   EXPECT_EQ(Service<host_abi::FreeFontFn>(host, ServiceSlot::FreeFont)(fontName), 0);  // never loaded
   Service<host_abi::LoadFontFn>(host, ServiceSlot::LoadFont)(fontName);
   EXPECT_EQ(Service<host_abi::FreeFontFn>(host, ServiceSlot::FreeFont)(copy), 1);  // right name, other buffer
-  EXPECT_EQ(host.protocolErrors().size(), 3u);
-  host.overrideResult(ServiceSlot::LoadImage, 0);
+  EXPECT_EQ(host.faults().protocolErrors().size(), 3u);
+  host.overrides().SetInt(ServiceSlot::LoadImage, 0);
   EXPECT_EQ(Service<host_abi::LoadImageFn>(host, ServiceSlot::LoadImage)(imageName), 0);
-  EXPECT_EQ(host.loadedImages(), 0u);
+  EXPECT_EQ(host.resources().images.loaded.size(), 0u);
 }
 
 TEST_F(ResourceServices, NullPixelCanvasGetsNothingWritten) {

@@ -10,7 +10,7 @@ namespace host_test {
 
 template <typename Fn>
 Fn Service(const tolvern_host::HostStandIn& host, host_abi::ServiceSlot slot) {
-  std::uint32_t word = host.tableEntry(static_cast<std::uint32_t>(slot));
+  std::uint32_t word = host.table().Entry(static_cast<std::uint32_t>(slot));
   Fn fn = nullptr;
   std::memcpy(&fn, &word, sizeof fn);
   return fn;

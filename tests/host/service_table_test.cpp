@@ -27,13 +27,13 @@ TEST(ServiceTable, EverySlotHasItsOwnEntry) {
   HostStandIn host;
   std::set<std::uint32_t> entries;
   for (std::uint32_t slot = 0; slot < host_abi::kServiceSlotCount; ++slot) {
-    EXPECT_NE(host.tableEntry(slot), 0u) << "slot " << slot;
-    entries.insert(host.tableEntry(slot));
+    EXPECT_NE(host.table().Entry(slot), 0u) << "slot " << slot;
+    entries.insert(host.table().Entry(slot));
   }
   EXPECT_EQ(entries.size(), host_abi::kServiceSlotCount);
   std::uint32_t first = 0;
-  std::memcpy(&first, host.serviceTable(), sizeof first);
-  EXPECT_EQ(first, host.tableEntry(0));
+  std::memcpy(&first, host.table().data(), sizeof first);
+  EXPECT_EQ(first, host.table().Entry(0));
 }
 
 TEST(ServiceTable, UnusedSlotsTrapAndAreNamed) {
@@ -43,20 +43,20 @@ TEST(ServiceTable, UnusedSlotsTrapAndAreNamed) {
     ASSERT_FALSE(IsUsed(slot));
     EXPECT_EQ(Service<TrapFn>(host, static_cast<ServiceSlot>(slot))(), 0);
   }
-  EXPECT_EQ(host.trappedSlots(), (std::vector<std::uint32_t>{1, 4, 6, 78, 80, 213, 215, 526, 546}));
-  ASSERT_EQ(host.log().size(), 9u);
-  EXPECT_EQ(host.log()[0].kind, CallKind::Trap);
-  EXPECT_EQ(host.log()[0].Render(), "TRAP 1 trap() = 0");
-  EXPECT_EQ(host.serviceCallCount(), 9u);
+  EXPECT_EQ(host.faults().trappedSlots(), (std::vector<std::uint32_t>{1, 4, 6, 78, 80, 213, 215, 526, 546}));
+  ASSERT_EQ(host.calls().records().size(), 9u);
+  EXPECT_EQ(host.calls().records()[0].kind, CallKind::Trap);
+  EXPECT_EQ(host.calls().records()[0].Render(), "TRAP 1 trap() = 0");
+  EXPECT_EQ(host.calls().ServiceCallCount(), 9u);
 }
 
 TEST(ServiceTable, UsedSlotsDoNotTrap) {
   HostStandIn host;
   Service<host_abi::IsActiveFn>(host, ServiceSlot::IsActive)();
   Service<host_abi::FrameTimeFn>(host, ServiceSlot::FrameTime)();
-  EXPECT_TRUE(host.trappedSlots().empty());
-  ASSERT_EQ(host.callsTo(ServiceSlot::IsActive).size(), 1u);
-  EXPECT_EQ(host.callsTo(ServiceSlot::FrameTime).front()->Render(), "svc 277 HostFrameTime() = 0.05");
+  EXPECT_TRUE(host.faults().trappedSlots().empty());
+  ASSERT_EQ(host.calls().CallsTo(ServiceSlot::IsActive).size(), 1u);
+  EXPECT_EQ(host.calls().CallsTo(ServiceSlot::FrameTime).front()->Render(), "svc 277 HostFrameTime() = 0.05");
 }
 
 // Calls a service entry with every argument zero (null addresses), so each
@@ -81,14 +81,15 @@ TEST(ServiceTable, EachUsedSlotLogsTheNameOfItsService) {
   };
   HostStandIn host;
   std::vector<std::pair<std::uint32_t, std::string>> logged;
-#define CALL_WITH_ZEROS(Name, SlotNumber, Result, Parameters, Arguments)                             \
-  ZeroCall<host_abi::Name##Fn>::Make(Service<host_abi::Name##Fn>(host, ServiceSlot::Name));          \
-  logged.emplace_back(static_cast<std::uint32_t>(host.log().front().slot), host.log().front().name); \
-  host.clearLog();
+#define CALL_WITH_ZEROS(Name, SlotNumber, Result, Parameters, Arguments)                    \
+  ZeroCall<host_abi::Name##Fn>::Make(Service<host_abi::Name##Fn>(host, ServiceSlot::Name)); \
+  logged.emplace_back(static_cast<std::uint32_t>(host.calls().records().front().slot),      \
+                      host.calls().records().front().name);                                 \
+  host.calls().Clear();
   TOLVERN_HOST_SERVICES(CALL_WITH_ZEROS)
 #undef CALL_WITH_ZEROS
   EXPECT_EQ(logged, expected);
-  EXPECT_TRUE(host.trappedSlots().empty());
+  EXPECT_TRUE(host.faults().trappedSlots().empty());
   for (const auto& [slot, name] : expected) {
     EXPECT_EQ(host_abi::ServiceName(static_cast<ServiceSlot>(slot)), name);
   }
@@ -97,42 +98,42 @@ TEST(ServiceTable, EachUsedSlotLogsTheNameOfItsService) {
 
 TEST(ServiceTable, EmptiedSlotIsZeroUntilRestored) {
   HostStandIn host;
-  std::uint32_t entry = host.tableEntry(189);
-  host.emptySlot(ServiceSlot::IsActive);
-  EXPECT_EQ(host.tableEntry(189), 0u);
-  host.restoreSlot(ServiceSlot::IsActive);
-  EXPECT_EQ(host.tableEntry(189), entry);
+  std::uint32_t entry = host.table().Entry(189);
+  host.table().Empty(ServiceSlot::IsActive);
+  EXPECT_EQ(host.table().Entry(189), 0u);
+  host.table().Restore(ServiceSlot::IsActive);
+  EXPECT_EQ(host.table().Entry(189), entry);
 }
 
 TEST(ServiceTable, InjectedResultsReplaceTheHostsOwn) {
   HostStandIn host;
   auto isActive = Service<host_abi::IsActiveFn>(host, ServiceSlot::IsActive);
   EXPECT_EQ(isActive(), 1);
-  host.setActive(0);
+  host.SetIsActiveResult(0);
   EXPECT_EQ(isActive(), 0);
-  host.overrideResult(ServiceSlot::IsActive, 42);
+  host.overrides().SetInt(ServiceSlot::IsActive, 42);
   EXPECT_EQ(isActive(), 42);
-  host.clearOverride(ServiceSlot::IsActive);
+  host.overrides().Clear(ServiceSlot::IsActive);
   EXPECT_EQ(isActive(), 0);
 
   auto frameTime = Service<host_abi::FrameTimeFn>(host, ServiceSlot::FrameTime);
-  host.setFrameTime(0.25);
+  host.SetFrameTime(0.25);
   EXPECT_EQ(frameTime(), 0.25);
-  host.overrideReal(ServiceSlot::FrameTime, 7.5);
+  host.overrides().SetReal(ServiceSlot::FrameTime, 7.5);
   EXPECT_EQ(frameTime(), 7.5);
 }
 
 TEST(ServiceTable, RecordsStartWithSentinels) {
   HostStandIn host;
-  for (std::size_t word = 0; word < HostStandIn::kRecordWords; ++word) {
-    EXPECT_EQ(host.recordWord(word), HostStandIn::kRecordSentinel);
+  for (std::size_t word = 0; word < HostRecords::kRecordWords; ++word) {
+    EXPECT_EQ(host.records().RecordWord(word), HostRecords::kRecordSentinel);
   }
-  for (std::size_t byte = 0; byte < HostStandIn::kInfoBytes; ++byte) {
-    ASSERT_EQ(host.pluginInfo()[byte], HostStandIn::kInfoSentinel) << byte;
+  for (std::size_t byte = 0; byte < HostRecords::kInfoBytes; ++byte) {
+    ASSERT_EQ(host.records().info()[byte], HostRecords::kInfoSentinel) << byte;
   }
-  EXPECT_GE(HostStandIn::kInfoBytes, 700u);
-  EXPECT_FALSE(host.callKeyPress(88).has_value());  // no callback stored yet
-  EXPECT_EQ(host.protocolErrors().size(), 1u);
+  EXPECT_GE(HostRecords::kInfoBytes, 700u);
+  EXPECT_FALSE(host.CallKeyPress(88).has_value());  // no callback stored yet
+  EXPECT_EQ(host.faults().protocolErrors().size(), 1u);
 }
 
 TEST(HostCanvas, GuardsSeeWritesOutsideThePixels) {
@@ -175,14 +176,14 @@ TEST(PresentCanvas, CopiesTheFrameAndReturnsTheConfiguredValue) {
   canvas.canvas()->pixels[4 + 2] = 0x00123456;  // (2, 1)
   host.BeginFrame(12);
   std::int32_t sinkCalls = 0;
-  host.onPresent([&](const PresentedFrame& frame) { sinkCalls += frame.frameIndex == 12 ? 1 : 0; });
+  host.presented().SetSink([&](const PresentedFrame& frame) { sinkCalls += frame.frameIndex == 12 ? 1 : 0; });
   auto present = Service<host_abi::PresentCanvasFn>(host, ServiceSlot::PresentCanvas);
   EXPECT_EQ(present(canvas.canvas()), 1);
-  host.setPresentResult(0);
+  host.SetPresentResult(0);
   EXPECT_EQ(present(canvas.canvas()), 0);
-  ASSERT_EQ(host.frames().size(), 2u);
+  ASSERT_EQ(host.presented().frames().size(), 2u);
   EXPECT_EQ(sinkCalls, 2);
-  const RgbImage& image = host.frames()[0].image;
+  const RgbImage& image = host.presented().frames()[0].image;
   EXPECT_EQ(image.width, 3);
   EXPECT_EQ(image.height, 2);
   EXPECT_EQ(image.at(2, 1), 0x00123456u);
@@ -204,16 +205,16 @@ TEST(PresentCanvas, CarriesThePositionAndTheTextDrawnSinceTheFrameBefore) {
   char fontName[] = "FTTINY7.RAW";
   char caption[] = "RANGE 150 NM";
   ASSERT_EQ(Service<host_abi::LoadFontFn>(host, ServiceSlot::LoadFont)(fontName), 1);
-  host.setOwnPosition({50.25, -5.5});
+  host.SetOwnPosition({50.25, -5.5});
   Service<host_abi::DrawTextFn>(host, ServiceSlot::DrawText)(canvas.canvas(), fontName, 0, 0, 1, caption);
   auto present = Service<host_abi::PresentCanvasFn>(host, ServiceSlot::PresentCanvas);
   present(canvas.canvas());
   present(canvas.canvas());
-  ASSERT_EQ(host.frames().size(), 2u);
-  EXPECT_EQ(host.frames()[0].caption, "RANGE 150 NM");
-  EXPECT_EQ(host.frames()[0].position.latitude, 50.25);
-  EXPECT_EQ(host.frames()[0].position.longitude, -5.5);
-  EXPECT_EQ(host.frames()[1].caption, "") << "no text was drawn for the second frame";
+  ASSERT_EQ(host.presented().frames().size(), 2u);
+  EXPECT_EQ(host.presented().frames()[0].caption, "RANGE 150 NM");
+  EXPECT_EQ(host.presented().frames()[0].position.latitude, 50.25);
+  EXPECT_EQ(host.presented().frames()[0].position.longitude, -5.5);
+  EXPECT_EQ(host.presented().frames()[1].caption, "") << "no text was drawn for the second frame";
 }
 
 TEST(CleanHostCheck, FailsOnATrapABrokenRuleAndAKeptList) {
@@ -235,7 +236,7 @@ TEST(CleanHostCheck, FailsOnATrapABrokenRuleAndAKeptList) {
   EXPECT_NONFATAL_FAILURE(
       {
         HostStandIn host;
-        host.setObjects({{{1.0, 1.0}}});
+        host.SetObjects({{{1.0, 1.0}}});
         void* head = nullptr;
         Service<host_abi::GetObjectListFn>(host, ServiceSlot::GetObjectList)(&head);
         ExpectCleanHost(host);
@@ -244,7 +245,7 @@ TEST(CleanHostCheck, FailsOnATrapABrokenRuleAndAKeptList) {
   EXPECT_NONFATAL_FAILURE(
       {
         HostStandIn host;
-        host.onPresent([](const PresentedFrame&) { throw std::bad_alloc(); });
+        host.presented().SetSink([](const PresentedFrame&) { throw std::bad_alloc(); });
         HostCanvas canvas(2, 2);
         Service<host_abi::PresentCanvasFn>(host, ServiceSlot::PresentCanvas)(canvas.canvas());
         ExpectCleanHost(host);

@@ -29,7 +29,9 @@ TEST(LongFlight, KeepsNoCallLogUnlessAskedFor) {
   HostStandIn* flown = nullptr;
   std::size_t mostRecords = 0;
   options.afterInit = [&flown](HostStandIn& host) { flown = &host; };
-  options.progress = [&](std::int32_t, std::int32_t) { mostRecords = std::max(mostRecords, flown->log().size()); };
+  options.progress = [&](std::int32_t, std::int32_t) {
+    mostRecords = std::max(mostRecords, flown->calls().records().size());
+  };
   RunResult result = RunScenario(options);
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_EQ(result.framesDrawn, 40);
@@ -71,7 +73,9 @@ TEST(LongFlight, ALogFileIsWrittenInFullWithoutKeepingTheLog) {
 TEST(StandInFailures, AFailureInsideAServiceFailsTheRun) {
   RunOptions options = ShortFlight(3);
   // Replaces the outputs' sink: every presented frame now fails in the host.
-  options.afterInit = [](HostStandIn& host) { host.onPresent([](const PresentedFrame&) { throw std::bad_alloc(); }); };
+  options.afterInit = [](HostStandIn& host) {
+    host.presented().SetSink([](const PresentedFrame&) { throw std::bad_alloc(); });
+  };
   RunResult result = RunScenario(options);
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(result.standInFault);
@@ -184,6 +188,55 @@ TEST(Program, WarnsOfMissingWorldDataNamingThePath) {
   run = RunProgram("--workdir " + WorldWithOneCoastline() + " --frames 1", "/dev/null");
   EXPECT_EQ(run.errors.find("world_coast.dat"), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("rivers.dat is missing"), std::string::npos) << run.errors;
+}
+
+// A run the stand-in cannot make as asked is refused before the plug-in is
+// loaded, with a message naming the option and the status of bad options:
+// the plug-in is never blamed for the stand-in's own configuration.
+TEST(Program, RefusesWhatItCannotHoldBeforeLoadingThePlugin) {
+  const std::string folder = ::testing::TempDir() + "stand_in_faults_batch_folder";
+  std::filesystem::create_directories(folder);
+  const std::string badLineBatch = ::testing::TempDir() + "stand_in_faults_bad_line.txt";
+  if (std::FILE* file = std::fopen(badLineBatch.c_str(), "wb")) {
+    std::fputs("--frames 1 --resources /nonexistent\n", file);
+    std::fclose(file);
+  }
+  struct Case {
+    const char* what;
+    std::string arguments;
+    std::string message;  // the line on standard error
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"a resource folder that is not there", "--frames 1 --resources /nonexistent",
+       "bad value for --resources: \"/nonexistent\" (no such folder)"},
+      {"a resource folder that is a file", "--frames 1 --resources /dev/null",
+       "bad value for --resources: \"/dev/null\" (no such folder)"},
+      {"x87 bits no processor keeps", "--frames 1 --x87 0xFFFF",
+       "bad value for --x87: \"0xFFFF\" (this processor holds that control word as 0x1F7F)"},
+      {"an x87 bit that always reads as one", "--frames 1 --x87 0x033F",
+       "bad value for --x87: \"0x033F\" (this processor holds that control word as 0x037F)"},
+      {"a timeout beyond the watchdog's clock", "--frames 1 --call-timeout 1e300",
+       "bad value for --call-timeout: \"1e+300\" (at most 4294967 seconds, the longest the call watchdog can count)"},
+      {"a batch path that is a folder", "--batch " + folder,
+       "bad value for --batch: \"" + folder + "\" (not a regular file)"},
+      {"a batch path that is a device", "--batch /dev/zero",
+       "bad value for --batch: \"/dev/zero\" (not a regular file)"},
+      {"a batch file that is not there", "--batch /nonexistent/batch.txt",
+       "bad value for --batch: \"/nonexistent/batch.txt\" (no such file)"},
+      {"a batch line the stand-in cannot run", "--batch " + badLineBatch,
+       badLineBatch + ":1: bad value for --resources: \"/nonexistent\" (no such folder)"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProgramRun run = RunProgram(c.arguments, "/dev/null");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.errors, "tolvern-host: " + c.message + "\n");
+  }
+  // The longest timeout the watchdog counts is taken.
+  const ProgramRun longest = RunProgram("--frames 1 --call-timeout 4294967", "/dev/null");
+  EXPECT_EQ(longest.status, 0) << longest.errors;
 }
 
 TEST(Program, TheSummaryCountsOneFrameAndOneFileInTheSingular) {

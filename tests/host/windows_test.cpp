@@ -35,8 +35,8 @@ class WindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gFake = &fake;
-    host.pluginRecord()[record::kWindowDataCreateWord] = host_test::Word(&FakeCreate);
-    host.pluginRecord()[record::kWindowDataReleaseWord] = host_test::Word(&FakeRelease);
+    host.records().record()[record::kWindowDataCreateWord] = host_test::Word(&FakeCreate);
+    host.records().record()[record::kWindowDataReleaseWord] = host_test::Word(&FakeRelease);
     referenceNumber = 7;
   }
   void TearDown() override { gFake = nullptr; }
@@ -59,25 +59,25 @@ class WindowsTest : public ::testing::Test {
 
 TEST_F(WindowsTest, PluginClassWindowGetsDataCreatedAndReleased) {
   Register();
-  EXPECT_TRUE(host.classRegistered());
-  EXPECT_EQ(host.registeredValue(), 0x1234u);
+  EXPECT_TRUE(host.windows().classRegistered());
+  EXPECT_EQ(host.windows().registeredValue(), 0x1234u);
   std::uint32_t window = Create(host_abi::kBitmapClassCode);
   EXPECT_NE(window, 0u);
   ASSERT_EQ(fake.created.size(), 1u);
-  ASSERT_EQ(host.windows().size(), 1u);
-  const HostWindow& made = host.windows().front();
+  ASSERT_EQ(host.windows().all().size(), 1u);
+  const HostWindow& made = host.windows().all().front();
   EXPECT_TRUE(made.open);
   EXPECT_EQ(fake.returned[0], &made.dataWord);
   EXPECT_EQ(fake.created[0], &made.dataSlotWord);
   EXPECT_EQ(made.dataWord, host_test::Word(&fake.block));
-  EXPECT_TRUE(host.isWindowOpen());
+  EXPECT_TRUE(host.windows().anyOpen());
 
   EXPECT_EQ(Destroy(window), 1);
   EXPECT_EQ(fake.released, (std::vector<std::uint32_t*>{fake.returned[0]}));
-  EXPECT_FALSE(host.isWindowOpen());
+  EXPECT_FALSE(host.windows().anyOpen());
   EXPECT_EQ(Destroy(window), 0);  // already gone: nothing more released
   EXPECT_EQ(fake.released.size(), 1u);
-  EXPECT_TRUE(host.protocolErrors().empty());
+  EXPECT_TRUE(host.faults().protocolErrors().empty());
 }
 
 TEST_F(WindowsTest, EachWindowIsFreshAndOtherClassesGetNoData) {
@@ -89,7 +89,7 @@ TEST_F(WindowsTest, EachWindowIsFreshAndOtherClassesGetNoData) {
   EXPECT_NE(first, other);
   EXPECT_EQ(fake.created.size(), 2u);
   EXPECT_NE(fake.returned[0], fake.returned[1]);
-  EXPECT_EQ(host.openWindow()->reference, second);
+  EXPECT_EQ(host.windows().NewestOpen()->reference, second);
   Destroy(other);
   EXPECT_TRUE(fake.released.empty());
 }
@@ -97,18 +97,18 @@ TEST_F(WindowsTest, EachWindowIsFreshAndOtherClassesGetNoData) {
 TEST_F(WindowsTest, UnregisteredClassAndInjectedFailure) {
   Create(host_abi::kBitmapClassCode);
   EXPECT_TRUE(fake.created.empty());  // the plug-in never registered its class
-  host.overrideResult(ServiceSlot::CreateWindow, 0);
+  host.overrides().SetInt(ServiceSlot::CreateWindow, 0);
   Register();
   EXPECT_EQ(Create(host_abi::kBitmapClassCode), 0u);
-  EXPECT_EQ(host.windows().size(), 1u);
+  EXPECT_EQ(host.windows().all().size(), 1u);
 }
 
 TEST_F(WindowsTest, LogNamesWindowWords) {
   Register();
-  host.clearLog();
+  host.calls().Clear();
   std::uint32_t window = Create(host_abi::kBitmapClassCode);
   Destroy(window);
-  EXPECT_EQ(host.renderedLog(),
+  EXPECT_EQ(RenderLog(host.calls().records()),
             "svc 194 HostCreateWindow(0x626D6170 'bmap', 20, 150, 200, 200, 25) = 0x00A10001 ; window#1\n"
             "  cb MapWindowDataCreate(0x77696E64 'wind', 0x626D6170 'bmap', window#1.slot)\n"
             "    svc 0 HostGetWindowData(7) = window#1.data\n"

@@ -14,6 +14,7 @@
 namespace {
 
 using host_abi::ServiceSlot;
+using tolvern_host::HostRecords;
 using tolvern_host::HostStandIn;
 using tolvern_test::ServiceNames;
 
@@ -29,10 +30,10 @@ TEST_F(EntryPoints, SdkVersionIs200BeforeAndAfterLinking) {
 
 TEST_F(EntryPoints, ReferenceNumberIsZeroUntilLinkedThenTheGivenNumber) {
   EXPECT_EQ(module.GetReferenceNumber(), 0);
-  EXPECT_EQ(module.InitPrivate(host.serviceTable(), 7), 7);
+  EXPECT_EQ(module.InitPrivate(host.table().data(), 7), 7);
   EXPECT_EQ(module.GetReferenceNumber(), 7);
   // A second link replaces the number; a fresh load starts from 0 again.
-  EXPECT_EQ(module.InitPrivate(host.serviceTable(), -3), -3);
+  EXPECT_EQ(module.InitPrivate(host.table().data(), -3), -3);
   EXPECT_EQ(module.GetReferenceNumber(), -3);
   module.Unload();
   LoadPlugin();
@@ -41,14 +42,14 @@ TEST_F(EntryPoints, ReferenceNumberIsZeroUntilLinkedThenTheGivenNumber) {
 
 TEST_F(EntryPoints, InitWritesTheDescriptionFieldsAndNoOtherByte) {
   Link();
-  unsigned char* info = host.pluginInfo();
-  std::vector<unsigned char> expected(HostStandIn::kInfoBytes);
+  unsigned char* info = host.records().info();
+  std::vector<unsigned char> expected(HostRecords::kInfoBytes);
   for (std::size_t i = 0; i < expected.size(); ++i) {
     expected[i] = static_cast<unsigned char>(0x80U | (i * 7U + 3U));  // never 0
   }
   std::memcpy(info, expected.data(), expected.size());
 
-  EXPECT_EQ(module.Init(host.pluginRecord(), info, 0), 1);
+  EXPECT_EQ(module.Init(host.records().record(), info, 0), 1);
 
   const auto put = [&](std::size_t offset, const char* text) {
     std::memcpy(expected.data() + offset, text, std::strlen(text) + 1);
@@ -68,21 +69,21 @@ TEST_F(EntryPoints, InitWritesTheDescriptionFieldsAndNoOtherByte) {
   for (std::size_t i = 0; i < expected.size(); ++i) {
     ASSERT_EQ(info[i], expected[i]) << "byte " << i;
   }
-  EXPECT_EQ(host.infoText(0), "TOLVERN-011 DLL");
+  EXPECT_EQ(host.records().InfoText(0), "TOLVERN-011 DLL");
   EXPECT_EQ(info[15], 0);
-  EXPECT_EQ(host.infoValue(), 100);
+  EXPECT_EQ(host.records().InfoValue(), 100);
 }
 
 TEST_F(EntryPoints, InitStoresSixCallbackWordsAndLeavesTheOthers) {
   Link();
-  std::uint32_t* record = host.pluginRecord();
-  for (std::size_t i = 0; i < HostStandIn::kRecordWords; ++i) {
+  std::uint32_t* record = host.records().record();
+  for (std::size_t i = 0; i < HostRecords::kRecordWords; ++i) {
     record[i] = 0xA5000000U + static_cast<std::uint32_t>(i);
   }
-  module.Init(record, host.pluginInfo(), 0);
+  module.Init(record, host.records().info(), 0);
   const std::array<std::size_t, 6> callbackWords{2, 4, 7, 11, 14, 17};
   std::vector<std::uint32_t> stored;
-  for (std::size_t i = 0; i < HostStandIn::kRecordWords; ++i) {
+  for (std::size_t i = 0; i < HostRecords::kRecordWords; ++i) {
     SCOPED_TRACE(i);
     const bool isCallback = std::find(callbackWords.begin(), callbackWords.end(), i) != callbackWords.end();
     if (isCallback) {
@@ -100,88 +101,88 @@ TEST_F(EntryPoints, InitStoresSixCallbackWordsAndLeavesTheOthers) {
 TEST_F(EntryPoints, EachCallbackWordHoldsItsCallback) {
   Link();
   Init();
-  host.clearLog();
+  host.calls().Clear();
   // Word 14: returns 0 and calls nothing.
-  EXPECT_EQ(host.callNullCallback(), 0);
+  EXPECT_EQ(host.CallNullCallback(), 0);
   EXPECT_TRUE(ServiceNames(host).empty());
   // Word 17: a key press asks whether the host is active, "X" opens; the
   // host makes the window and has word 4 give it its data block.
-  const auto opened = host.callKeyPress(88);
-  ASSERT_EQ(host.windows().size(), 1U);
-  EXPECT_EQ(opened, static_cast<std::int32_t>(host.windows()[0].reference));
+  const auto opened = host.CallKeyPress(88);
+  ASSERT_EQ(host.windows().all().size(), 1U);
+  EXPECT_EQ(opened, static_cast<std::int32_t>(host.windows().all()[0].reference));
   EXPECT_EQ(ServiceNames(host), (std::vector<std::string>{"HostIsActive", "HostCreateWindow", "HostGetWindowData"}));
   // Word 11: a click in the close area destroys the click's window, and
   // the host has word 2 free its data block.
-  host.clearLog();
-  const std::uint32_t window = host.windows()[0].reference;
-  EXPECT_EQ(host.callMouseClick(window, 190, 20), 0);
+  host.calls().Clear();
+  const std::uint32_t window = host.windows().all()[0].reference;
+  EXPECT_EQ(host.CallMouseClick(window, 190, 20), 0);
   ASSERT_EQ(ServiceNames(host), (std::vector<std::string>{"HostDestroyWindow"}));
-  EXPECT_EQ(host.callsTo(ServiceSlot::DestroyWindow)[0]->arguments.at(0).value, window);
-  EXPECT_FALSE(host.isWindowOpen());
+  EXPECT_EQ(host.calls().CallsTo(ServiceSlot::DestroyWindow)[0]->arguments.at(0).value, window);
+  EXPECT_FALSE(host.windows().anyOpen());
   // Word 7: a frame starts with the own vehicle and ends with the present.
-  host.clearLog();
+  host.calls().Clear();
   tolvern_host::HostCanvas canvas;
-  host.setPresentResult(31);
-  EXPECT_EQ(host.callDrawFrame(canvas), 31);
+  host.SetPresentResult(31);
+  EXPECT_EQ(host.CallDrawFrame(canvas), 31);
   const auto frame = ServiceNames(host);
   ASSERT_GE(frame.size(), 2U);
   EXPECT_EQ(frame.front(), "HostGetOwnVehicle");
   EXPECT_EQ(frame.back(), "HostPresentCanvas");
   // Words 4 and 2: a block is made for the host's data word and freed.
-  host.clearLog();
+  host.calls().Clear();
   std::uint32_t slotWord = 0;
-  ASSERT_TRUE(host.callWindowDataCreate(0x77696E64, 0x626D6170, &slotWord));
+  ASSERT_TRUE(host.CallWindowDataCreate(0x77696E64, 0x626D6170, &slotWord));
   EXPECT_EQ(ServiceNames(host), (std::vector<std::string>{"HostGetWindowData"}));
   ASSERT_NE(slotWord, 0U);
   std::uint32_t* dataWord = nullptr;
   std::memcpy(&dataWord, &slotWord, sizeof dataWord);
   EXPECT_NE(*dataWord, 0U);
-  host.clearLog();
-  EXPECT_TRUE(host.callWindowDataRelease(dataWord));
+  host.calls().Clear();
+  EXPECT_TRUE(host.CallWindowDataRelease(dataWord));
   EXPECT_TRUE(ServiceNames(host).empty());
-  EXPECT_TRUE(host.trappedSlots().empty());
+  EXPECT_TRUE(host.faults().trappedSlots().empty());
 }
 
 TEST_F(EntryPoints, InitLoadsFontThenImageThenRegistersTheClass) {
   Link();
-  host.clearLog();
-  EXPECT_EQ(host.callInit(entry().init, 0xBEEF), 1);
+  host.calls().Clear();
+  EXPECT_EQ(host.CallInit(entry().init, 0xBEEF), 1);
   EXPECT_EQ(ServiceNames(host), (std::vector<std::string>{"HostLoadFont", "HostLoadImage", "HostRegisterWindowClass"}));
-  EXPECT_TRUE(host.classRegistered());
-  EXPECT_EQ(host.registeredValue(), 0xBEEFU);
-  EXPECT_EQ(host.registeredClassCode(), 0x626D6170U);
-  const auto registerClass = host.callsTo(ServiceSlot::RegisterWindowClass);
+  EXPECT_TRUE(host.windows().classRegistered());
+  EXPECT_EQ(host.windows().registeredValue(), 0xBEEFU);
+  EXPECT_EQ(host.windows().registeredClassCode(), 0x626D6170U);
+  const auto registerClass = host.calls().CallsTo(ServiceSlot::RegisterWindowClass);
   ASSERT_EQ(registerClass.size(), 1U);
   EXPECT_EQ(registerClass[0]->arguments.at(1).value, 0x77696E64U);
   EXPECT_EQ(registerClass[0]->arguments.at(2).value, 0x626D6170U);
-  ASSERT_EQ(host.fontLoads().size(), 1U);
-  ASSERT_EQ(host.imageLoads().size(), 1U);
-  EXPECT_EQ(host.fontLoads()[0].name, "FTTINY7.RAW");
-  EXPECT_EQ(host.imageLoads()[0].name, "BEZL_W_10.PBM");
-  EXPECT_TRUE(host.protocolErrors().empty());
+  ASSERT_EQ(host.resources().fonts.loads.size(), 1U);
+  ASSERT_EQ(host.resources().images.loads.size(), 1U);
+  EXPECT_EQ(host.resources().fonts.loads[0].name, "FTTINY7.RAW");
+  EXPECT_EQ(host.resources().images.loads[0].name, "BEZL_W_10.PBM");
+  EXPECT_TRUE(host.faults().protocolErrors().empty());
 }
 
 TEST_F(EntryPoints, InitReturnsOneWhenEveryHostCallFails) {
-  host.overrideResult(ServiceSlot::LoadFont, 0);
-  host.overrideResult(ServiceSlot::LoadImage, 0);
-  host.overrideResult(ServiceSlot::RegisterWindowClass, -1);
+  host.overrides().SetInt(ServiceSlot::LoadFont, 0);
+  host.overrides().SetInt(ServiceSlot::LoadImage, 0);
+  host.overrides().SetInt(ServiceSlot::RegisterWindowClass, -1);
   Link();
-  EXPECT_EQ(module.Init(host.pluginRecord(), host.pluginInfo(), 0), 1);
+  EXPECT_EQ(module.Init(host.records().record(), host.records().info(), 0), 1);
 }
 
 TEST_F(EntryPoints, KillFreesImageThenFontWithTheLoadedBuffersAndReturnsFreeFontsResult) {
   Link();
   Init();
-  host.clearLog();
-  host.overrideResult(ServiceSlot::FreeFont, 4242);
-  EXPECT_EQ(host.callKill(entry().kill), 4242);
+  host.calls().Clear();
+  host.overrides().SetInt(ServiceSlot::FreeFont, 4242);
+  EXPECT_EQ(host.CallKill(entry().kill), 4242);
   EXPECT_EQ(ServiceNames(host), (std::vector<std::string>{"HostFreeImage", "HostFreeFont"}));
-  ASSERT_EQ(host.imageFrees().size(), 1U);
-  ASSERT_EQ(host.fontFrees().size(), 1U);
-  EXPECT_EQ(host.imageFrees()[0].buffer, host.imageLoads()[0].buffer);
-  EXPECT_EQ(host.fontFrees()[0].buffer, host.fontLoads()[0].buffer);
-  EXPECT_EQ(host.fontFrees()[0].name, "FTTINY7.RAW");
-  EXPECT_EQ(host.imageFrees()[0].name, "BEZL_W_10.PBM");
+  ASSERT_EQ(host.resources().images.frees.size(), 1U);
+  ASSERT_EQ(host.resources().fonts.frees.size(), 1U);
+  EXPECT_EQ(host.resources().images.frees[0].buffer, host.resources().images.loads[0].buffer);
+  EXPECT_EQ(host.resources().fonts.frees[0].buffer, host.resources().fonts.loads[0].buffer);
+  EXPECT_EQ(host.resources().fonts.frees[0].name, "FTTINY7.RAW");
+  EXPECT_EQ(host.resources().images.frees[0].name, "BEZL_W_10.PBM");
 }
 
 TEST_F(EntryPoints, InitAndKillWithNullRecordsWriteNothingThroughNull) {
@@ -192,31 +193,31 @@ TEST_F(EntryPoints, InitAndKillWithNullRecordsWriteNothingThroughNull) {
 
 TEST_F(EntryPoints, BeforeLinkingNothingIsCalledAndNothingCrashes) {
   // DLLInit and DLLKill, and every callback, with the table still empty.
-  EXPECT_EQ(module.Init(host.pluginRecord(), host.pluginInfo(), 0), 1);
-  EXPECT_EQ(host.infoText(0), "TOLVERN-011 DLL");
-  EXPECT_EQ(host.callNullCallback(), 0);
-  EXPECT_EQ(host.callKeyPress(88), 0);
-  EXPECT_EQ(host.callMouseClick(1, 190, 20), 0);
-  EXPECT_EQ(host.callMouseClick(1, 190, 40), 0);
+  EXPECT_EQ(module.Init(host.records().record(), host.records().info(), 0), 1);
+  EXPECT_EQ(host.records().InfoText(0), "TOLVERN-011 DLL");
+  EXPECT_EQ(host.CallNullCallback(), 0);
+  EXPECT_EQ(host.CallKeyPress(88), 0);
+  EXPECT_EQ(host.CallMouseClick(1, 190, 20), 0);
+  EXPECT_EQ(host.CallMouseClick(1, 190, 40), 0);
   tolvern_host::HostCanvas canvas;
-  EXPECT_EQ(host.callDrawFrame(canvas), 0);
+  EXPECT_EQ(host.CallDrawFrame(canvas), 0);
   EXPECT_TRUE(canvas.guardsIntact());
   std::uint32_t slotWord = 0xFFFFFFFF;
-  host.callWindowDataCreate(0x77696E64, 0x626D6170, &slotWord);
+  host.CallWindowDataCreate(0x77696E64, 0x626D6170, &slotWord);
   EXPECT_EQ(slotWord, 0U) << "no window data word from an empty slot";
   std::uint32_t emptyWord = 0;
-  host.callWindowDataRelease(&emptyWord);
+  host.CallWindowDataRelease(&emptyWord);
   EXPECT_EQ(module.Kill(), 0);
-  EXPECT_EQ(host.serviceCallCount(), 0U);
-  EXPECT_TRUE(host.trappedSlots().empty());
+  EXPECT_EQ(host.calls().ServiceCallCount(), 0U);
+  EXPECT_TRUE(host.faults().trappedSlots().empty());
 }
 
 TEST_F(EntryPoints, KillWithoutInitFreesNothing) {
   Link();
-  host.overrideResult(ServiceSlot::FreeFont, 4242);
+  host.overrides().SetInt(ServiceSlot::FreeFont, 4242);
   EXPECT_EQ(module.Kill(), 0);
   EXPECT_TRUE(ServiceNames(host).empty());
-  EXPECT_TRUE(host.protocolErrors().empty());
+  EXPECT_TRUE(host.faults().protocolErrors().empty());
 }
 
 }  // namespace

@@ -191,13 +191,13 @@ TEST(HostServices, StandInSlotsMatchTheSharedLayout) {
   // The stand-in's table, called through the typed functions: each call is
   // logged under its own slot.
   tolvern_host::HostStandIn host;
-  LinkHostServices(host.serviceTable(), 3);
+  LinkHostServices(host.table().data(), 3);
   HostIsActive();
   HostFrameTime();
   EXPECT_EQ(HostReferenceNumber(), 3);
-  ASSERT_EQ(host.callsTo(ServiceSlot::IsActive).size(), 1U);
-  ASSERT_EQ(host.callsTo(ServiceSlot::FrameTime).size(), 1U);
-  EXPECT_TRUE(host.trappedSlots().empty());
+  ASSERT_EQ(host.calls().CallsTo(ServiceSlot::IsActive).size(), 1U);
+  ASSERT_EQ(host.calls().CallsTo(ServiceSlot::FrameTime).size(), 1U);
+  EXPECT_TRUE(host.faults().trappedSlots().empty());
   LinkHostServices(nullptr, 0);
 }
 

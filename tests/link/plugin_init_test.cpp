@@ -51,7 +51,7 @@ std::array<std::uint32_t, 18> ExpectedCallbackWords() {
 
 class PluginInit : public ::testing::Test {
  protected:
-  void SetUp() override { LinkHostServices(host.serviceTable(), 7); }
+  void SetUp() override { LinkHostServices(host.table().data(), 7); }
   void TearDown() override {
     tolvern_host::ExpectCleanHost(host);
     LinkHostServices(nullptr, 0);
@@ -60,11 +60,11 @@ class PluginInit : public ::testing::Test {
 };
 
 TEST_F(PluginInit, CallsFontThenImageThenWindowClassAndReturnsOne) {
-  EXPECT_EQ(InitialisePlugin(host.pluginRecord(), host.pluginInfo(), 0x1234ABCD, kCallbacks), 1);
+  EXPECT_EQ(InitialisePlugin(host.records().record(), host.records().info(), 0x1234ABCD, kCallbacks), 1);
   EXPECT_EQ(ServiceNames(host), (std::vector<std::string>{"HostLoadFont", "HostLoadImage", "HostRegisterWindowClass"}));
-  const auto loadFont = host.callsTo(ServiceSlot::LoadFont);
-  const auto loadImage = host.callsTo(ServiceSlot::LoadImage);
-  const auto registerClass = host.callsTo(ServiceSlot::RegisterWindowClass);
+  const auto loadFont = host.calls().CallsTo(ServiceSlot::LoadFont);
+  const auto loadImage = host.calls().CallsTo(ServiceSlot::LoadImage);
+  const auto registerClass = host.calls().CallsTo(ServiceSlot::RegisterWindowClass);
   ASSERT_EQ(loadFont.size(), 1U);
   ASSERT_EQ(loadImage.size(), 1U);
   ASSERT_EQ(registerClass.size(), 1U);
@@ -74,17 +74,17 @@ TEST_F(PluginInit, CallsFontThenImageThenWindowClassAndReturnsOne) {
   EXPECT_EQ(registerClass[0]->arguments[0].value, 0x1234ABCDU);
   EXPECT_EQ(registerClass[0]->arguments[1].value, 0x77696E64U);
   EXPECT_EQ(registerClass[0]->arguments[2].value, 0x626D6170U);
-  ASSERT_EQ(host.fontLoads().size(), 1U);
-  EXPECT_EQ(host.fontLoads()[0].name, "FTTINY7.RAW");
-  ASSERT_EQ(host.imageLoads().size(), 1U);
-  EXPECT_EQ(host.imageLoads()[0].name, "BEZL_W_10.PBM");
+  ASSERT_EQ(host.resources().fonts.loads.size(), 1U);
+  EXPECT_EQ(host.resources().fonts.loads[0].name, "FTTINY7.RAW");
+  ASSERT_EQ(host.resources().images.loads.size(), 1U);
+  EXPECT_EQ(host.resources().images.loads[0].name, "BEZL_W_10.PBM");
   EXPECT_STREQ(FontNameBuffer, "FTTINY7.RAW");
   EXPECT_STREQ(OverlayNameBuffer, "BEZL_W_10.PBM");
-  EXPECT_TRUE(host.protocolErrors().empty());
+  EXPECT_TRUE(host.faults().protocolErrors().empty());
 }
 
 TEST_F(PluginInit, SetsTheFourColours) {
-  InitialisePlugin(host.pluginRecord(), host.pluginInfo(), 0, kCallbacks);
+  InitialisePlugin(host.records().record(), host.records().info(), 0, kCallbacks);
   EXPECT_EQ(SymbolColour, 0x00719780U);
   EXPECT_EQ(CrossColour, 0x00FF0000U);
   EXPECT_EQ(CoastColour, 0x00996600U);
@@ -96,7 +96,7 @@ TEST_F(PluginInit, StoresExactlyTheSixCallbackWords) {
   for (std::size_t i = 0; i < record.size(); ++i) {
     record[i] = 0x5A000000U + static_cast<std::uint32_t>(i);
   }
-  InitialisePlugin(record.data(), host.pluginInfo(), 0, kCallbacks);
+  InitialisePlugin(record.data(), host.records().info(), 0, kCallbacks);
   const auto expected = ExpectedCallbackWords();
   for (std::size_t i = 0; i < record.size(); ++i) {
     SCOPED_TRACE(i);
@@ -107,10 +107,10 @@ TEST_F(PluginInit, StoresExactlyTheSixCallbackWords) {
 
 TEST_F(PluginInit, ReturnsOneWhenEveryHostCallFails) {
   for (const std::int32_t failure : {0, -1}) {
-    host.overrideResult(ServiceSlot::LoadFont, failure);
-    host.overrideResult(ServiceSlot::LoadImage, failure);
-    host.overrideResult(ServiceSlot::RegisterWindowClass, failure);
-    EXPECT_EQ(InitialisePlugin(host.pluginRecord(), host.pluginInfo(), 0, kCallbacks), 1);
+    host.overrides().SetInt(ServiceSlot::LoadFont, failure);
+    host.overrides().SetInt(ServiceSlot::LoadImage, failure);
+    host.overrides().SetInt(ServiceSlot::RegisterWindowClass, failure);
+    EXPECT_EQ(InitialisePlugin(host.records().record(), host.records().info(), 0, kCallbacks), 1);
   }
 }
 
@@ -131,7 +131,7 @@ std::int32_t TOLVERN_CALL WatchingLoadFont(char* name) {
 
 TEST_F(PluginInit, AllSixCallbacksAreInPlaceBeforeTheFirstHostCall) {
   std::vector<std::uint32_t> table(host_abi::kServiceSlotCount);
-  std::memcpy(table.data(), host.serviceTable(), host_abi::kServiceTableBytes);
+  std::memcpy(table.data(), host.table().data(), host_abi::kServiceTableBytes);
   const std::uint32_t fontSlot = static_cast<std::uint32_t>(ServiceSlot::LoadFont);
   std::memcpy(&standInLoadFont, &table[fontSlot], sizeof standInLoadFont);
   table[fontSlot] = Word(&WatchingLoadFont);
@@ -139,21 +139,21 @@ TEST_F(PluginInit, AllSixCallbacksAreInPlaceBeforeTheFirstHostCall) {
 
   std::array<std::uint32_t, 18> record{};
   watchedRecord = record.data();
-  InitialisePlugin(record.data(), host.pluginInfo(), 0, kCallbacks);
+  InitialisePlugin(record.data(), host.records().info(), 0, kCallbacks);
   EXPECT_EQ(recordAtFirstHostCall, ExpectedCallbackWords());
-  EXPECT_EQ(host.fontLoads().size(), 1U);
+  EXPECT_EQ(host.resources().fonts.loads.size(), 1U);
 }
 
 TEST_F(PluginInit, ShutDownFreesImageThenFontWithTheLoadedBuffersAndReturnsFreeFontsResult) {
-  InitialisePlugin(host.pluginRecord(), host.pluginInfo(), 0, kCallbacks);
-  host.clearLog();
-  host.overrideResult(ServiceSlot::FreeFont, 4242);
+  InitialisePlugin(host.records().record(), host.records().info(), 0, kCallbacks);
+  host.calls().Clear();
+  host.overrides().SetInt(ServiceSlot::FreeFont, 4242);
   EXPECT_EQ(ShutDownPlugin(), 4242);
   EXPECT_EQ(ServiceNames(host), (std::vector<std::string>{"HostFreeImage", "HostFreeFont"}));
-  ASSERT_EQ(host.imageFrees().size(), 1U);
-  ASSERT_EQ(host.fontFrees().size(), 1U);
-  EXPECT_EQ(host.imageFrees()[0].buffer, host.imageLoads()[0].buffer);
-  EXPECT_EQ(host.fontFrees()[0].buffer, host.fontLoads()[0].buffer);
+  ASSERT_EQ(host.resources().images.frees.size(), 1U);
+  ASSERT_EQ(host.resources().fonts.frees.size(), 1U);
+  EXPECT_EQ(host.resources().images.frees[0].buffer, host.resources().images.loads[0].buffer);
+  EXPECT_EQ(host.resources().fonts.frees[0].buffer, host.resources().fonts.loads[0].buffer);
   // The names stay as they were.
   EXPECT_STREQ(FontNameBuffer, "FTTINY7.RAW");
   EXPECT_STREQ(OverlayNameBuffer, "BEZL_W_10.PBM");

@@ -27,8 +27,8 @@ class PluginLibraryTest : public ::testing::Test {
   void TearDown() override;
 
   const tolvern_host::EntryPoints& entry() const { return module.entryPoints(); }
-  void Link(std::int32_t referenceNumber = 7) { host.callInitPrivate(entry().initPrivate, referenceNumber); }
-  void Init(std::uint32_t value = 0) { host.callInit(entry().init, value); }
+  void Link(std::int32_t referenceNumber = 7) { host.CallInitPrivate(entry().initPrivate, referenceNumber); }
+  void Init(std::uint32_t value = 0) { host.CallInit(entry().init, value); }
 
   tolvern_host::HostStandIn host;
   tolvern_host::PluginModule module;

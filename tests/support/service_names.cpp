@@ -4,7 +4,7 @@ namespace tolvern_test {
 
 std::vector<std::string> ServiceNames(const tolvern_host::HostStandIn& host) {
   std::vector<std::string> names;
-  for (const tolvern_host::CallRecord& record : host.log()) {
+  for (const tolvern_host::CallRecord& record : host.calls().records()) {
     if (record.kind == tolvern_host::CallKind::Service || record.kind == tolvern_host::CallKind::Trap) {
       names.push_back(record.name);
     }

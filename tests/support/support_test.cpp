@@ -119,23 +119,23 @@ TEST(LineSetText, HeaderBoxesAsGivenOrFromThePointsAndExactNumbers) {
 
 TEST(ServiceNames, ServiceCallsAndTrappedSlotsInOrderButNoCallbacks) {
   tolvern_host::HostStandIn host;
-  LinkHostServices(host.serviceTable(), 7);
+  LinkHostServices(host.table().data(), 7);
   HostIsActive();
   // A callback the host makes is logged, but is not a service.
   const host_abi::NullCallbackFn null = [] { return 0; };
-  std::memcpy(host.pluginRecord() + host_abi::plugin_record::kNullCallbackWord, &null, sizeof(std::uint32_t));
-  ASSERT_TRUE(host.callNullCallback().has_value());
+  std::memcpy(host.records().record() + host_abi::plugin_record::kNullCallbackWord, &null, sizeof(std::uint32_t));
+  ASSERT_TRUE(host.CallNullCallback().has_value());
   // Slot 1 is one the plug-in never uses: the stand-in traps it.
   std::int32_t(TOLVERN_CALL * unused)() = nullptr;
-  const std::uint32_t word = host.tableEntry(1);
+  const std::uint32_t word = host.table().Entry(1);
   std::memcpy(&unused, &word, sizeof word);
   unused();
   HostFrameTime();
   LinkHostServices(nullptr, 0);
-  ASSERT_EQ(host.log().size(), 4U);
-  EXPECT_EQ(host.log()[1].kind, tolvern_host::CallKind::Callback);
+  ASSERT_EQ(host.calls().records().size(), 4U);
+  EXPECT_EQ(host.calls().records()[1].kind, tolvern_host::CallKind::Callback);
   EXPECT_EQ(ServiceNames(host), (std::vector<std::string>{"HostIsActive", "trap", "HostFrameTime"}));
-  EXPECT_EQ(host.trappedSlots(), (std::vector<std::uint32_t>{1}));
+  EXPECT_EQ(host.faults().trappedSlots(), (std::vector<std::uint32_t>{1}));
 }
 
 }  // namespace

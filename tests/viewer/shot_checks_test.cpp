@@ -23,8 +23,8 @@ BitmapFont LoadFont() {
 RgbImage MapPicture(const BitmapFont& font, const std::string& caption) {
   RgbImage map(viewer::kMapSide, viewer::kMapSide, 0);
   for (std::int32_t i = 95; i <= 105; ++i) {
-    map.set(i, 100, kCrossColour);
-    map.set(100, i, kCrossColour);
+    map.Set(i, 100, kCrossColour);
+    map.Set(100, i, kCrossColour);
   }
   Canvas canvas{map.pixels.data(), map.width, map.height, map.width};
   font.Draw(canvas, kCaptionX, kCaptionY, kSymbolColour, caption);
@@ -35,7 +35,7 @@ RgbImage ScaleUp(const RgbImage& image, std::int32_t scale) {
   RgbImage big(image.width * scale, image.height * scale);
   for (std::int32_t y = 0; y < big.height; ++y) {
     for (std::int32_t x = 0; x < big.width; ++x) {
-      big.set(x, y, image.at(x / scale, y / scale));
+      big.Set(x, y, image.at(x / scale, y / scale));
     }
   }
   return big;
@@ -56,11 +56,11 @@ TEST(ShotChecks, FindsTheWholeCrossAndNothingOfAClosedMap) {
 
   RgbImage missingEnd = open;  // the cross's right end painted over
   for (std::int32_t dy = 0; dy < kScale; ++dy)
-    for (std::int32_t dx = 0; dx < kScale; ++dx) missingEnd.set(105 * kScale + dx, 100 * kScale + dy, 0);
+    for (std::int32_t dx = 0; dx < kScale; ++dx) missingEnd.Set(105 * kScale + dx, 100 * kScale + dy, 0);
   EXPECT_EQ(CountCrossCells(missingEnd, kScale), kCrossPixels - 1);
 
   RgbImage smeared = open;  // one window pixel of the centre cell off: not a clean scale-up
-  smeared.set(100 * kScale + 2, 100 * kScale + 1, 0x00FF0101);
+  smeared.Set(100 * kScale + 2, 100 * kScale + 1, 0x00FF0101);
   EXPECT_EQ(CountCrossCells(smeared, kScale), kCrossPixels - 1);
 }
 
@@ -79,7 +79,7 @@ TEST(ShotChecks, TellsOneCaptionFromAnother) {
   std::int32_t x = kCaptionX + 5 * font.glyphWidth();  // the space after "RANGE"
   for (std::int32_t dy = 0; dy < kScale; ++dy)
     for (std::int32_t dx = 0; dx < kScale; ++dx)
-      stray.set(x * kScale + dx, (kCaptionY + 2) * kScale + dy, kSymbolColour);
+      stray.Set(x * kScale + dx, (kCaptionY + 2) * kScale + dy, kSymbolColour);
   EXPECT_NE(CheckText(stray, kScale, font, "RANGE 150 NM", kCaptionX, kCaptionY, kSymbolColour), "");
 
   std::int32_t captionEnd = kCaptionX + 12 * font.glyphWidth();

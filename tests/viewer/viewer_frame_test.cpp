@@ -44,8 +44,8 @@ TEST(ViewerFrame, PanelLinesShowTheState) {
 
 TEST(ViewerFrame, ShowsTheMapOnlyWhileOpen) {
   RgbImage map(kMapSide, kMapSide, 0x00123456);
-  map.set(0, 0, 0x00FF0000);
-  map.set(199, 199, 0x0000FF00);
+  map.Set(0, 0, 0x00FF0000);
+  map.Set(199, 199, 0x0000FF00);
   BitmapFont noFont;
   RgbImage open = ComposeFrame(map, true, {}, noFont);
   ASSERT_EQ(open.width, kFrameWidth);

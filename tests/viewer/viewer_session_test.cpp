@@ -69,15 +69,15 @@ TEST(ViewerSession, TheHostReportsTheFlightAndTheTraffic) {
   ViewerSession session;
   ASSERT_EQ(session.Start(setup), "");
   EXPECT_EQ(session.traffic().size(), 4u);
-  EXPECT_EQ(session.host().objects().size(), 4u);
+  EXPECT_EQ(session.host().world().objects.size(), 4u);
   session.traffic().Add(session.flight().position());
   session.Frame(10.0);  // the map closed: the vehicle still flies on
   // 360 knots for 10 s: one nautical mile east, as the host reports it.
-  host_abi::OwnPosition reported = session.host().ownPosition();
+  host_abi::OwnPosition reported = session.host().world().ownPosition;
   GeoDegrees at = DegreesFromHostPosition(reported.latitude, reported.longitude);
   EXPECT_NEAR(GreatCircleFeet(GeoDegrees{47.0, 8.0}, at), kFeetPerNauticalMile, 1.0);
   EXPECT_GT(at.longitude, 8.0);
-  EXPECT_EQ(session.host().objects().size(), 5u);
+  EXPECT_EQ(session.host().world().objects.size(), 5u);
 
   session.KeyPress(88);
   session.Frame(0.0);  // a frame with no time passed reports 0 seconds

@@ -127,7 +127,7 @@ std::string DecodeXwd(const std::vector<unsigned char>& bytes, RgbImage& image) 
       }
       std::uint32_t colour =
           (Channel(pixel, masks[0]) << 16) | (Channel(pixel, masks[1]) << 8) | Channel(pixel, masks[2]);
-      image.set(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), colour);
+      image.Set(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), colour);
     }
   }
   return {};

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "polyline_record.h"
+
 enum class Severity {
   kWarning,  // the loader reads what is written, but the map gains nothing or loses a little
   kError,    // the loader reads something other than what is written, or lines are lost or misplaced
@@ -19,17 +21,8 @@ struct Problem {
   std::string message;
 };
 
-// One polyline as the loader keeps it: the box from its header, which alone
-// decides whether a rebuild step clips it, and its point count.
-struct PolylineRecord {
-  double minX, minY, maxX, maxY;
-  std::uint32_t pointCount;
-};
-
-struct LineSetFigures {
-  std::uint32_t segmentCount = 0;  // announced in the set header
-  std::uint32_t chunkCount = 1;    // as the loader takes it (0 becomes 1)
-  std::uint32_t chunkSize = 0;     // segmentCount / chunkCount
+// The chunk counts as the loader takes them, and what else the file holds.
+struct LineSetFigures : ChunkCounts {
   std::int32_t redrawThreshold = 30;
   std::uint64_t points = 0;  // point lines read
   // The extent of the points read; only when there is at least one.

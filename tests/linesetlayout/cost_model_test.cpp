@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "check_fixtures.h"
 #include "cost_model.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -70,12 +70,13 @@ TEST(CostModelTest, RefusesIncompleteOrMalformedFiles) {
 }
 
 TEST(CostModelTest, ReadsAFileAndSaysWhenItIsMissing) {
-  const TextFile file(std::string(kWholeModel) + "CLIPPED_EDGE_NS=50\n", "rebuild-cost.txt");
+  const tolvern_test::TempFolder folder;
+  const std::string path = folder.Write("rebuild-cost.txt", std::string(kWholeModel) + "CLIPPED_EDGE_NS=50\n");
   RebuildCostModel model;
   std::string error;
-  ASSERT_TRUE(ReadCostModel(file.path(), model, error)) << error;
+  ASSERT_TRUE(ReadCostModel(path, model, error)) << error;
   EXPECT_EQ(model.clippedEdgeNs, 50.0);
-  EXPECT_FALSE(ReadCostModel(file.path() + ".missing", model, error));
+  EXPECT_FALSE(ReadCostModel(path + ".missing", model, error));
   EXPECT_EQ(error, "cannot open it");
   EXPECT_NE(DefaultCostModelPath().find("/scripts/lib/rebuild-cost.txt"), std::string::npos);
 }
@@ -88,6 +89,24 @@ TEST(CostModelTest, TheDataScriptsModelIsComplete) {
   ASSERT_TRUE(ReadCostModel(DefaultCostModelPath(), model, error)) << DefaultCostModelPath() << ": " << error;
   EXPECT_GT(model.clippedEdgeNs, 0.0);
   EXPECT_GT(model.gridCellDeg, 0.0);
+}
+
+// The model built into the tools is the file of record's, every constant.
+TEST(CostModelTest, TheBuiltInModelIsTheDataScriptsModel) {
+  RebuildCostModel fromFile;
+  std::string error;
+  ASSERT_TRUE(ReadCostModel(DefaultCostModelPath(), fromFile, error)) << error;
+  const RebuildCostModel builtIn = BuiltInCostModel();
+  const double RebuildCostModel::*constants[] = {
+      &RebuildCostModel::viewHalfWidthDeg, &RebuildCostModel::gridCellDeg,   &RebuildCostModel::stepNs,
+      &RebuildCostModel::boxTestNs,        &RebuildCostModel::enteredLineNs, &RebuildCostModel::releasedLineNs,
+      &RebuildCostModel::clippedEdgeNs,    &RebuildCostModel::drawnEdgeNs,   &RebuildCostModel::frameBudgetMs,
+  };
+  for (const auto constant : constants) {
+    EXPECT_EQ(builtIn.*constant, fromFile.*constant);
+  }
+  // Not the defaults of a model with no file.
+  EXPECT_NE(builtIn.clippedEdgeNs, RebuildCostModel{}.clippedEdgeNs);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 
 namespace {
 
-LineSetFigures Layout(std::uint32_t polylines, std::uint32_t chunks) {
-  LineSetFigures figures;
+ChunkCounts Layout(std::uint32_t polylines, std::uint32_t chunks) {
+  ChunkCounts figures;
   figures.segmentCount = polylines;
   figures.chunkCount = chunks;
   figures.chunkSize = polylines / chunks;
@@ -110,7 +110,7 @@ TEST(SlowestStepTest, FindsTheChunkAndCellWithTheMostWork) {
       Box(10.0, 40.0, 11.0, 41.0, 7),
       Box(16.0, 40.0, 17.0, 41.0, 7),
   };
-  const LineSetFigures figures = Layout(4, 2);
+  const ChunkCounts figures = Layout(4, 2);
   const RebuildCostModel work;  // one per box test and per clipped edge
   const RebuildStep step = FindSlowestRebuildStep(polylines, figures, work);
   ASSERT_TRUE(step.found);
@@ -164,40 +164,79 @@ TEST(SlowestStepTest, BoxesFarOffTheGlobeStayOnItsGrid) {
   EXPECT_LE(step.cellLongitude, 184.5);
 }
 
-// Random boxes in three chunks: the slowest step is the greatest cost that
-// any chunk has in any cell, found here by counting every cell polyline by
-// polyline.
-TEST(SlowestStepTest, AgreesWithABruteForceScanOfTheCells) {
-  std::mt19937 random(19);
-  std::uniform_real_distribution<double> longitude(-20.0, 20.0);
-  std::uniform_real_distribution<double> latitude(30.0, 60.0);
-  std::uniform_real_distribution<double> size(0.0, 3.0);
-  std::uniform_int_distribution<std::uint32_t> points(0, 40);
-  std::vector<PolylineRecord> polylines;
-  for (int i = 0; i < 60; ++i) {
-    const double x = longitude(random);
-    const double y = latitude(random);
-    polylines.push_back(Box(x, y, x + size(random), y + size(random), points(random)));
+// A header may announce millions of chunks for a few lines: every empty
+// chunk before the last costs what the first empty one costs, so the
+// estimate is that of three chunks, made in no more time.
+TEST(SlowestStepTest, ChunksBeyondTheLinesCostWhatTheFirstEmptyOneCosts) {
+  const std::vector<PolylineRecord> polylines = {Box(0.0, 0.0, 1.0, 1.0, 3), Box(0.5, 0.5, 2.0, 2.0, 5)};
+  ChunkCounts many;
+  many.segmentCount = 180000000;
+  many.chunkCount = 60000000;
+  many.chunkSize = 3;
+  ChunkCounts three;
+  three.segmentCount = 9;
+  three.chunkCount = 3;
+  three.chunkSize = 3;
+  RebuildCostModel boxesDear = FullModel();
+  boxesDear.boxTestNs = 1000.0;  // the empty chunks' box tests decide
+  for (const RebuildCostModel& model : {FullModel(), boxesDear}) {
+    const RebuildStep expected = FindSlowestRebuildStep(polylines, three, model);
+    const RebuildStep step = FindSlowestRebuildStep(polylines, many, model);
+    EXPECT_DOUBLE_EQ(step.costNs, expected.costNs);
+    EXPECT_EQ(step.chunk, expected.chunk);
   }
-  const LineSetFigures figures = Layout(60, 3);
-  const RebuildCostModel model = FullModel();
-  const RebuildStep step = FindSlowestRebuildStep(polylines, figures, model);
-  ASSERT_TRUE(step.found);
-  double worst = 0.0;
-  for (std::uint32_t chunk = 0; chunk < 3; ++chunk) {
-    // Cells from 30 degrees west to 30 east, 20 to 70 north, beyond all boxes' views.
-    for (std::int64_t column = 300; column <= 420; ++column) {
-      for (std::int64_t row = 220; row <= 320; ++row) {
-        const double cost = StepInCell(polylines, figures, model, chunk, column, row).costNs;
-        worst = cost > worst ? cost : worst;
+}
+
+// Random boxes: the slowest step is the greatest cost that any chunk has in
+// any cell, found here by counting every cell polyline by polyline. Small
+// boxes overlap in runs of rows; wide ones span most of the area, and with
+// more chunks than polylines every step but the last scans nothing.
+TEST(SlowestStepTest, AgreesWithABruteForceScanOfTheCells) {
+  const struct {
+    unsigned seed;
+    std::uint32_t polylines, chunks;
+    double largest;  // degrees of a box's side
+  } cases[] = {
+      // clang-format off
+      {19, 60, 3, 3.0},   // small boxes, three chunks
+      {23, 60, 1, 3.0},   // one chunk
+      {29, 60, 7, 30.0},  // wide boxes, chunks of 8 and a last one of 12
+      {31, 5, 9, 30.0},   // chunk size 0
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    std::mt19937 random(c.seed);
+    std::uniform_real_distribution<double> longitude(-20.0, 20.0);
+    std::uniform_real_distribution<double> latitude(30.0, 60.0);
+    std::uniform_real_distribution<double> size(0.0, c.largest);
+    std::uniform_int_distribution<std::uint32_t> points(0, 40);
+    std::vector<PolylineRecord> polylines;
+    for (std::uint32_t i = 0; i < c.polylines; ++i) {
+      const double x = longitude(random);
+      const double y = latitude(random);
+      polylines.push_back(Box(x, y, x + size(random), y + size(random), points(random)));
+    }
+    const ChunkCounts figures = Layout(c.polylines, c.chunks);
+    const RebuildCostModel model = FullModel();
+    const RebuildStep step = FindSlowestRebuildStep(polylines, figures, model);
+    ASSERT_TRUE(step.found);
+    double worst = 0.0;
+    for (std::uint32_t chunk = 0; chunk < c.chunks; ++chunk) {
+      // Cells from 40 degrees west to 60 east, 10 to 95 north, beyond all boxes' views.
+      for (std::int64_t column = 280; column <= 480; ++column) {
+        for (std::int64_t row = 200; row <= 370; ++row) {
+          const double cost = StepInCell(polylines, figures, model, chunk, column, row).costNs;
+          worst = cost > worst ? cost : worst;
+        }
       }
     }
+    EXPECT_NEAR(step.costNs, worst, worst * 1e-12) << "seed " << c.seed;
+    // The step reported is the work of its cell counted again.
+    const std::int64_t column = std::llround((step.cellLongitude + 180.0) / model.gridCellDeg);
+    const std::int64_t row = std::llround((step.cellLatitude + 90.0) / model.gridCellDeg);
+    EXPECT_NEAR(StepInCell(polylines, figures, model, step.chunk, column, row).costNs, step.costNs, worst * 1e-12)
+        << "seed " << c.seed;
   }
-  EXPECT_NEAR(step.costNs, worst, worst * 1e-12);
-  // The step reported is the work of its cell counted again.
-  const std::int64_t column = std::llround((step.cellLongitude + 180.0) / model.gridCellDeg);
-  const std::int64_t row = std::llround((step.cellLatitude + 90.0) / model.gridCellDeg);
-  EXPECT_NEAR(StepInCell(polylines, figures, model, step.chunk, column, row).costNs, step.costNs, worst * 1e-12);
 }
 
 }  // namespace

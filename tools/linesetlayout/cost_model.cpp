@@ -1,5 +1,7 @@
 #include "cost_model.h"
 
+#include "built_in_cost_model.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -48,6 +50,14 @@ bool ParseValue(const std::string& text, double& value) {
 }
 
 }  // namespace
+
+RebuildCostModel BuiltInCostModel() {
+  RebuildCostModel model;
+  std::string error;
+  // The tests hold this text to parse, and to be the file of record's.
+  ParseCostModel(kBuiltInCostModelText, model, error);
+  return model;
+}
 
 std::string DefaultCostModelPath() { return std::string(TOLVERN_SOURCE_DIR) + "/scripts/lib/rebuild-cost.txt"; }
 

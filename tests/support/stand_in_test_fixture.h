@@ -1,7 +1,6 @@
 // For GoogleTest programs that run plug-in code against the stand-in: a
 // check that the host saw nothing a real host would object to, and a
-// fixture that makes that check after every test. Include it only from
-// test code (it needs gtest).
+// fixture that makes that check after every test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,19 +18,21 @@ namespace tolvern_host {
 // A test that breaks rules on purpose names them in `brokenOnPurpose` (the
 // stand-in's words, in order): then exactly those must have been broken.
 inline void ExpectCleanHost(const HostStandIn& host, const std::vector<std::string>& brokenOnPurpose = {}) {
-  for (std::uint32_t slot : host.trappedSlots()) {
+  const HostFaults& faults = host.faults();
+  for (std::uint32_t slot : faults.trappedSlots()) {
     ADD_FAILURE() << "the plug-in called unused service slot " << slot;
   }
   if (brokenOnPurpose.empty()) {
-    for (const std::string& problem : host.protocolErrors()) {
+    for (const std::string& problem : faults.protocolErrors()) {
       ADD_FAILURE() << "host rule broken: " << problem;
     }
   } else {
-    EXPECT_EQ(host.protocolErrors(), brokenOnPurpose) << "the host rules broken are not those broken on purpose";
+    EXPECT_EQ(faults.protocolErrors(), brokenOnPurpose) << "the host rules broken are not those broken on purpose";
   }
-  EXPECT_EQ(host.outstandingObjectLists(), 0u) << "object lists never handed back";
-  EXPECT_FALSE(host.standInFailed()) << "the stand-in itself failed"
-                                     << (host.standInFailures().empty() ? "" : ": " + host.standInFailures().front());
+  EXPECT_EQ(host.objectLists().outstanding(), 0u) << "object lists never handed back";
+  EXPECT_FALSE(faults.standInFailed()) << "the stand-in itself failed"
+                                       << (faults.standInFailures().empty() ? ""
+                                                                            : ": " + faults.standInFailures().front());
 }
 
 // A stand-in per test, checked at the end of each.

@@ -1,6 +1,7 @@
 // The rebuild cost model as a file of named constants, one "NAME=value" a
-// line ("#" starts a comment), kept beside the data scripts that choose
-// the chunk layout with the same figures.
+// line ("#" starts a comment): scripts/lib/rebuild-cost.txt is the file of
+// record, and its text is built into the tools as their default, so that a
+// tool copied without the source tree weighs steps as the pipeline does.
 #pragma once
 
 #include <string>
@@ -10,6 +11,10 @@
 // Where the model is looked for when no --cost-model is given: the data
 // scripts' folder of the source tree this program was built from.
 std::string DefaultCostModelPath();
+
+// The model of scripts/lib/rebuild-cost.txt as it was when the tool was
+// built.
+RebuildCostModel BuiltInCostModel();
 
 // Reads the model from `path`; on failure `error` says why. Names other
 // than the model's are ignored: the file may hold more of the scripts'

@@ -1,0 +1,196 @@
+// The linesetlayout command in-process: its options and exit status, the
+// file and report it writes, its messages on bad input, and the default
+// world resolution.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "layout_program.h"
+#include "temp_folder.h"
+
+namespace {
+
+// Two polylines of converter output, far apart.
+constexpr const char* kTwoPolylines =
+    "2\n"
+    "0 10.000000 50.000000 10.020000 50.000000 3\n"
+    "10.000000 50.000000\n10.010000 50.000000\n10.020000 50.000000\n"
+    "1 -70.000000 -50.000000 -69.990000 -50.000000 2\n"
+    "-70.000000 -50.000000\n-69.990000 -50.000000\n";
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+
+struct Ran {
+  int status;
+  LayoutOutput output;
+};
+
+Ran RunLayout(const std::vector<std::string>& arguments) {
+  Ran ran{0, {}};
+  ran.status = RunLineSetLayout(arguments, ran.output);
+  return ran;
+}
+
+TEST(LayoutProgramTest, WritesTheFileAndAKeyValueReport) {
+  const tolvern_test::TempFolder folder;
+  const std::string input = folder.Write("set.txt", kTwoPolylines);
+  const std::string output = folder.Write("set.dat", "an older file\n");
+  const Ran ran = RunLayout({"--threshold", "45", "--frame-budget", "4", "--report", "-", input, output});
+  ASSERT_EQ(ran.status, kLayoutDone) << ran.output.standardError;
+  EXPECT_EQ(Contents(output),
+            "2 1 45\n"
+            "0 -70.000000 -50.000000 -69.990000 -50.000000 2\n-70.000000 -50.000000\n-69.990000 -50.000000\n"
+            "1 10.000000 50.000000 10.020000 50.000000 3\n10.000000 50.000000\n10.010000 50.000000\n"
+            "10.020000 50.000000\n");
+  EXPECT_FALSE(Exists(output + ".layout-partial"));
+  // The built-in model: 28 + 2 x 0.874 + 35 + 6 + 2 x (24 + 5.24) at the
+  // three-point line.
+  EXPECT_EQ(ran.output.standardOutput,
+            "polylines=2\nchunks=1\nchunk-size=2\nworst-ns=129\nworst-lon=6\nworst-lat=46\n"
+            "one-chunk-ns=129\none-chunk-lines=1\none-chunk-edges=2\n");
+}
+
+TEST(LayoutProgramTest, ForcedChunksAndAReportFile) {
+  const tolvern_test::TempFolder folder;
+  const std::string input = folder.Write("set.txt", kTwoPolylines);
+  const Ran ran = RunLayout({"--threshold=30", "--frame-budget=4", "--chunks=2", "--report", folder / "report.txt",
+                             input, folder / "set.dat"});
+  ASSERT_EQ(ran.status, kLayoutDone) << ran.output.standardError;
+  EXPECT_NE(Contents(folder / "report.txt").find("chunks=2\nchunk-size=1\n"), std::string::npos);
+  EXPECT_EQ(Contents(folder / "set.dat").substr(0, 7), "2 2 30\n");
+}
+
+TEST(LayoutProgramTest, BadOptionsAreUsageErrors) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* says;
+  } cases[] = {
+      // clang-format off
+      {{"--threshold", "30", "in", "out"}, "--frame-budget is needed"},
+      {{"--threshold", "30", "--frame-budget", "0", "in", "out"}, "--frame-budget needs a number of milliseconds above 0 (got '0')"},
+      {{"--threshold", "30", "--frame-budget", "-4", "in", "out"}, "--frame-budget needs"},
+      {{"--threshold", "30", "--frame-budget", "4ms", "in", "out"}, "--frame-budget needs"},
+      {{"--frame-budget", "4", "in", "out"}, "--threshold is needed"},
+      {{"--threshold", "x", "--frame-budget", "4", "in", "out"}, "--threshold needs a whole number of seconds (got 'x')"},
+      {{"--threshold", "30", "--frame-budget", "4", "--chunks", "-1", "in", "out"}, "--chunks needs a whole number"},
+      {{"--threshold", "30", "--frame-budget", "4", "in"}, "give the converter output INPUT and the line-set file OUTPUT"},
+      {{"--threshold", "30", "--frame-budget", "4", "--bogus", "in", "out"}, "unknown option --bogus"},
+      {{"--threshold", "30", "--frame-budget"}, "--frame-budget needs a value"},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    const Ran ran = RunLayout(c.arguments);
+    EXPECT_EQ(ran.status, kLayoutUsage) << c.says;
+    EXPECT_NE(ran.output.standardError.find(c.says), std::string::npos) << ran.output.standardError;
+    EXPECT_NE(ran.output.standardError.find("usage: linesetlayout"), std::string::npos);
+  }
+}
+
+TEST(LayoutProgramTest, BadInputFailsNamingTheLineAndLeavesTheOutputAlone) {
+  const struct {
+    const char* text;
+    const char* says;
+  } cases[] = {
+      // clang-format off
+      {"", "line 1: the first line is not a polyline count"},
+      {"x\n", "line 1: the first line is not a polyline count"},
+      {"1\n0 1 2 3\r\n", "line 2: expected a polyline header 'number minX minY maxX maxY count', got '0 1 2 3' ("},
+      {"1\n0 1 2 3 4 2\n1 2\n", "line 2: the polyline announces 2 points, but the file ends after 1"},
+      {"1\n0 1 2 3 4 2\n1 2\n1,5 2\n", "line 4: expected a point 'x y' (point 2 of 2 of the polyline at line 2)"},
+      {"1\n0 1 2 3 4 1\n1 nan\n", "line 3: expected a point"},
+      {"1\n0 1 2 3 4 0\n", "line 2: the polyline header needs five numbers and a point count of 1 or more"},
+      {"2\n0 1 2 3 4 1\n1 2\n", "line 1: the file announces 2 polylines, but holds 1"},
+      {"4294967295\n", "line 1: the file announces 4294967295 polylines, but holds 0"},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    const tolvern_test::TempFolder folder;
+    const std::string input = folder.Write("set.txt", c.text);
+    const std::string output = folder.Write("set.dat", "kept\n");
+    const Ran ran = RunLayout({"--threshold", "30", "--frame-budget", "4", input, output});
+    EXPECT_EQ(ran.status, kLayoutFailed) << c.says;
+    EXPECT_NE(ran.output.standardError.find(input + ": " + c.says), std::string::npos) << ran.output.standardError;
+    EXPECT_EQ(Contents(output), "kept\n");
+    EXPECT_FALSE(Exists(output + ".layout-partial"));
+  }
+  const tolvern_test::TempFolder folder;
+  const Ran missing = RunLayout({"--threshold", "30", "--frame-budget", "4", folder / "none.txt", folder / "set.dat"});
+  EXPECT_EQ(missing.status, kLayoutFailed);
+  EXPECT_NE(missing.output.standardError.find("cannot read the converter output " + (folder / "none.txt")),
+            std::string::npos);
+  const std::string input = folder.Write("set.txt", kTwoPolylines);
+  const Ran noModel = RunLayout(
+      {"--cost-model", folder / "none", "--threshold", "30", "--frame-budget", "4", input, folder / "set.dat"});
+  EXPECT_EQ(noModel.status, kLayoutFailed);
+  EXPECT_NE(noModel.output.standardError.find("the cost model " + (folder / "none") + ": cannot open it"),
+            std::string::npos);
+}
+
+TEST(LayoutProgramTest, ABudgetNoLayoutMeetsNamesWhatToChange) {
+  const tolvern_test::TempFolder folder;
+  const std::string input = folder.Write("set.txt", kTwoPolylines);
+  const Ran ran = RunLayout({"--threshold", "30", "--frame-budget", "0.00001", input, folder / "set.dat"});
+  EXPECT_EQ(ran.status, kLayoutFailed);
+  EXPECT_NE(ran.output.standardError.find("below the cost of an empty step"), std::string::npos)
+      << ran.output.standardError;
+  EXPECT_FALSE(Exists(folder / "set.dat"));
+}
+
+TEST(LayoutProgramTest, DefaultResolutionIsTheFinestThatFits) {
+  const tolvern_test::TempFolder folder;
+  const std::string model =
+      folder.Write("cost.txt",
+                   "VIEW_HALF_WIDTH_DEG=4\nGRID_CELL_DEG=0.5\nSTEP_NS=0\nBOX_TEST_NS=0\n"
+                   "ENTERED_LINE_NS=0\nRELEASED_LINE_NS=0\nCLIPPED_EDGE_NS=1000\nDRAWN_EDGE_NS=0\n");
+  // Edges in view of both layers, a microsecond each: c 0.3 ms, l 1 ms,
+  // i 3 ms, h 5 ms (one layer only: the sum of both counts).
+  const std::string table = folder.Write("work.txt",
+                                         "# resolution layer polylines lines edges\n"
+                                         "c coast 10 5 200\nc rivers 3 2 100\n"
+                                         "l coast 10 5 900\nl rivers 3 2 100\n"
+                                         "i coast 10 5 2500\ni rivers 3 2 500\n"
+                                         "h coast 10 5 5000\n");
+  const struct {
+    const char* budget;
+    const char* resolution;
+  } cases[] = {
+      // clang-format off
+      {"0.1", "c\n"},  // nothing fits: the coarsest
+      {"0.3", "c\n"},
+      {"2.9", "l\n"},
+      {"3", "i\n"},
+      {"5", "h\n"},
+      {"50", "h\n"},   // no f in the table
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    const Ran ran = RunLayout({"--default-resolution", "--cost-model", model, "--frame-budget", c.budget, table});
+    EXPECT_EQ(ran.status, kLayoutDone) << ran.output.standardError;
+    EXPECT_EQ(ran.output.standardOutput, c.resolution) << c.budget;
+  }
+  const std::string broken = folder.Write("broken.txt", "c coast 10 5\n");
+  const Ran bad = RunLayout({"--default-resolution", "--frame-budget", "4", broken});
+  EXPECT_EQ(bad.status, kLayoutFailed);
+  EXPECT_NE(bad.output.standardError.find(broken + ":1: need resolution layer polylines lines edges"),
+            std::string::npos)
+      << bad.output.standardError;
+}
+
+TEST(LayoutProgramTest, DefaultResolutionOfTheWorldTable) {
+  const Ran ran = RunLayout({"--default-resolution", "--frame-budget", "4",
+                             std::string(TOLVERN_SOURCE_DIR) + "/scripts/lib/world-view-work.txt"});
+  EXPECT_EQ(ran.status, kLayoutDone) << ran.output.standardError;
+  EXPECT_EQ(ran.output.standardOutput.size(), 2U);
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+// The text of scripts/lib/rebuild-cost.txt as it was at build time
+// (generated into the build folder from built_in_cost_model.cpp.in).
+#pragma once
+
+extern const char* const kBuiltInCostModelText;

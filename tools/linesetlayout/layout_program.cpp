@@ -1,0 +1,317 @@
+#include "layout_program.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <new>
+#include <optional>
+#include <sstream>
+
+#include "chunk_layout.h"
+#include "converter_output.h"
+#include "cost_model.h"
+#include "default_resolution.h"
+#include "line_set_writer.h"
+#include "put_file_in_place.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: linesetlayout [--cost-model FILE] --threshold SECONDS --frame-budget MS\n"
+    "                     [--chunks N] [--report FILE] INPUT OUTPUT\n"
+    "       linesetlayout --default-resolution [--cost-model FILE] --frame-budget MS VIEW_WORK_FILE\n";
+
+constexpr const char* kHelp =
+    "Lays out the converter's output INPUT as the line-set file OUTPUT, in the\n"
+    "chunk layout that keeps the estimated slowest rebuild step within the frame\n"
+    "budget: the fewest chunks that do, with the polylines interleaved by area.\n"
+    "OUTPUT is written beside itself first and renamed when complete.\n"
+    "\n"
+    "  --threshold SECONDS  the redraw threshold the set header carries\n"
+    "  --frame-budget MS    what the slowest step may cost, milliseconds (above 0)\n"
+    "  --chunks N           N chunks (at most one per polyline); 0 or absent: choose\n"
+    "  --report FILE        the layout chosen as key=value lines (- for standard\n"
+    "                       output): polylines, chunks, chunk-size, worst-ns,\n"
+    "                       worst-lon, worst-lat (the worst view cell's south-west\n"
+    "                       corner, - when nothing is in view), one-chunk-ns,\n"
+    "                       one-chunk-lines, one-chunk-edges (in one chunk, and what\n"
+    "                       is in view at its worst cell)\n"
+    "  --cost-model FILE    the rebuild cost model (the form of\n"
+    "                       scripts/lib/rebuild-cost.txt); default: that file as it\n"
+    "                       was when this program was built\n"
+    "  --default-resolution prints the finest world resolution (c l i h f) whose\n"
+    "                       coast and rivers fit the frame budget in one chunk each,\n"
+    "                       from VIEW_WORK_FILE (the form of\n"
+    "                       scripts/lib/world-view-work.txt)\n"
+    "\n"
+    "Exit status: 0 done, 1 an input that does not read or a budget that no\n"
+    "layout meets (the message says what to change), 2 bad options.\n";
+
+struct Options {
+  bool help = false;
+  bool defaultResolution = false;
+  std::optional<std::string> costModel;
+  std::optional<std::string> threshold;
+  std::optional<std::string> frameBudget;
+  std::optional<std::string> chunks;
+  std::optional<std::string> report;
+  std::vector<std::string> files;
+};
+
+bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
+  const struct {
+    const char* name;
+    std::optional<std::string> Options::*value;
+  } valued[] = {
+      {"--cost-model", &Options::costModel},
+      {"--threshold", &Options::threshold},
+      {"--frame-budget", &Options::frameBudget},
+      {"--chunks", &Options::chunks},
+      {"--report", &Options::report},
+  };
+  bool onlyFiles = false;
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
+    const std::string& argument = arguments[k];
+    if (onlyFiles || argument.empty() || argument[0] != '-' || argument == "-") {
+      options.files.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      onlyFiles = true;
+      continue;
+    }
+    if (argument == "-h" || argument == "--help") {
+      options.help = true;
+      continue;
+    }
+    if (argument == "--default-resolution") {
+      options.defaultResolution = true;
+      continue;
+    }
+    bool known = false;
+    for (const auto& option : valued) {
+      const std::string name = option.name;
+      if (argument == name) {
+        if (k + 1 == arguments.size()) {
+          error = name + " needs a value";
+          return false;
+        }
+        options.*option.value = arguments[++k];
+        known = true;
+      } else if (argument.rfind(name + "=", 0) == 0) {
+        options.*option.value = argument.substr(name.size() + 1);
+        known = true;
+      }
+    }
+    if (!known) {
+      error = "unknown option " + argument;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReadWhole(const std::string& value, std::uint32_t most, std::uint32_t& number) {
+  const char* end = value.data() + value.size();
+  const auto result = std::from_chars(value.data(), end, number);
+  return !value.empty() && result.ec == std::errc{} && result.ptr == end && number <= most;
+}
+
+bool ReadBudget(const std::string& value, double& ms) {
+  return value.find_first_not_of("0123456789.") == std::string::npos && ReadNumber(value, ms) && ms > 0.0;
+}
+
+bool ReadFile(const std::string& path, std::string& text) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  if (!in) {
+    return false;
+  }
+  std::ostringstream whole;
+  whole << in.rdbuf();
+  if (in.bad()) {
+    return false;
+  }
+  text = std::move(whole).str();
+  return true;
+}
+
+std::string Number(double value, int decimals) {
+  char digits[64];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+  return std::string(digits, result.ptr);
+}
+
+std::string Degrees(double value) {
+  char digits[64];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6);
+  return std::string(digits, result.ptr);
+}
+
+std::string ReportText(const ChunkLayout& layout, const RebuildCostModel& model) {
+  std::string text;
+  const auto key = [&text](const char* name, const std::string& value) {
+    text += std::string(name) + "=" + value + "\n";
+  };
+  key("polylines", std::to_string(layout.pieces.size()));
+  key("chunks", std::to_string(layout.chunks));
+  key("chunk-size", std::to_string(layout.chunkSize));
+  key("worst-ns", Number(layout.worst.costNs, 0));
+  key("worst-lon", layout.worst.inView ? Degrees(CellLongitude(layout.worst.column, model)) : "-");
+  key("worst-lat", layout.worst.inView ? Degrees(CellLatitude(layout.worst.row, model)) : "-");
+  key("one-chunk-ns", Number(layout.oneChunk.costNs, 0));
+  key("one-chunk-lines", std::to_string(layout.oneChunkLines));
+  key("one-chunk-edges", std::to_string(layout.oneChunkEdges));
+  return text;
+}
+
+// Writes the line set beside `path` and puts it in place when complete.
+bool WriteOutput(const std::string& path, const ConvertedSet& set, const ChunkLayout& layout, std::uint32_t threshold,
+                 std::string& error) {
+  const std::string partial = path + ".layout-partial";
+  {
+    std::ofstream out(partial.c_str(), std::ios::binary | std::ios::trunc);
+    if (!out) {
+      error = "cannot create " + partial;
+      return false;
+    }
+    WriteLineSet(set, layout, threshold, out);
+    out.close();
+    if (!out) {
+      std::remove(partial.c_str());
+      error = "cannot write " + partial + " (is the disk full?)";
+      return false;
+    }
+  }
+  if (!PutFileInPlace(partial, path)) {
+    std::remove(partial.c_str());
+    error = "cannot rename " + partial + " to " + path;
+    return false;
+  }
+  return true;
+}
+
+struct Run {
+  LayoutOutput& output;
+
+  int Fail(const std::string& message) const {
+    output.standardError += "linesetlayout: " + message + "\n";
+    return kLayoutFailed;
+  }
+  int Usage(const std::string& message) const {
+    output.standardError += "linesetlayout: " + message + "\n" + kUsage;
+    return kLayoutUsage;
+  }
+};
+
+int Lay(const Options& options, const RebuildCostModel& model, double budgetMs, const Run& run) {
+  if (options.files.size() != 2) {
+    return run.Usage("give the converter output INPUT and the line-set file OUTPUT");
+  }
+  std::uint32_t threshold = 0;
+  if (!options.threshold) {
+    return run.Usage("--threshold is needed: the redraw threshold of the set, seconds");
+  }
+  if (!ReadWhole(*options.threshold, std::numeric_limits<std::int32_t>::max(), threshold)) {
+    return run.Usage("--threshold needs a whole number of seconds (got '" + *options.threshold + "')");
+  }
+  LayoutRequest request;
+  request.frameBudgetMs = budgetMs;
+  request.frameBudgetText = *options.frameBudget;
+  if (options.chunks && !ReadWhole(*options.chunks, std::numeric_limits<std::uint32_t>::max(), request.chunks)) {
+    return run.Usage("--chunks needs a whole number, 0 to choose (got '" + *options.chunks + "')");
+  }
+  const std::string& input = options.files[0];
+  const std::string& output = options.files[1];
+  std::string text;
+  if (!ReadFile(input, text)) {
+    return run.Fail("cannot read the converter output " + input);
+  }
+  ConvertedSet set;
+  std::string error;
+  if (!ParseConvertedSet(std::move(text), set, error)) {
+    return run.Fail(input + ": " + error + " (is it the converter's output?)");
+  }
+  ChunkLayout layout;
+  const bool chosen = ChooseChunkLayout(set.Records(), model, request, layout, error);
+  for (const TriedCount& tried : layout.tried) {
+    run.output.standardError += "linesetlayout: " + std::to_string(tried.chunks) + " chunks: slowest step " +
+                                Number(tried.worstNs / 1e6, 2) + " ms\n";
+  }
+  if (!chosen) {
+    return run.Fail(error);
+  }
+  if (layout.meetsNoBudget) {
+    run.output.standardError += "linesetlayout: no layout meets the budget of " + request.frameBudgetText +
+                                " ms; one polyline per chunk, slowest step " + Number(layout.worst.costNs / 1e6, 3) +
+                                " ms\n";
+  }
+  if (!WriteOutput(output, set, layout, threshold, error)) {
+    return run.Fail(error);
+  }
+  if (options.report) {
+    const std::string report = ReportText(layout, model);
+    if (*options.report == "-") {
+      run.output.standardOutput += report;
+    } else {
+      std::ofstream out(options.report->c_str(), std::ios::binary | std::ios::trunc);
+      out << report;
+      out.close();
+      if (!out) {
+        return run.Fail("cannot write the report " + *options.report);
+      }
+    }
+  }
+  return kLayoutDone;
+}
+
+int DefaultResolution(const Options& options, const RebuildCostModel& model, double budgetMs, const Run& run) {
+  if (options.files.size() != 1) {
+    return run.Usage("--default-resolution needs the table VIEW_WORK_FILE and nothing else");
+  }
+  std::string table;
+  if (!ReadFile(options.files[0], table)) {
+    return run.Fail("cannot read the table " + options.files[0]);
+  }
+  char resolution = 'c';
+  std::string error;
+  if (!ChooseDefaultResolution(table, options.files[0], model, budgetMs, resolution, error)) {
+    return run.Fail(error);
+  }
+  run.output.standardOutput += std::string(1, resolution) + "\n";
+  return kLayoutDone;
+}
+
+}  // namespace
+
+int RunLineSetLayout(const std::vector<std::string>& arguments, LayoutOutput& output) {
+  const Run run{output};
+  Options options;
+  std::string error;
+  if (!ParseOptions(arguments, options, error)) {
+    return run.Usage(error);
+  }
+  if (options.help) {
+    output.standardOutput += std::string(kUsage) + "\n" + kHelp;
+    return kLayoutDone;
+  }
+  double budgetMs = 0.0;
+  if (!options.frameBudget) {
+    return run.Usage("--frame-budget is needed: what the slowest rebuild step may cost, milliseconds");
+  }
+  if (!ReadBudget(*options.frameBudget, budgetMs)) {
+    return run.Usage("--frame-budget needs a number of milliseconds above 0 (got '" + *options.frameBudget + "')");
+  }
+  RebuildCostModel model = BuiltInCostModel();
+  if (options.costModel && !ReadCostModel(*options.costModel, model, error)) {
+    return run.Fail("the cost model " + *options.costModel + ": " + error);
+  }
+  try {
+    return options.defaultResolution ? DefaultResolution(options, model, budgetMs, run)
+                                     : Lay(options, model, budgetMs, run);
+  } catch (const std::bad_alloc&) {
+    return run.Fail("not enough memory for " + (options.files.empty() ? std::string("the input") : options.files[0]) +
+                    "; lay out a smaller set (a coarser --resolution or a --region)");
+  }
+}

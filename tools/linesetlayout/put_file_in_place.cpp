@@ -1,0 +1,16 @@
+#include "put_file_in_place.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cstdio>
+#endif
+
+bool PutFileInPlace(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+  // rename() on Windows refuses an existing target.
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+  return std::rename(from.c_str(), to.c_str()) == 0;
+#endif
+}

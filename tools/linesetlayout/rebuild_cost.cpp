@@ -1,0 +1,451 @@
+#include "rebuild_cost.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <iterator>
+#include <map>
+
+namespace {
+
+constexpr double kLongitudeOffset = 180.0;
+constexpr double kLatitudeOffset = 90.0;
+
+std::uint64_t Edges(const PolylineRecord& polyline) { return polyline.pointCount >= 2 ? polyline.pointCount - 1 : 0; }
+
+// From floor((lo + offset - h) / g) to ceil((hi + offset + h) / g) - 1,
+// within the cells whose views reach the span [0, span] after the offset.
+CellRange CellsMeeting(double lo, double hi, double offset, double span, const RebuildCostModel& model) {
+  const double h = model.viewHalfWidthDeg;
+  const double g = model.gridCellDeg;
+  const double lowest = std::floor(-h / g);
+  const double highest = std::ceil((span + h) / g) - 1.0;
+  CellRange range;
+  if (!std::isfinite(lo) || !std::isfinite(hi)) {
+    return range;
+  }
+  range.first = static_cast<std::int64_t>(std::clamp(std::floor((lo + offset - h) / g), lowest, highest));
+  range.last = static_cast<std::int64_t>(std::clamp(std::ceil((hi + offset + h) / g) - 1.0, lowest, highest));
+  return range;
+}
+
+bool IsEmpty(const CellRange& range) { return range.last < range.first; }
+bool IsEmpty(const ViewCells& cells) { return IsEmpty(cells.columns) || IsEmpty(cells.rows); }
+
+CellRange Union(CellRange a, CellRange b) {
+  if (IsEmpty(a)) {
+    return b;
+  }
+  if (IsEmpty(b)) {
+    return a;
+  }
+  return CellRange{std::min(a.first, b.first), std::max(a.last, b.last)};
+}
+
+std::int64_t Length(const CellRange& range) { return IsEmpty(range) ? 0 : range.last - range.first + 1; }
+
+// The cells that any line counts for, one value each, numbered column by
+// column: a walk by index meets the cells in the order ties are settled in.
+class CellTable {
+ public:
+  explicit CellTable(const std::vector<ScannedLine>& lines) {
+    for (const ScannedLine& line : lines) {
+      if (!IsEmpty(line.cells)) {
+        columns_ = Union(columns_, line.cells.columns);
+        rows_ = Union(rows_, line.cells.rows);
+      }
+    }
+    if (IsEmpty(columns_) || IsEmpty(rows_)) {
+      columns_ = rows_ = CellRange{};
+    }
+  }
+
+  std::size_t size() const { return static_cast<std::size_t>(Length(columns_) * Length(rows_)); }
+  std::size_t height() const { return static_cast<std::size_t>(Length(rows_)); }
+  std::size_t IndexOf(std::int64_t column, std::int64_t row) const {
+    return static_cast<std::size_t>((column - columns_.first) * Length(rows_) + (row - rows_.first));
+  }
+  std::int64_t ColumnOf(std::size_t index) const {
+    return columns_.first + static_cast<std::int64_t>(index / height());
+  }
+  std::int64_t RowOf(std::size_t index) const { return rows_.first + static_cast<std::int64_t>(index % height()); }
+  std::int64_t firstColumn() const { return columns_.first; }
+  std::int64_t firstRow() const { return rows_.first; }
+
+  // The sum over each cell of `work(line)` for the lines that count for it,
+  // from a table of differences: one corner per line, then running sums.
+  template <typename Work>
+  std::vector<double> Summed(const std::vector<ScannedLine>& lines, Work work) const {
+    const std::int64_t columns = Length(columns_);
+    const std::int64_t rows = Length(rows_);
+    const auto at = [rows](std::int64_t i, std::int64_t j) { return static_cast<std::size_t>(i * (rows + 1) + j); };
+    std::vector<double> differences(static_cast<std::size_t>((columns + 1) * (rows + 1)), 0.0);
+    for (const ScannedLine& line : lines) {
+      if (IsEmpty(line.cells)) {
+        continue;
+      }
+      const double w = work(line);
+      const std::int64_t i0 = line.cells.columns.first - columns_.first;
+      const std::int64_t i1 = line.cells.columns.last + 1 - columns_.first;
+      const std::int64_t j0 = line.cells.rows.first - rows_.first;
+      const std::int64_t j1 = line.cells.rows.last + 1 - rows_.first;
+      differences[at(i0, j0)] += w;
+      differences[at(i0, j1)] -= w;
+      differences[at(i1, j0)] -= w;
+      differences[at(i1, j1)] += w;
+    }
+    std::vector<double> sums(size(), 0.0);
+    for (std::int64_t i = 0; i < columns; ++i) {
+      double running = 0.0;  // this column's differences from row 0 to j
+      for (std::int64_t j = 0; j < rows; ++j) {
+        running += differences[at(i, j)];
+        const std::size_t index = static_cast<std::size_t>(i * rows + j);
+        sums[index] = running + (i > 0 ? sums[index - static_cast<std::size_t>(rows)] : 0.0);
+      }
+    }
+    return sums;
+  }
+
+ private:
+  CellRange columns_;
+  CellRange rows_;
+};
+
+// The most work in any cell offered, the first cell on a tie; a cell has to
+// hold some work to be chosen.
+struct Best {
+  double work = 0.0;
+  bool found = false;
+  std::size_t index = 0;
+
+  void Offer(double value, std::size_t at) {
+    if (value > work || (found && value == work && at < index)) {
+      work = value;
+      found = true;
+      index = at;
+    }
+  }
+};
+
+Best BestOf(const std::vector<double>& values) {
+  Best best;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    best.Offer(values[k], k);
+  }
+  return best;
+}
+
+// The chunks whose steps can differ in cost: every chunk that holds some of
+// the `lines` lines, the first that holds none (all those before the last
+// cost the same), and the last; for chunk size 0, chunk 0, the second and
+// the last. Their number follows the lines, not the header's counts.
+std::vector<std::uint32_t> ChunksToWeigh(const ChunkCounts& counts, std::size_t lines) {
+  std::vector<std::uint32_t> chunks;
+  const std::uint32_t last = counts.chunkCount - 1;
+  if (counts.chunkSize == 0) {
+    chunks.push_back(0);
+    if (last > 1) {
+      chunks.push_back(1);
+    }
+    if (last > 0) {
+      chunks.push_back(last);
+    }
+    return chunks;
+  }
+  for (std::uint32_t c = 0; c < last; ++c) {
+    chunks.push_back(c);
+    if (std::uint64_t{c} * counts.chunkSize >= lines) {
+      break;
+    }
+  }
+  chunks.push_back(last);
+  return chunks;
+}
+
+// The most of a table's values over a run of rows in one column, and the
+// first row that holds it, from the maxima of blocks of rows.
+class ColumnMaxima {
+ public:
+  ColumnMaxima(const CellTable& table, const std::vector<double>& values)
+      : table_(table), values_(values), height_(table.height()), blocksPerColumn_((height_ + kBlock - 1) / kBlock) {
+    const std::size_t columns = height_ == 0 ? 0 : values.size() / height_;
+    blockMaxima_.assign(columns * blocksPerColumn_, 0.0);
+    for (std::size_t column = 0; column < columns; ++column) {
+      for (std::size_t block = 0; block < blocksPerColumn_; ++block) {
+        const std::size_t first = column * height_ + block * kBlock;
+        const std::size_t past = column * height_ + std::min(height_, (block + 1) * kBlock);
+        blockMaxima_[column * blocksPerColumn_ + block] = *std::max_element(
+            values.begin() + static_cast<std::ptrdiff_t>(first), values.begin() + static_cast<std::ptrdiff_t>(past));
+      }
+    }
+  }
+
+  // Offers `work` plus the most over rows [first, past) of `column` (grid
+  // numbers) to `best`.
+  void Offer(double work, std::int64_t column, std::int64_t first, std::int64_t past, Best& best) const {
+    const std::size_t base = table_.IndexOf(column, table_.firstRow());
+    const std::size_t columnIndex = base / height_;
+    std::size_t row = static_cast<std::size_t>(first - table_.firstRow());
+    const std::size_t end = static_cast<std::size_t>(past - table_.firstRow());
+    bool found = false;
+    double most = 0.0;
+    std::size_t at = 0;
+    const auto take = [&](std::size_t from, std::size_t to) {
+      for (std::size_t r = from; r < to; ++r) {
+        if (!found || values_[base + r] > most) {
+          found = true;
+          most = values_[base + r];
+          at = r;
+        }
+      }
+    };
+    while (row < end) {
+      const std::size_t block = row / kBlock;
+      const std::size_t blockEnd = std::min((block + 1) * kBlock, end);
+      if (row % kBlock == 0 && blockEnd == (block + 1) * kBlock) {
+        const double blockMost = blockMaxima_[columnIndex * blocksPerColumn_ + block];
+        if (!found || blockMost > most) {
+          found = false;
+          take(row, blockEnd);
+          found = true;
+        }
+      } else {
+        take(row, blockEnd);
+      }
+      row = blockEnd;
+    }
+    if (found) {
+      best.Offer(work + most, base + at);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 16;
+  const CellTable& table_;
+  const std::vector<double>& values_;
+  std::size_t height_;
+  std::size_t blocksPerColumn_;
+  std::vector<double> blockMaxima_;
+};
+
+// The cells of one chunk's lines, column by column: the ends of the lines
+// in the current column, with the work that starts or stops at each.
+class ChunkSweep {
+ public:
+  void Run(const std::vector<ScannedLine>& lines, std::size_t begin, std::size_t end, const RebuildCostModel& model,
+           const ColumnMaxima& maxima, Best& best) {
+    events_.clear();
+    for (std::size_t i = begin; i < end && i < lines.size(); ++i) {
+      if (!IsEmpty(lines[i].cells)) {
+        events_.push_back(Event{lines[i].cells.columns.first, i, true});
+        events_.push_back(Event{lines[i].cells.columns.last + 1, i, false});
+      }
+    }
+    std::sort(events_.begin(), events_.end(), [](const Event& a, const Event& b) {
+      return a.column != b.column ? a.column < b.column : a.line < b.line;
+    });
+    ends_.clear();
+    for (std::size_t k = 0; k < events_.size();) {
+      const std::int64_t column = events_[k].column;
+      for (; k < events_.size() && events_[k].column == column; ++k) {
+        const ScannedLine& line = lines[events_[k].line];
+        const double w = model.enteredLineNs + model.clippedEdgeNs * static_cast<double>(line.edges);
+        const bool starts = events_[k].starts;
+        Change(line.cells.rows.first, starts ? w : -w, starts ? 1 : -1, starts);
+        Change(line.cells.rows.last + 1, starts ? -w : w, starts ? -1 : 1, starts);
+      }
+      const std::int64_t next = k < events_.size() ? events_[k].column : column;
+      for (std::int64_t c = column; c < next; ++c) {
+        double work = 0.0;
+        int active = 0;
+        for (auto at = ends_.begin(); at != ends_.end(); ++at) {
+          work += at->second.work;
+          active += at->second.lines;
+          const auto following = std::next(at);
+          if (active > 0 && following != ends_.end()) {
+            maxima.Offer(work, c, at->first, following->first, best);
+          }
+        }
+      }
+    }
+  }
+
+ private:
+  struct Event {
+    std::int64_t column;
+    std::size_t line;
+    bool starts;
+  };
+  // What changes at a row: the work and the count of lines in view from
+  // there on, and how many line ends lie there (the row is dropped, and its
+  // sums with it, when none is left).
+  struct End {
+    double work = 0.0;
+    int lines = 0;
+    int ends = 0;
+  };
+
+  void Change(std::int64_t row, double work, int lines, bool adds) {
+    End& end = ends_[row];
+    end.work += work;
+    end.lines += lines;
+    end.ends += adds ? 1 : -1;
+    if (end.ends == 0) {
+      ends_.erase(row);
+    }
+  }
+
+  std::vector<Event> events_;
+  std::map<std::int64_t, End> ends_;
+};
+
+}  // namespace
+
+std::uint32_t ChunkOf(std::uint32_t index, const ChunkCounts& counts) {
+  const std::uint32_t last = counts.chunkCount - 1;
+  if (counts.chunkSize == 0) {
+    return last;
+  }
+  return std::min(index / counts.chunkSize, last);
+}
+
+std::uint32_t ChunkPolylines(std::uint32_t chunk, const ChunkCounts& counts) {
+  if (chunk + 1 < counts.chunkCount) {
+    return counts.chunkSize;
+  }
+  return counts.segmentCount - counts.chunkSize * (counts.chunkCount - 1);
+}
+
+ViewCells CellsOf(const PolylineRecord& p, const RebuildCostModel& model) {
+  return ViewCells{CellsMeeting(p.minX, p.maxX, kLongitudeOffset, 360.0, model),
+                   CellsMeeting(p.minY, p.maxY, kLatitudeOffset, 180.0, model)};
+}
+
+double CellLongitude(std::int64_t column, const RebuildCostModel& model) {
+  return -kLongitudeOffset + static_cast<double>(column) * model.gridCellDeg;
+}
+
+double CellLatitude(std::int64_t row, const RebuildCostModel& model) {
+  return -kLatitudeOffset + static_cast<double>(row) * model.gridCellDeg;
+}
+
+StepEstimate EstimateSlowestStep(const std::vector<ScannedLine>& lines, const ChunkCounts& counts,
+                                 const RebuildCostModel& model) {
+  const CellTable table(lines);
+  // What every frame of a rebuild draws in view of each cell, and what the
+  // step of chunk 0 releases besides: outside a chunk's own cells, all that
+  // its step costs beyond the fixed part.
+  const std::vector<double> drawn =
+      table.Summed(lines, [&](const ScannedLine& line) { return model.drawnEdgeNs * static_cast<double>(line.edges); });
+  std::vector<double> drawnAndReleased = table.Summed(lines, [&](const ScannedLine&) { return model.releasedLineNs; });
+  for (std::size_t k = 0; k < drawnAndReleased.size(); ++k) {
+    drawnAndReleased[k] = drawn[k] + drawnAndReleased[k];
+  }
+  const Best drawnOnly = BestOf(drawn);
+  const Best firstStepOnly = BestOf(drawnAndReleased);
+
+  // A chunk's own work only adds to those, so its step is the greater of
+  // their worst and the worst of the cells its own lines count for. Those
+  // are swept column by column: within a column the chunk's work is the
+  // same over each run of rows between the ends of its lines, so each run
+  // needs only the most the frame costs there besides.
+  const ColumnMaxima drawnMaxima(table, drawn);
+  const ColumnMaxima firstStepMaxima(table, drawnAndReleased);
+  ChunkSweep sweep;
+  StepEstimate slowest;
+  double worstCost = -1.0;
+  for (const std::uint32_t c : ChunksToWeigh(counts, lines.size())) {
+    Best best = c == 0 ? firstStepOnly : drawnOnly;
+    // The lines of chunk c, as ChunkOf deals them: the last chunk also
+    // takes whatever lies beyond the others.
+    const std::uint64_t begin = std::min<std::uint64_t>(std::uint64_t{c} * counts.chunkSize, lines.size());
+    const std::uint64_t end =
+        c + 1 == counts.chunkCount ? lines.size() : std::min<std::uint64_t>(begin + counts.chunkSize, lines.size());
+    if (counts.chunkSize != 0 || c + 1 == counts.chunkCount) {
+      sweep.Run(lines, static_cast<std::size_t>(begin), static_cast<std::size_t>(end), model,
+                c == 0 ? firstStepMaxima : drawnMaxima, best);
+    }
+    const double cost = model.stepNs + model.boxTestNs * static_cast<double>(ChunkPolylines(c, counts)) + best.work;
+    if (cost > worstCost) {
+      worstCost = cost;
+      slowest.costNs = cost;
+      slowest.chunk = c;
+      slowest.inView = best.found;
+      slowest.column = best.found ? table.ColumnOf(best.index) : table.firstColumn();
+      slowest.row = best.found ? table.RowOf(best.index) : table.firstRow();
+    }
+  }
+  return slowest;
+}
+
+LayoutFloor FindLayoutFloor(const std::vector<ScannedLine>& lines, const RebuildCostModel& model) {
+  const CellTable table(lines);
+  const std::vector<double> drawn =
+      table.Summed(lines, [&](const ScannedLine& line) { return model.drawnEdgeNs * static_cast<double>(line.edges); });
+  const std::vector<double> released = table.Summed(lines, [&](const ScannedLine&) { return model.releasedLineNs; });
+  Best best;
+  for (std::size_t k = 0; k < drawn.size(); ++k) {
+    best.Offer(drawn[k] + released[k], k);
+  }
+  LayoutFloor floor;
+  floor.column = best.found ? table.ColumnOf(best.index) : table.firstColumn();
+  floor.row = best.found ? table.RowOf(best.index) : table.firstRow();
+  if (best.found) {
+    floor.drawnNs = drawn[best.index];
+    floor.releasedNs = released[best.index];
+  }
+  return floor;
+}
+
+RebuildStep StepInCell(const std::vector<PolylineRecord>& polylines, const ChunkCounts& counts,
+                       const RebuildCostModel& model, std::uint32_t chunk, std::int64_t column, std::int64_t row) {
+  RebuildStep step;
+  step.found = !polylines.empty();
+  step.chunk = chunk;
+  step.cellLongitude = CellLongitude(column, model);
+  step.cellLatitude = CellLatitude(row, model);
+  step.boxTests = ChunkPolylines(chunk, counts);
+  for (std::uint32_t i = 0; i < polylines.size(); ++i) {
+    if (!CellsOf(polylines[i], model).Holds(column, row)) {
+      continue;
+    }
+    step.inView = true;
+    step.drawnEdges += Edges(polylines[i]);
+    step.releasedLines += chunk == 0 ? 1U : 0U;
+    if (ChunkOf(i, counts) == chunk) {
+      ++step.enteredLines;
+      step.clippedEdges += Edges(polylines[i]);
+    }
+  }
+  step.costNs = model.stepNs + model.boxTestNs * static_cast<double>(step.boxTests) +
+                model.enteredLineNs * static_cast<double>(step.enteredLines) +
+                model.clippedEdgeNs * static_cast<double>(step.clippedEdges) +
+                model.drawnEdgeNs * static_cast<double>(step.drawnEdges) +
+                model.releasedLineNs * static_cast<double>(step.releasedLines);
+  return step;
+}
+
+RebuildStep FindSlowestRebuildStep(const std::vector<PolylineRecord>& polylines, const ChunkCounts& counts,
+                                   const RebuildCostModel& model) {
+  RebuildStep slowest;
+  if (polylines.empty() || counts.chunkCount == 0) {
+    return slowest;
+  }
+  std::vector<ScannedLine> lines;
+  lines.reserve(polylines.size());
+  for (const PolylineRecord& polyline : polylines) {
+    lines.push_back(ScannedLine{CellsOf(polyline, model), Edges(polyline)});
+  }
+  const StepEstimate estimate = EstimateSlowestStep(lines, counts, model);
+  // The work of that step counted again polyline by polyline, for the
+  // report; a step with nothing in view anywhere costs its box tests.
+  if (estimate.inView) {
+    slowest = StepInCell(polylines, counts, model, estimate.chunk, estimate.column, estimate.row);
+  } else {
+    slowest.found = true;
+    slowest.chunk = estimate.chunk;
+    slowest.boxTests = ChunkPolylines(estimate.chunk, counts);
+  }
+  slowest.costNs = estimate.costNs;
+  return slowest;
+}
