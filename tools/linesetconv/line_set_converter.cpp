@@ -99,8 +99,16 @@ bool LooksLikeUtf16(InputBlocks& blocks) {
   if (size >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'))) {
     return true;
   }
+  // UTF-16 text holds a NUL byte beside each ASCII character, so its first
+  // line holds NUL bytes and others; NUL bytes alone are no text at all.
   const char* firstLineEnd = PieceEnd(text, PieceLimit(text, blocks.End()));
-  return std::memchr(text, '\0', static_cast<std::size_t>(firstLineEnd - text)) != nullptr;
+  bool nul = false;
+  bool other = false;
+  for (const char* c = text; c < firstLineEnd; ++c) {
+    nul = nul || *c == '\0';
+    other = other || (*c != '\0' && *c != '\r' && *c != '\n');
+  }
+  return nul && other;
 }
 
 // A piece start at or after `safeEnd`, or before it but after `from`,
@@ -153,8 +161,8 @@ std::uint64_t CountGroupLines(const char* from, const char* to, const char* end)
     for (const char* c = start; c < hash; ++c) {
       onlySpacesBefore = onlySpacesBefore && *c == ' ';
     }
-    if (onlySpacesBefore && ClassifyLine(LineText(std::string_view(
-                                start, static_cast<std::size_t>(pieceEnd - start)))) == LineKind::group) {
+    if (onlySpacesBefore &&
+        ClassifyLine(std::string_view(start, static_cast<std::size_t>(pieceEnd - start))) == LineKind::group) {
       ++groups;
     }
     walked = pieceEnd;
@@ -263,10 +271,56 @@ struct LineSetConverter::Pass {
     failed = true;
   }
 
+  // A line longer than a piece, while its pieces are read: their faults
+  // are reported once, when the line ends.
+  struct LongLine {
+    bool active = false;
+    std::uint64_t bytes = 0;
+    std::uint32_t pieces = 0;
+    std::uint32_t piecesLeftOut = 0;
+    std::string firstFault;
+  };
+  LongLine longLine;
+  std::uint32_t nulPieces = 0;
+
   [[gnu::cold]] void LeaveOut(const std::string& message) {
-    ReportLine(inputName, lineNumber, message);
     Met();
+    if (longLine.active) {
+      if (longLine.piecesLeftOut++ == 0) {
+        longLine.firstFault = message;
+      }
+      return;
+    }
+    ReportLine(inputName, lineNumber, message);
     ++leftOut;
+  }
+
+  [[gnu::cold]] void LeaveOutNul() {
+    ++nulPieces;
+    LeaveOut("the line holds a NUL byte, which is not text" + std::string(kLeftOutSuffix));
+  }
+
+  [[gnu::cold]] void LongLinePiece(std::string_view piece) {
+    longLine.active = true;
+    longLine.bytes += piece.size() - (piece.back() == '\n' ? 1 : 0);
+    ++longLine.pieces;
+  }
+
+  [[gnu::cold]] void EndLongLine() {
+    if (longLine.piecesLeftOut > 0) {
+      std::string first = longLine.firstFault;
+      if (first.size() >= kLeftOutSuffix.size() &&
+          first.compare(first.size() - kLeftOutSuffix.size(), kLeftOutSuffix.size(), kLeftOutSuffix) == 0) {
+        first.resize(first.size() - kLeftOutSuffix.size());
+      }
+      ReportLine(inputName, lineNumber,
+                 "the line has " + std::to_string(longLine.bytes) + " bytes, more than the " +
+                     std::to_string(kPieceMaxBytes) + " a line may hold, and is read in " +
+                     Counted(longLine.pieces, "piece") + "; " + std::to_string(longLine.piecesLeftOut) +
+                     " of them left out of the output, the first: " + first);
+      ++leftOut;
+    }
+    longLine = LongLine();
   }
 
   // Counts a line that is not blank; the counts are 32-bit.
@@ -479,7 +533,7 @@ bool LineSetConverter::Convert() {
       const char* const limit = PieceLimit(p, end);
       DecimalValue x;
       DecimalValue y;
-      if (StartsPointLine(*p)) {
+      if (StartsPointLine(*p) && !pass.longLine.active) {
         const char* const plainEnd = ReadPlainPoint(p, limit, x, y);
         if (plainEnd != nullptr) {
           pass.Point(x, y);
@@ -489,19 +543,28 @@ bool LineSetConverter::Convert() {
         }
       }
       const char* const pieceEnd = PieceEnd(p, limit);
-      const std::string_view text = LineText(std::string_view(p, static_cast<std::size_t>(pieceEnd - p)));
+      const std::string_view text(p, static_cast<std::size_t>(pieceEnd - p));
+      // Only the last piece of the input may end without a line feed and
+      // still end its line.
+      const bool lineGoesOn = pieceEnd[-1] != '\n' && pieceEnd != end;
+      if (lineGoesOn || pass.longLine.active) {
+        pass.LongLinePiece(text);
+      }
       const LineKind kind = ClassifyLine(text);
-      if (kind != LineKind::blank) {
-        if (kind == LineKind::group) {
-          pass.GroupLine();
+      if (kind == LineKind::group) {
+        pass.GroupLine();
+      } else if (kind == LineKind::holdsNul) {
+        pass.LeaveOutNul();
+      } else if (kind != LineKind::blank) {
+        const PointLine point = ReadPointLine(text);
+        if (point.fault == PointFault::none) {
+          pass.Point(point.x, point.y);
         } else {
-          const PointLine point = ReadPointLine(text);
-          if (point.fault == PointFault::none) {
-            pass.Point(point.x, point.y);
-          } else {
-            pass.LeaveOut(DescribePointFault(point));
-          }
+          pass.LeaveOut(DescribePointFault(point));
         }
+      }
+      if (pass.longLine.active && !lineGoesOn) {
+        pass.EndLongLine();
       }
       if (pieceEnd[-1] == '\n') {
         ++pass.lineNumber;
@@ -536,6 +599,9 @@ bool LineSetConverter::Convert() {
     std::string why;
     if (utf16) {
       why = "it looks like UTF-16 text; save it as ASCII or UTF-8 text";
+    } else if (pass.nulPieces == pass.linesMet) {
+      why = "every line of it holds NUL bytes, so it is not text (a binary file, or one whose bytes were never "
+            "written)";
     } else if (pass.groupLines == 0) {
       why = "it has no group line ('#' followed by a space) to start a polyline";
     } else {
