@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <cctype>
 #include <cstdio>
@@ -766,19 +767,29 @@ TEST(ConverterProgram, ConvertsAnInputLargerThan4GiB) {
             "1\n0 1.000000 2.000000 3.000000 4.000000 2\n1.000000 2.000000\n3.000000 4.000000\n");
 }
 
+// An input of 4 GiB (sparse) whose conversion takes a while.
+void WriteSlowInput(const ScratchDirectory& dir) {
+  const int file = open((dir / "in.dat").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(file, 0);
+  const std::string head = "# g\n1;2\n";
+  const bool written = write(file, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
+                       ftruncate(file, off_t{1023} * 4300000) == 0;
+  close(file);
+  ASSERT_TRUE(written);
+}
+
 // A run stopped by a signal while its output is being written removes its
-// temporary file: the input is large enough (4 GiB, sparse) for the
-// conversion to take a while.
+// temporary file and ends by that signal: every signal whose default ends
+// a program and that can be caught, those from outside (a hang-up, an
+// interrupt, a broken pipe, a file-size limit, a timer, the user's own)
+// and those of faults.
 TEST(ConverterProgram, SignalRemovesTheTemporaryFile) {
-  for (const int signalNumber : {SIGTERM, SIGINT}) {
+  for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGXFSZ, SIGXCPU,
+                                 SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX, SIGSEGV, SIGBUS,
+                                 SIGABRT}) {
+    SCOPED_TRACE(strsignal(signalNumber));
     const ScratchDirectory dir;
-    const int file = open((dir / "in.dat").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(file, 0);
-    const std::string head = "# g\n1;2\n";
-    const bool written = write(file, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
-                         ftruncate(file, off_t{1023} * 4300000) == 0;
-    close(file);
-    ASSERT_TRUE(written);
+    WriteSlowInput(dir);
     const auto temporaryExists = [&dir] {
       for (const std::string& name : FilesIn(dir)) {
         if (name.rfind("in.dat.txt.", 0) == 0) {
@@ -792,7 +803,50 @@ TEST(ConverterProgram, SignalRemovesTheTemporaryFile) {
         RunProgramAndSignal(ConverterPath(), {"in.dat"}, dir.Path(), temporaryExists, signalNumber, signalled);
     ASSERT_TRUE(signalled) << "the converter ended before its temporary file was seen: " << result.standardError;
     EXPECT_EQ(result.exitCode, -1);
+    EXPECT_EQ(result.endingSignal, signalNumber);
     EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat"}));
+  }
+}
+
+// A file-size limit that the output reaches: the system's signal ends the
+// run, the temporary file goes and an earlier output stays as it was.
+TEST(ConverterProgram, FileSizeLimitLeavesNoTemporaryFile) {
+  const ScratchDirectory dir;
+  std::string input = "# g\n";
+  for (int i = 0; i < 200000; ++i) {
+    input += "1.5;2.5\n";
+  }
+  WriteWholeFile(dir / "in.dat", input);
+  WriteWholeFile(dir / "in.dat.txt", "earlier output\n");
+  // ulimit -f counts blocks of 512 bytes in a POSIX shell: 256 KiB, less
+  // than the 3.6 MB output and more than the earlier one.
+  const ProgramResult result =
+      RunProgram("/bin/sh", {"-c", "ulimit -f 512 && exec \"$0\" in.dat", ConverterPath()}, dir.Path());
+  EXPECT_EQ(result.endingSignal, SIGXFSZ) << result.exitCode << " " << result.standardError;
+  EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), "earlier output\n");
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat", "in.dat.txt"}));
+}
+
+// Once the output is in place the run has done its work: a signal that
+// lands then (here while the program waits for a key on a terminal) ends
+// it with status 0, and the output stays complete.
+TEST(ConverterProgram, SignalAfterTheOutputIsInPlaceEndsWithSuccess) {
+  if (!TerminalsAvailable()) {
+    GTEST_SKIP() << "no pseudo-terminals here";
+  }
+  for (const int signalNumber : {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    const ScratchDirectory dir;
+    WriteWholeFile(dir / "in.dat", "# g\n1;2\n");
+    bool stillWaiting = false;
+    const ProgramResult result = RunProgramOnTerminalAndSignal(
+        ConverterPath(), {"in.dat"}, dir.Path(), "Press Enter to continue . . .", signalNumber, stillWaiting);
+    EXPECT_TRUE(stillWaiting);
+    EXPECT_EQ(result.endingSignal, 0);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardOutput, "in.dat\n\n\nData num_ : 2 1\n\n");
+    EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), "1\n" + kGroupOfOne + "1.000000 2.000000\n");
+    EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat", "in.dat.txt"}));
   }
 }
 

@@ -625,6 +625,9 @@ bool LineSetConverter::WriteOutput() {
   if (!output_) {
     return false;
   }
+  // What the run has reported so far goes out before the output takes its
+  // name: a signal after that ends the program at once, with success.
+  std::fflush(stdout);
   if (!output_->Commit()) {
     ReportFault("cannot write the output file " + outputName_ + ": " + output_->Reason());
     return false;
