@@ -13,6 +13,7 @@
 #include "input_blocks.h"
 #include "line_kind.h"
 #include "line_pieces.h"
+#include "plain_point.h"
 
 namespace linesetconv {
 namespace {
@@ -62,27 +63,6 @@ const char* PieceEnd(const char* p, const char* limit) {
 
 const char* PieceLimit(const char* p, const char* end) {
   return static_cast<std::size_t>(end - p) < kPieceMaxBytes ? end : p + kPieceMaxBytes;
-}
-
-// A point line in the usual form, "x;y" and the line end, both numbers in
-// the short form: read without the general classification. Returns the
-// end of the piece, or null when the line needs the general path.
-const char* ReadPlainPoint(const char* p, const char* limit, DecimalValue& x, DecimalValue& y) {
-  const char* q = ReadShortDecimalAt(p, limit, x);
-  if (q == nullptr || q == limit || *q != ';' || q + 1 == limit || !StartsPointLine(q[1])) {
-    return nullptr;
-  }
-  q = ReadShortDecimalAt(q + 1, limit, y);
-  if (q == nullptr || q == limit) {
-    return nullptr;
-  }
-  if (*q == '\n') {
-    return q + 1;
-  }
-  if (*q == '\r' && q + 1 < limit && q[1] == '\n') {
-    return q + 2;
-  }
-  return nullptr;
 }
 
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
@@ -388,26 +368,46 @@ struct LineSetConverter::Pass {
     groupLineNumber = lineNumber;
   }
 
-  void Point(const DecimalValue& x, const DecimalValue& y) {
+  // False, after reporting why, when the point is not kept.
+  bool Accepted(const DecimalValue& x, const DecimalValue& y) {
     if (waitingHeaders == 0) {
       LeaveOut("point line above the first group line belongs to no polyline; left out of the output");
-      return;
+      return false;
     }
     if (!(x.value >= -180.0 && x.value <= 180.0 && y.value >= -90.0 && y.value <= 90.0)) {
       WarnBeyondTheMap(x, y);
     }
     if (bounds.Count() == std::numeric_limits<std::int32_t>::max()) {
       TooManyPoints();
+      return false;
+    }
+    return true;
+  }
+
+  void Keep(const DecimalValue& x, const DecimalValue& y, const char* textEnd) {
+    points.Advance(textEnd);
+    bounds.Add(x, y);
+    Met();
+    ++keptLines;
+  }
+
+  void Point(const DecimalValue& x, const DecimalValue& y) {
+    if (!Accepted(x, y)) {
       return;
     }
     if (!points.Reserve(kPointLineMaxChars)) {
       OutOfMemory();
       return;
     }
-    points.Advance(WritePointLine(points.End(), x, y));
-    bounds.Add(x, y);
-    Met();
-    ++keptLines;
+    Keep(x, y, WritePointLine(points.End(), x, y));
+  }
+
+  // A point whose text ReadPlainPoint has written at points.End(), up to
+  // `textEnd`.
+  void PlainPoint(const DecimalValue& x, const DecimalValue& y, const char* textEnd) {
+    if (Accepted(x, y)) {
+      Keep(x, y, textEnd);
+    }
   }
 };
 
@@ -534,9 +534,14 @@ bool LineSetConverter::Convert() {
       DecimalValue x;
       DecimalValue y;
       if (StartsPointLine(*p) && !pass.longLine.active) {
-        const char* const plainEnd = ReadPlainPoint(p, limit, x, y);
+        if (!pass.points.Reserve(kPlainPointWriteBytes)) {
+          pass.OutOfMemory();
+          break;
+        }
+        char* textEnd = nullptr;
+        const char* const plainEnd = ReadPlainPoint(p, limit, pass.points.End(), textEnd, x, y);
         if (plainEnd != nullptr) {
-          pass.Point(x, y);
+          pass.PlainPoint(x, y, textEnd);
           ++pass.lineNumber;
           p = plainEnd;
           continue;
