@@ -802,8 +802,17 @@ TEST(ConverterProgram, SignalRemovesTheTemporaryFile) {
     const ProgramResult result =
         RunProgramAndSignal(ConverterPath(), {"in.dat"}, dir.Path(), temporaryExists, signalNumber, signalled);
     ASSERT_TRUE(signalled) << "the converter ended before its temporary file was seen: " << result.standardError;
-    EXPECT_EQ(result.exitCode, -1);
-    EXPECT_EQ(result.endingSignal, signalNumber);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's own handler, to which a fault passes on, reports it
+    // and exits with 1.
+    const bool sanitizerEnds = signalNumber == SIGSEGV || signalNumber == SIGBUS;
+#else
+    const bool sanitizerEnds = false;
+#endif
+    if (!sanitizerEnds) {
+      EXPECT_EQ(result.exitCode, -1);
+      EXPECT_EQ(result.endingSignal, signalNumber);
+    }
     EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat"}));
   }
 }
