@@ -25,6 +25,7 @@ awk_program=${AWK:-awk}
 [[ -x $converter ]] || { echo "run.sh: no converter at $converter (build the linesetconv target)" >&2; exit 1; }
 converter=$(cd "$(dirname "$converter")" && pwd)/$(basename "$converter")
 limit=${LIMIT:-$(dirname "$converter")/bench/linesetconv/linesetconv_limit}
+[[ -e $limit ]] && limit=$(cd "$(dirname "$limit")" && pwd)/$(basename "$limit")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -116,12 +117,12 @@ instructions_per_point() {
 if [[ ${CALLGRIND:-1} != 0 ]] && command -v valgrind >/dev/null; then
   instructions=$(instructions_per_point "$converter" points.in)
   awk -v ir="$instructions" -v points="$points" 'BEGIN {
-    printf "callgrind: linesetconv, %d points: %.0f Ir/point (%d instructions in all)\n", points, ir / points, ir
+    printf "callgrind: linesetconv, %d points: %.0f Ir/point (%.0f instructions in all)\n", points, ir / points, ir
   }'
   if [[ -x $limit ]]; then
     limit_instructions=$(instructions_per_point "$limit" points.in points.in.limit.txt)
     awk -v ir="$instructions" -v lir="$limit_instructions" -v points="$points" 'BEGIN {
-      printf "callgrind: linesetconv_limit, %d points: %.0f Ir/point (%d instructions in all)\n", points, lir / points, lir
+      printf "callgrind: linesetconv_limit, %d points: %.0f Ir/point (%.0f instructions in all)\n", points, lir / points, lir
       printf "callgrind: linesetconv against its limit: %.2fx the instructions\n", ir / lir
     }'
   fi
