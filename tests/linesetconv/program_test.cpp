@@ -492,7 +492,7 @@ TEST(ConverterProgram, WithoutArgumentPrintsUsage) {
   const ProgramResult result = RunProgram(ConverterPath(), {}, dir.Path());
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(result.standardOutput, "");
-  EXPECT_EQ(result.standardError.rfind("linesetconv: no input file given\nusage: linesetconv [--strict] INPUT\n", 0),
+  EXPECT_EQ(result.standardError.rfind("linesetconv: no input file given\nusage: linesetconv [--strict] [--output FILE] INPUT\n", 0),
             0u)
       << result.standardError;
 }
@@ -503,7 +503,7 @@ TEST(ConverterProgram, HelpPrintsUsage) {
   WriteWholeFile(dir / "--help", "# g\n1;2\n");
   const ProgramResult result = RunProgram(ConverterPath(), {"--help"}, dir.Path());
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.standardOutput.rfind("usage: linesetconv [--strict] INPUT\n", 0), 0u) << result.standardOutput;
+  EXPECT_EQ(result.standardOutput.rfind("usage: linesetconv [--strict] [--output FILE] INPUT\n", 0), 0u) << result.standardOutput;
   EXPECT_NE(result.standardOutput.find("--strict"), std::string::npos);
   EXPECT_EQ(result.standardError, "");
   EXPECT_FALSE(FileExists(dir / "--help.txt"));
@@ -514,6 +514,38 @@ TEST(ConverterProgram, HelpPrintsUsage) {
   const ProgramResult unknown = RunProgram(ConverterPath(), {"--stritc", "in.dat"}, dir.Path());
   EXPECT_EQ(unknown.exitCode, 2);
   EXPECT_EQ(unknown.standardError.rfind("linesetconv: unknown option --stritc", 0), 0u) << unknown.standardError;
+}
+
+// --output: the output goes to the file named, nothing is written beside
+// the input, and messages still name the input and its lines.
+TEST(ConverterProgram, OutputOptionNamesTheOutputFile) {
+  const ScratchDirectory dir;
+  std::filesystem::create_directory(dir / "out");
+  WriteWholeFile(dir / "in.dat", "# g\n1 2\n1;2\n");
+  WriteWholeFile(dir / "out/lines.dat", "earlier output\n");
+  const ProgramResult result = RunProgram(ConverterPath(), {"--output", "out/lines.dat", "in.dat"}, dir.Path());
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(result.standardOutput, Report(2, 1));
+  EXPECT_EQ(result.standardError, "in.dat:2: " + kNoSeparator + "\n" + LeftOut(1));
+  EXPECT_EQ(ReadWholeFile(dir / "out/lines.dat"), "1\n" + kGroupOfOne + "1.000000 2.000000\n");
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat", "out"}));
+  // The input's own name, or another name of it, is refused: the output
+  // would replace the input.
+  std::filesystem::create_hard_link(dir / "in.dat", dir / "link.dat");
+  for (const std::string output : {"in.dat", "./in.dat", "link.dat"}) {
+    const ProgramResult same = RunProgram(ConverterPath(), {"--output", output, "in.dat"}, dir.Path());
+    EXPECT_EQ(same.exitCode, 1) << output;
+    EXPECT_EQ(same.standardError,
+              "linesetconv: the output " + output + " is left as it is: it is the input file itself\n");
+    EXPECT_EQ(ReadWholeFile(dir / "in.dat"), "# g\n1 2\n1;2\n");
+  }
+  // The option needs its value.
+  const ProgramResult missing = RunProgram(ConverterPath(), {"in.dat", "--output"}, dir.Path());
+  EXPECT_EQ(missing.exitCode, 0) << "arguments after the input name are ignored";
+  const ProgramResult bare = RunProgram(ConverterPath(), {"--output"}, dir.Path());
+  EXPECT_EQ(bare.exitCode, 2);
+  EXPECT_EQ(bare.standardError.rfind("linesetconv: --output needs the name of the output file\n", 0), 0u)
+      << bare.standardError;
 }
 
 // --strict: a line left out makes the run fail and write nothing; a clean

@@ -420,16 +420,16 @@ LineSetConverter::~LineSetConverter() {
   }
 }
 
-bool LineSetConverter::ReadInput(const char* name) {
+bool LineSetConverter::ReadInput(const char* name, const char* outputName) {
   std::printf("%s\n\n", name);
   const std::size_t nameLength = std::strlen(name);
-  if (nameLength > kInputNameMaxChars) {
+  if (outputName == nullptr && nameLength > kInputNameMaxChars) {
     ReportFault("the input name has " + std::to_string(nameLength) + " characters; at most " +
                 std::to_string(kInputNameMaxChars) + " leave room for the \".txt\" of the output name");
     return false;
   }
   inputName_.assign(name, nameLength);
-  outputName_ = inputName_ + ".txt";
+  outputName_ = outputName == nullptr ? inputName_ + ".txt" : std::string(outputName);
 
   // Bytes as they stand, on every platform: a CRLF input reads the same
   // under Windows as here, so pieces of long lines are cut alike.
@@ -441,6 +441,12 @@ bool LineSetConverter::ReadInput(const char* name) {
   std::string refusal;
   if (!CheckOutputName(outputName_, existingOutput_, refusal)) {
     ReportFault("the output " + outputName_ + " is left as it is: " + refusal);
+    return false;
+  }
+  // The output takes its name only at the end, so it would replace the
+  // input it was made from.
+  if (existingOutput_.exists && IsSameFile(input_, outputName_)) {
+    ReportFault("the output " + outputName_ + " is left as it is: it is the input file itself");
     return false;
   }
   return ScanInput();

@@ -19,6 +19,10 @@ struct ExistingOutput {
 // file), a device, pipe or socket, a read-only file.
 bool CheckOutputName(const std::string& name, ExistingOutput& existing, std::string& refusal);
 
+// True when the file named `name` is the open file `file` (the same file
+// under any name); false when it is not or cannot be told.
+bool IsSameFile(std::FILE* file, const std::string& name);
+
 // Creates and opens for binary writing a new file in the folder of
 // `finalName`, under a name that no file had (created exclusively, so no
 // file of the user's is ever opened), given in `temporaryName`. Its

@@ -146,6 +146,13 @@ bool CheckOutputName(const std::string& name, ExistingOutput& existing, std::str
   return true;
 }
 
+bool IsSameFile(std::FILE* file, const std::string& name) {
+  struct stat open {};
+  struct stat named {};
+  return fstat(fileno(file), &open) == 0 && stat(name.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
 std::FILE* CreateTemporaryBeside(const std::string& finalName, const ExistingOutput& existing,
                                  std::string& temporaryName, std::string& reason) {
   // Everything that can throw comes before the file exists: once mkstemp

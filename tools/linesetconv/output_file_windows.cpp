@@ -42,6 +42,24 @@ bool CheckOutputName(const std::string& name, ExistingOutput& existing, std::str
   return true;
 }
 
+bool IsSameFile(std::FILE* file, const std::string& name) {
+  BY_HANDLE_FILE_INFORMATION open{};
+  BY_HANDLE_FILE_INFORMATION named{};
+  const auto openHandle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  if (openHandle == INVALID_HANDLE_VALUE || GetFileInformationByHandle(openHandle, &open) == 0) {
+    return false;
+  }
+  const HANDLE namedHandle = CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (namedHandle == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  const bool known = GetFileInformationByHandle(namedHandle, &named) != 0;
+  CloseHandle(namedHandle);
+  return known && open.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+         open.nFileIndexHigh == named.nFileIndexHigh && open.nFileIndexLow == named.nFileIndexLow;
+}
+
 namespace {
 
 // What a console event that would end the program (Ctrl+C, Ctrl+Break, the
