@@ -275,9 +275,23 @@ struct LineSetConverter::Pass {
     ++leftOut;
   }
 
+  // Leaves out a later bad piece of a long line whose first fault is
+  // known, without making a message that would not be shown; false when
+  // the piece's fault is to be passed to LeaveOut.
+  bool LeftOutAsAnotherPiece() {
+    if (!longLine.active || longLine.piecesLeftOut == 0) {
+      return false;
+    }
+    Met();
+    ++longLine.piecesLeftOut;
+    return true;
+  }
+
   [[gnu::cold]] void LeaveOutNul() {
     ++nulPieces;
-    LeaveOut("the line holds a NUL byte, which is not text" + std::string(kLeftOutSuffix));
+    if (!LeftOutAsAnotherPiece()) {
+      LeaveOut("the line holds a NUL byte, which is not text" + std::string(kLeftOutSuffix));
+    }
   }
 
   [[gnu::cold]] void LongLinePiece(std::string_view piece) {
@@ -570,7 +584,7 @@ bool LineSetConverter::Convert() {
         const PointLine point = ReadPointLine(text);
         if (point.fault == PointFault::none) {
           pass.Point(point.x, point.y);
-        } else {
+        } else if (!pass.LeftOutAsAnotherPiece()) {
           pass.LeaveOut(DescribePointFault(point));
         }
       }
