@@ -5,7 +5,9 @@
 // ymax count") numbered 0 upwards, each followed by exactly its count of
 // point lines ("x y"), with the header's box holding its points. No point
 // line comes ahead of the first header, every number is finite, and every
-// line fits the converter's 255 characters and ends with a line feed.
+// line fits the converter's 255 characters and ends with a line feed. Each
+// piece that the quick path of point lines takes must read as the general
+// path reads it.
 #include <sanitizer/common_interface_defs.h>
 
 #include <fcntl.h>
@@ -23,6 +25,8 @@
 #include "line_kind.h"
 #include "line_pieces.h"
 #include "line_set_converter.h"
+#include "plain_point.h"
+#include "point_line.h"
 
 namespace {
 
@@ -196,6 +200,37 @@ std::string ReadWhole(const std::string& path) {
   return text;
 }
 
+std::string FixedSix(double value) {
+  char text[linesetconv::kFixedSixMaxChars];
+  return std::string(text, linesetconv::WriteFixedSix(text, value));
+}
+
+// The quick path of point lines on one piece, as the converter runs it
+// (the text ends with a NUL, with room to read beyond): a piece it takes
+// must give what the general path gives.
+void CheckQuickPath(std::string_view piece) {
+  std::vector<char> buffer(piece.begin(), piece.end());
+  buffer.push_back('\0');
+  buffer.resize(buffer.size() + linesetconv::kPlainPointOverreadBytes);
+  char out[linesetconv::kPlainPointWriteBytes];
+  char* textEnd = nullptr;
+  linesetconv::DecimalValue x{};
+  linesetconv::DecimalValue y{};
+  const char* const end =
+      linesetconv::ReadPlainPoint(buffer.data(), buffer.data() + piece.size(), out, textEnd, x, y);
+  if (end == nullptr) {
+    return;
+  }
+  const linesetconv::PointLine reference = linesetconv::ReadPointLine(piece);
+  if (linesetconv::ClassifyLine(piece) != linesetconv::LineKind::point ||
+      reference.fault != linesetconv::PointFault::none ||
+      std::string_view(out, static_cast<std::size_t>(textEnd - out)) !=
+          FixedSix(reference.x.value) + " " + FixedSix(reference.y.value) + "\n" ||
+      static_cast<std::size_t>(end - buffer.data()) != piece.size()) {
+    Fail("the quick path of point lines differs from the general path", 0, piece);
+  }
+}
+
 }  // namespace
 
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
@@ -270,6 +305,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (linesetconv::ClassifyLine(piece.text) == linesetconv::LineKind::group) {
       ++groupLines;
     }
+    CheckQuickPath(piece.text);
   }
   if (readInput && groups != groupLines) {
     Fail("the scan counted another number of group lines than the input holds", 0, "");

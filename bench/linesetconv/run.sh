@@ -10,8 +10,12 @@
 # without it, from bash's clock and the kernel's high-water mark (VmHWM)
 # sampled while the program runs. Where valgrind is installed (and
 # CALLGRIND is not 0), the instructions per point of the whole program on
-# 1000000 points follow, counted by callgrind: a figure that does not
-# depend on the load of a shared machine.
+# the same POINTS points follow, counted by callgrind (a figure that does
+# not depend on the load of a shared machine), beside those of
+# linesetconv_limit, which does only the unavoidable work of the same
+# output (LIMIT names it; by default it is looked for in the build tree
+# beside LINESETCONV, where building bench_linesetconv puts it), and their
+# ratio. The limit's output must be identical too.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,6 +24,8 @@ points=${2:-5000000}
 awk_program=${AWK:-awk}
 [[ -x $converter ]] || { echo "run.sh: no converter at $converter (build the linesetconv target)" >&2; exit 1; }
 converter=$(cd "$(dirname "$converter")" && pwd)/$(basename "$converter")
+limit=${LIMIT:-$(dirname "$converter")/bench/linesetconv/linesetconv_limit}
+[[ -e $limit ]] && limit=$(cd "$(dirname "$limit")" && pwd)/$(basename "$limit")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -93,14 +99,33 @@ awk -v points="$points" -v bytes="$input_bytes" -v same="$same" -v how="$how" -v
   printf "speed-up: %.1fx\n", as / cs
 }'
 
-if [[ ${CALLGRIND:-1} != 0 ]] && command -v valgrind >/dev/null; then
-  callgrind_points=1000000
-  make_input "$callgrind_points" >callgrind.in
-  valgrind --tool=callgrind --callgrind-out-file=callgrind.out "$converter" callgrind.in </dev/null \
-      >/dev/null 2>callgrind.log
-  instructions=$(sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' callgrind.log)
-  awk -v ir="$instructions" -v points="$callgrind_points" 'BEGIN {
-    printf "callgrind: linesetconv, %d points: %.0f Ir/point (%d instructions in all)\n", points, ir / points, ir
-  }'
+limit_same=identical
+if [[ -x $limit ]]; then
+  "$limit" points.in points.in.limit.txt
+  cmp -s points.in.txt points.in.limit.txt || limit_same=DIFFERENT
+  echo "limit: $limit: output $limit_same"
+else
+  echo "limit: no linesetconv_limit at $limit (build the bench_linesetconv target); its figures are left out"
 fi
+
+# instructions_per_point PROGRAM ARGS...: callgrind's count of the whole run, divided by the points.
+instructions_per_point() {
+  valgrind --tool=callgrind --callgrind-out-file=callgrind.out "$@" </dev/null >/dev/null 2>callgrind.log
+  sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' callgrind.log
+}
+
+if [[ ${CALLGRIND:-1} != 0 ]] && command -v valgrind >/dev/null; then
+  instructions=$(instructions_per_point "$converter" points.in)
+  awk -v ir="$instructions" -v points="$points" 'BEGIN {
+    printf "callgrind: linesetconv, %d points: %.0f Ir/point (%.0f instructions in all)\n", points, ir / points, ir
+  }'
+  if [[ -x $limit ]]; then
+    limit_instructions=$(instructions_per_point "$limit" points.in points.in.limit.txt)
+    awk -v ir="$instructions" -v lir="$limit_instructions" -v points="$points" 'BEGIN {
+      printf "callgrind: linesetconv_limit, %d points: %.0f Ir/point (%.0f instructions in all)\n", points, lir / points, lir
+      printf "callgrind: linesetconv against its limit: %.2fx the instructions\n", ir / lir
+    }'
+  fi
+fi
+[[ $limit_same == identical ]]
 [[ $same == identical ]]

@@ -41,12 +41,17 @@ TEST(ConverterClassifyLine, KindsOfLines) {
       {"     \n", LineKind::blank},
       {"   ", LineKind::blank},
       {"\r", LineKind::pointWithoutSeparator},       // a CR without LF is text
-      {std::string("\0# g\n", 5), LineKind::blank},  // the text ends at NUL
-      {std::string("1\0;2\n", 5), LineKind::pointWithoutSeparator},
-      {std::string("#\0x\n", 4), LineKind::group},
+      // A NUL byte makes any line no text, wherever it stands.
+      {std::string("\0# g\n", 5), LineKind::holdsNul},
+      {std::string("1\0;2\n", 5), LineKind::holdsNul},
+      {std::string("#\0x\n", 4), LineKind::holdsNul},
+      {std::string("# g\0\n", 5), LineKind::holdsNul},
+      {std::string("5;6\0\n", 5), LineKind::holdsNul},
+      {std::string("  \0\n", 4), LineKind::holdsNul},
+      {std::string("\0\0\0", 3), LineKind::holdsNul},
   };
   for (const KindCase& c : cases) {
-    EXPECT_EQ(ClassifyLine(linesetconv::LineText(c.text)), c.kind) << "\"" << c.text << "\"";
+    EXPECT_EQ(ClassifyLine(c.text), c.kind) << "\"" << c.text << "\"";
   }
 }
 
@@ -63,10 +68,10 @@ TEST(ConverterSplitPointFields, FieldsAroundTheFirstSeparator) {
       {"5;", "5", ""},
       {";;7", "", ""},
       {"a b;c d", "a b", "c d"},
-      {std::string("1;2\0;3", 6), "1", "2"},
+      {std::string("1;2\0;3", 6), "1", std::string("2\0", 2)},  // no NUL reaches it: no special case
   };
   for (const FieldCase& c : cases) {
-    const linesetconv::PointFields fields = linesetconv::SplitPointFields(linesetconv::LineText(c.text));
+    const linesetconv::PointFields fields = linesetconv::SplitPointFields(c.text);
     EXPECT_EQ(fields.x, c.x) << c.text;
     EXPECT_EQ(fields.y, c.y) << c.text;
   }

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <cstdint>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -44,6 +46,19 @@ std::string LeftOut(int lines) {
   return "linesetconv: in.dat: " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
          " left out of the output\n";
 }
+
+const std::string kNulByte = "the line holds a NUL byte, which is not text" + kLeftOutLine;
+
+// The one report of a line longer than a piece: `bytes` without the line
+// feed, read in `pieces`, of which `leftOut` are, the first for `first`
+// (a message without its "; left out of the output").
+std::string LongLine(std::uint64_t bytes, std::uint64_t pieces, std::uint64_t leftOut, const std::string& first) {
+  return "the line has " + std::to_string(bytes) + " bytes, more than the 1023 a line may hold, and is read in " +
+         std::to_string(pieces) + (pieces == 1 ? " piece" : " pieces") + "; " + std::to_string(leftOut) +
+         " of them left out of the output, the first: " + first;
+}
+
+const std::string kNoSecondNumber = "point line without ';' has no second number (" + kHint + ")";
 
 // The names in a folder, sorted.
 std::vector<std::string> FilesIn(const ScratchDirectory& dir) {
@@ -185,14 +200,22 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"long line with blank pieces", "# g\n1;2" + Spaces(2100) + "\n",
                        "1\n" + kGroupOfOne + "1.000000 2.000000\n", Report(2, 1)},
         // A piece border inside a point: the first piece ends in "12;"
-        // and lacks its latitude, the second piece "34" has no ';'.
+        // and lacks its latitude, the second piece "34" has no ';': one
+        // report for the line, naming the first fault.
         ConversionCase{"piece border in a point", "# g\n" + Spaces(1020) + "12;34\n1;2\n",
                        "1\n" + kGroupOfOne + "1.000000 2.000000\n", Report(2, 1),
-                       "in.dat:2: the latitude is missing (" + kHint + ")" + kLeftOutLine +
-                           "\nin.dat:2: " + kNoSeparator + "\n" + LeftOut(2)},
-        // The text of a line ends at a NUL byte.
-        ConversionCase{"NUL byte", std::string("# g\n1;2\0;9\n", 11), "1\n" + kGroupOfOne + "1.000000 2.000000\n",
-                       Report(2, 1)},
+                       "in.dat:2: " + LongLine(1025, 2, 2, "the latitude is missing (" + kHint + ")") + "\n" +
+                           LeftOut(1)},
+        // Bad pieces of a long line are reported once and left out; its
+        // good pieces are kept, as every piece is converted on its own.
+        ConversionCase{"long line with bad pieces", "# g\n1;2" + Spaces(1020) + std::string(3000, 'x') + "\n5;6\n",
+                       "1\n0 1.000000 2.000000 5.000000 6.000000 2\n1.000000 2.000000\n5.000000 6.000000\n",
+                       Report(3, 1), "in.dat:2: " + LongLine(4023, 4, 3, kNoSecondNumber) + "\n" + LeftOut(1)},
+        // A group line with a NUL byte is left out like any bad line, so
+        // the scan does not count it and its points join the group before.
+        ConversionCase{"NUL byte in a group line", std::string("# g\n1;2\n# h\0\n3;4\n", 17),
+                       "1\n0 1.000000 2.000000 3.000000 4.000000 2\n1.000000 2.000000\n3.000000 4.000000\n",
+                       Report(3, 1), "in.dat:3: " + kNulByte + "\n" + LeftOut(1)},
         // Group lines that start a later piece of a long line, found by the
         // scan that counts them as by the conversion: after a piece of
         // 1023 letters, and indented after a piece that ends in a space.
@@ -201,7 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "3\n" + kGroupOfOne +
                            "1.000000 2.000000\n1 3.000000 4.000000 3.000000 4.000000 1\n"
                            "3.000000 4.000000\n2 5.000000 6.000000 5.000000 6.000000 1\n5.000000 6.000000\n",
-                       Report(6, 3), "in.dat:3: " + kNoSeparator + "\nin.dat:5: " + kNoSeparator + "\n" + LeftOut(2)},
+                       Report(6, 3),
+                       "in.dat:3: " + LongLine(1026, 2, 1, kNoSecondNumber) + "\nin.dat:5: " +
+                           LongLine(1027, 2, 1, kNoSecondNumber) + "\n" + LeftOut(2)},
         // A '#' after the first word opens nothing.
         ConversionCase{"hash inside a line", "# a\n1;2\n3;4 # b\n", "1\n" + kGroupOfOne + "1.000000 2.000000\n",
                        Report(2, 1),
@@ -292,7 +317,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadLineCase{
             "hash without a space", "#Island",
             "\"#Island\" is read as a point line, since a group line is '#' followed by a space" + kLeftOutLine},
-        BadLineCase{"no separator", "1 2", kNoSeparator}),
+        BadLineCase{"no separator", "1 2", kNoSeparator},
+        // A NUL byte anywhere makes the line no text: after a point, inside
+        // one, ahead of one, alone.
+        BadLineCase{"NUL after a point", std::string("5;6\0", 4), kNulByte},
+        BadLineCase{"NUL inside a point", std::string("3\0;4", 4), kNulByte},
+        BadLineCase{"NUL ahead of a point", std::string("\0" "5;6", 4), kNulByte},
+        BadLineCase{"NUL ahead of a group line", std::string("\0# h", 4), kNulByte},
+        BadLineCase{"NUL bytes alone", std::string(10, '\0'), kNulByte}),
     CaseName<BadLineCase>);
 
 // The cases "largest values that fit" and "one character too large" sit on
@@ -335,6 +367,8 @@ TEST_P(NoPolyline, FailsSayingWhyAndWhatTheFormatIs) {
 
 const std::string kUtf16 = "it looks like UTF-16 text; save it as ASCII or UTF-8 text";
 const std::string kNoPoint = "none of its group lines is followed by a point that could be read";
+const std::string kNulOnly =
+    "every line of it holds NUL bytes, so it is not text (a binary file, or one whose bytes were never written)";
 
 INSTANTIATE_TEST_SUITE_P(
     Converter, NoPolyline,
@@ -345,8 +379,45 @@ INSTANTIATE_TEST_SUITE_P(
                       NoPolylineCase{"UTF-16 without byte-order mark",
                                      std::string("#\0 \0g\0\n\0001\0;\0002\0\n\0", 16), kUtf16},
                       NoPolylineCase{"group lines only", "# a\n# b\n", kNoPoint},
+                      // Not an empty line set: NUL bytes are text left out.
+                      NoPolylineCase{"ten NUL bytes", std::string(10, '\0'), kNulOnly},
+                      NoPolylineCase{"lines of NUL bytes", std::string("\0\0\n\0\n\0", 6), kNulOnly},
                       NoPolylineCase{"only bad points", "# a\nabc;def\n", kNoPoint}),
     CaseName<NoPolylineCase>);
+
+// A file of NUL bytes (one never written, or a binary file) is not an
+// empty line set: its line is reported, and nothing is written.
+TEST(ConverterProgram, NulBytesAloneAreReportedAndWriteNothing) {
+  const ScratchDirectory dir;
+  WriteWholeFile(dir / "in.dat", std::string(10, '\0'));
+  const ProgramResult result = RunProgram(ConverterPath(), {"in.dat"}, dir.Path());
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.standardError, "in.dat:1: " + kNulByte + "\nlinesetconv: in.dat holds no polyline: " + kNulOnly +
+                                      ". " + kFormat + "\n");
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat"}));
+}
+
+// One line of 10 MB, every piece of it bad: one report, and the closing
+// line counts one line.
+TEST(ConverterProgram, OneLongLineIsOneReport) {
+  const ScratchDirectory dir;
+  std::string line;
+  while (line.size() < 10000000) {
+    line += "1;2,";
+  }
+  WriteWholeFile(dir / "in.dat", "# g\n1;2\n" + line + "\n3;4\n");
+  const ProgramResult result = RunProgram(ConverterPath(), {"in.dat"}, dir.Path());
+  EXPECT_EQ(result.exitCode, 0);
+  const std::uint64_t pieces = (line.size() + 1 + 1022) / 1023;
+  // Each piece's latitude field runs to its next ';': "2,1".
+  EXPECT_EQ(result.standardError, "in.dat:3: " +
+                                      LongLine(line.size(), pieces, pieces,
+                                               "the latitude \"2,1\" has a decimal comma; numbers take a decimal "
+                                               "point (\"2.1\")") +
+                                      "\n" + LeftOut(1));
+  EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"),
+            "1\n0 1.000000 2.000000 3.000000 4.000000 2\n1.000000 2.000000\n3.000000 4.000000\n");
+}
 
 // No bytes, or only blank lines: nothing was lost, so an empty line set.
 TEST(ConverterProgram, EmptyInputConvertsToAnEmptyLineSet) {
@@ -421,7 +492,7 @@ TEST(ConverterProgram, WithoutArgumentPrintsUsage) {
   const ProgramResult result = RunProgram(ConverterPath(), {}, dir.Path());
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(result.standardOutput, "");
-  EXPECT_EQ(result.standardError.rfind("linesetconv: no input file given\nusage: linesetconv [--strict] INPUT\n", 0),
+  EXPECT_EQ(result.standardError.rfind("linesetconv: no input file given\nusage: linesetconv [--strict] [--output FILE] INPUT\n", 0),
             0u)
       << result.standardError;
 }
@@ -432,7 +503,7 @@ TEST(ConverterProgram, HelpPrintsUsage) {
   WriteWholeFile(dir / "--help", "# g\n1;2\n");
   const ProgramResult result = RunProgram(ConverterPath(), {"--help"}, dir.Path());
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.standardOutput.rfind("usage: linesetconv [--strict] INPUT\n", 0), 0u) << result.standardOutput;
+  EXPECT_EQ(result.standardOutput.rfind("usage: linesetconv [--strict] [--output FILE] INPUT\n", 0), 0u) << result.standardOutput;
   EXPECT_NE(result.standardOutput.find("--strict"), std::string::npos);
   EXPECT_EQ(result.standardError, "");
   EXPECT_FALSE(FileExists(dir / "--help.txt"));
@@ -443,6 +514,38 @@ TEST(ConverterProgram, HelpPrintsUsage) {
   const ProgramResult unknown = RunProgram(ConverterPath(), {"--stritc", "in.dat"}, dir.Path());
   EXPECT_EQ(unknown.exitCode, 2);
   EXPECT_EQ(unknown.standardError.rfind("linesetconv: unknown option --stritc", 0), 0u) << unknown.standardError;
+}
+
+// --output: the output goes to the file named, nothing is written beside
+// the input, and messages still name the input and its lines.
+TEST(ConverterProgram, OutputOptionNamesTheOutputFile) {
+  const ScratchDirectory dir;
+  std::filesystem::create_directory(dir / "out");
+  WriteWholeFile(dir / "in.dat", "# g\n1 2\n1;2\n");
+  WriteWholeFile(dir / "out/lines.dat", "earlier output\n");
+  const ProgramResult result = RunProgram(ConverterPath(), {"--output", "out/lines.dat", "in.dat"}, dir.Path());
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(result.standardOutput, Report(2, 1));
+  EXPECT_EQ(result.standardError, "in.dat:2: " + kNoSeparator + "\n" + LeftOut(1));
+  EXPECT_EQ(ReadWholeFile(dir / "out/lines.dat"), "1\n" + kGroupOfOne + "1.000000 2.000000\n");
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat", "out"}));
+  // The input's own name, or another name of it, is refused: the output
+  // would replace the input.
+  std::filesystem::create_hard_link(dir / "in.dat", dir / "link.dat");
+  for (const std::string output : {"in.dat", "./in.dat", "link.dat"}) {
+    const ProgramResult same = RunProgram(ConverterPath(), {"--output", output, "in.dat"}, dir.Path());
+    EXPECT_EQ(same.exitCode, 1) << output;
+    EXPECT_EQ(same.standardError,
+              "linesetconv: the output " + output + " is left as it is: it is the input file itself\n");
+    EXPECT_EQ(ReadWholeFile(dir / "in.dat"), "# g\n1 2\n1;2\n");
+  }
+  // The option needs its value.
+  const ProgramResult missing = RunProgram(ConverterPath(), {"in.dat", "--output"}, dir.Path());
+  EXPECT_EQ(missing.exitCode, 0) << "arguments after the input name are ignored";
+  const ProgramResult bare = RunProgram(ConverterPath(), {"--output"}, dir.Path());
+  EXPECT_EQ(bare.exitCode, 2);
+  EXPECT_EQ(bare.standardError.rfind("linesetconv: --output needs the name of the output file\n", 0), 0u)
+      << bare.standardError;
 }
 
 // --strict: a line left out makes the run fail and write nothing; a clean
@@ -667,9 +770,10 @@ TEST(ConverterProgram, LargeInputMatchesAnIndependentRewrite) {
 
 namespace {
 
-// Past 4 GiB: the file's first lines, a hole of NUL bytes (blank pieces of
-// 1023 bytes, held sparsely), and a last point beyond the hole. A 32-bit
-// build without 64-bit file offsets cannot even open such a file.
+// Past 4 GiB: the file's first lines, a hole of NUL bytes (held sparsely)
+// that starts a line of 4300000 pieces of 1023 bytes, all reported at once
+// and left out, and a last point beyond the hole, the line's last piece.
+// A 32-bit build without 64-bit file offsets cannot even open such a file.
 TEST(ConverterProgram, ConvertsAnInputLargerThan4GiB) {
   const ScratchDirectory dir;
   const std::string head = "# g\n1;2\n";
@@ -688,23 +792,36 @@ TEST(ConverterProgram, ConvertsAnInputLargerThan4GiB) {
   const ProgramResult result = RunProgram(ConverterPath(), {"in.dat"}, dir.Path(), options);
   EXPECT_EQ(result.exitCode, 0) << result.standardError;
   EXPECT_EQ(result.standardOutput, Report(3, 1));
+  EXPECT_EQ(result.standardError,
+            "in.dat:3: " + LongLine(static_cast<std::uint64_t>(hole) + 3, 4300001, 4300000, "the line holds a NUL byte, which is not text") +
+                "\n" + LeftOut(1));
   EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"),
             "1\n0 1.000000 2.000000 3.000000 4.000000 2\n1.000000 2.000000\n3.000000 4.000000\n");
 }
 
+// An input of 4 GiB (sparse) whose conversion takes a while.
+void WriteSlowInput(const ScratchDirectory& dir) {
+  const int file = open((dir / "in.dat").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(file, 0);
+  const std::string head = "# g\n1;2\n";
+  const bool written = write(file, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
+                       ftruncate(file, off_t{1023} * 4300000) == 0;
+  close(file);
+  ASSERT_TRUE(written);
+}
+
 // A run stopped by a signal while its output is being written removes its
-// temporary file: the input is large enough (4 GiB, sparse) for the
-// conversion to take a while.
+// temporary file and ends by that signal: every signal whose default ends
+// a program and that can be caught, those from outside (a hang-up, an
+// interrupt, a broken pipe, a file-size limit, a timer, the user's own)
+// and those of faults.
 TEST(ConverterProgram, SignalRemovesTheTemporaryFile) {
-  for (const int signalNumber : {SIGTERM, SIGINT}) {
+  for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGXFSZ, SIGXCPU,
+                                 SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX, SIGSEGV, SIGBUS,
+                                 SIGABRT}) {
+    SCOPED_TRACE(strsignal(signalNumber));
     const ScratchDirectory dir;
-    const int file = open((dir / "in.dat").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(file, 0);
-    const std::string head = "# g\n1;2\n";
-    const bool written = write(file, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
-                         ftruncate(file, off_t{1023} * 4300000) == 0;
-    close(file);
-    ASSERT_TRUE(written);
+    WriteSlowInput(dir);
     const auto temporaryExists = [&dir] {
       for (const std::string& name : FilesIn(dir)) {
         if (name.rfind("in.dat.txt.", 0) == 0) {
@@ -717,8 +834,60 @@ TEST(ConverterProgram, SignalRemovesTheTemporaryFile) {
     const ProgramResult result =
         RunProgramAndSignal(ConverterPath(), {"in.dat"}, dir.Path(), temporaryExists, signalNumber, signalled);
     ASSERT_TRUE(signalled) << "the converter ended before its temporary file was seen: " << result.standardError;
-    EXPECT_EQ(result.exitCode, -1);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's own handler, to which a fault passes on, reports it
+    // and exits with 1.
+    const bool sanitizerEnds = signalNumber == SIGSEGV || signalNumber == SIGBUS;
+#else
+    const bool sanitizerEnds = false;
+#endif
+    if (!sanitizerEnds) {
+      EXPECT_EQ(result.exitCode, -1);
+      EXPECT_EQ(result.endingSignal, signalNumber);
+    }
     EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat"}));
+  }
+}
+
+// A file-size limit that the output reaches: the system's signal ends the
+// run, the temporary file goes and an earlier output stays as it was.
+TEST(ConverterProgram, FileSizeLimitLeavesNoTemporaryFile) {
+  const ScratchDirectory dir;
+  std::string input = "# g\n";
+  for (int i = 0; i < 200000; ++i) {
+    input += "1.5;2.5\n";
+  }
+  WriteWholeFile(dir / "in.dat", input);
+  WriteWholeFile(dir / "in.dat.txt", "earlier output\n");
+  // ulimit -f counts blocks of 512 bytes in a POSIX shell: 256 KiB, less
+  // than the 3.6 MB output and more than the earlier one.
+  const ProgramResult result =
+      RunProgram("/bin/sh", {"-c", "ulimit -f 512 && exec \"$0\" in.dat", ConverterPath()}, dir.Path());
+  EXPECT_EQ(result.endingSignal, SIGXFSZ) << result.exitCode << " " << result.standardError;
+  EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), "earlier output\n");
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat", "in.dat.txt"}));
+}
+
+// Once the output is in place the run has done its work: a signal that
+// lands then (here while the program waits for a key on a terminal) ends
+// it with status 0, and the output stays complete.
+TEST(ConverterProgram, SignalAfterTheOutputIsInPlaceEndsWithSuccess) {
+  if (!TerminalsAvailable()) {
+    GTEST_SKIP() << "no pseudo-terminals here";
+  }
+  for (const int signalNumber : {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    const ScratchDirectory dir;
+    WriteWholeFile(dir / "in.dat", "# g\n1;2\n");
+    bool stillWaiting = false;
+    const ProgramResult result = RunProgramOnTerminalAndSignal(
+        ConverterPath(), {"in.dat"}, dir.Path(), "Press Enter to continue . . .", signalNumber, stillWaiting);
+    EXPECT_TRUE(stillWaiting);
+    EXPECT_EQ(result.endingSignal, 0);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardOutput, "in.dat\n\n\nData num_ : 2 1\n\n");
+    EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), "1\n" + kGroupOfOne + "1.000000 2.000000\n");
+    EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat", "in.dat.txt"}));
   }
 }
 

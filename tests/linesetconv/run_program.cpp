@@ -78,6 +78,7 @@ ProgramResult Finish(const Child& child, int timeoutSeconds) {
   }
   ProgramResult result;
   result.exitCode = exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.endingSignal = exited && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   result.standardOutput = ReadWholeFile(child.outPath);
   result.standardError = ReadWholeFile(child.errPath);
   return result;
@@ -125,6 +126,7 @@ ProgramResult RunProgramAndSignal(const std::string& program, const std::vector<
       // Ended before it was ready: collect what it left.
       ProgramResult result;
       result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      result.endingSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
       result.standardOutput = ReadWholeFile(child.outPath);
       result.standardError = ReadWholeFile(child.errPath);
       return result;
@@ -147,9 +149,14 @@ bool TerminalsAvailable() {
   return true;
 }
 
-ProgramResult RunProgramOnTerminal(const std::string& program, const std::vector<std::string>& arguments,
-                                   const std::string& workingDirectory, const std::string& prompt,
-                                   const std::string& reply, bool& stillWaitingAtPrompt) {
+namespace {
+
+// Runs `program` on a pseudo-terminal until its standard error ends with
+// `prompt`, then lets `answer` act on the child (through the terminal's
+// master side or the process id) and collects the result.
+ProgramResult RunAtPrompt(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::string& workingDirectory, const std::string& prompt,
+                          const std::function<void(int master, pid_t child)>& answer, bool& stillWaitingAtPrompt) {
   const ScratchDirectory captures;
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
@@ -168,12 +175,38 @@ ProgramResult RunProgramOnTerminal(const std::string& program, const std::vector
     }
     usleep(10000);
   }
-  if (write(master, reply.data(), reply.size()) != static_cast<ssize_t>(reply.size())) {
-    throw std::runtime_error("cannot write to the pseudo-terminal");
-  }
+  answer(master, child.pid);
   ProgramResult result = Finish(child, 60);
   close(master);
   return result;
+}
+
+}  // namespace
+
+ProgramResult RunProgramOnTerminal(const std::string& program, const std::vector<std::string>& arguments,
+                                   const std::string& workingDirectory, const std::string& prompt,
+                                   const std::string& reply, bool& stillWaitingAtPrompt) {
+  return RunAtPrompt(
+      program, arguments, workingDirectory, prompt,
+      [&reply](int master, pid_t) {
+        if (write(master, reply.data(), reply.size()) != static_cast<ssize_t>(reply.size())) {
+          throw std::runtime_error("cannot write to the pseudo-terminal");
+        }
+      },
+      stillWaitingAtPrompt);
+}
+
+ProgramResult RunProgramOnTerminalAndSignal(const std::string& program, const std::vector<std::string>& arguments,
+                                            const std::string& workingDirectory, const std::string& prompt,
+                                            int signalNumber, bool& stillWaitingAtPrompt) {
+  return RunAtPrompt(
+      program, arguments, workingDirectory, prompt,
+      [signalNumber](int, pid_t child) {
+        if (kill(child, signalNumber) != 0) {
+          throw std::runtime_error("cannot signal the program");
+        }
+      },
+      stillWaitingAtPrompt);
 }
 
 std::string ReadWholeFile(const std::string& path) {

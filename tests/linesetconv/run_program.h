@@ -10,6 +10,7 @@
 
 struct ProgramResult {
   int exitCode = -1;  // -1 when the program did not exit normally or was stopped
+  int endingSignal = 0;  // the signal that ended the program, if one did
   std::string standardOutput;
   std::string standardError;
 };
@@ -53,6 +54,13 @@ bool TerminalsAvailable();
 ProgramResult RunProgramOnTerminal(const std::string& program, const std::vector<std::string>& arguments,
                                    const std::string& workingDirectory, const std::string& prompt,
                                    const std::string& reply, bool& stillWaitingAtPrompt);
+
+// Runs `program` on a pseudo-terminal as RunProgramOnTerminal does, but
+// once its standard error ends with `prompt` sends it `signalNumber`
+// instead of a reply. `stillWaitingAtPrompt` tells whether it was waiting.
+ProgramResult RunProgramOnTerminalAndSignal(const std::string& program, const std::vector<std::string>& arguments,
+                                            const std::string& workingDirectory, const std::string& prompt,
+                                            int signalNumber, bool& stillWaitingAtPrompt);
 
 // A fresh directory under the system's temporary folder, removed with
 // everything in it when the object goes.

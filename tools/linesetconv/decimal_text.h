@@ -45,7 +45,7 @@ struct DecimalValue {
 DecimalValue ReadDecimalValue(std::string_view text);
 DecimalValue ReadDecimalValue(std::string_view text, std::size_t& consumed);
 
-// The converter's quick path: a decimal that starts right at `p` (a sign,
+// The short form's reader: a decimal that starts right at `p` (a sign,
 // a digit or a point; no white space) with at most nine integer digits and
 // six decimals, read into `number` in the short form. Returns the end of
 // its digits, or null when the text at `p` is not such a number. An

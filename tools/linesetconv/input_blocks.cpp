@@ -6,7 +6,8 @@
 namespace linesetconv {
 
 bool InputBlocks::Allocate() {
-  buffer_.reset(new (std::nothrow) char[kBufferBytes]);
+  // Zeros: the slack is read, never filled.
+  buffer_.reset(new (std::nothrow) char[kBufferBytes + kSlackBytes]());
   position_ = end_ = buffer_.get();
   return buffer_ != nullptr;
 }
@@ -37,6 +38,7 @@ bool InputBlocks::Fill() {
       atFileEnd_ = true;
     }
   }
+  start[end_ - start] = '\0';
   return true;
 }
 

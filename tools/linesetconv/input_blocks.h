@@ -1,6 +1,8 @@
 // The converter's input, read through one buffer of fixed size, so that
 // memory does not grow with the file. Every piece (see line_pieces.h) that
-// starts before SafeEnd() lies wholly in the buffer.
+// starts before SafeEnd() lies wholly in the buffer. The byte at End() is a
+// NUL, and kPlainPointOverreadBytes beyond it may be read, as the quick
+// path of point lines needs (see plain_point.h).
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,7 @@
 #include <memory>
 
 #include "line_pieces.h"
+#include "plain_point.h"
 
 namespace linesetconv {
 
@@ -42,6 +45,7 @@ class InputBlocks {
 
  private:
   static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kSlackBytes = 1 + kPlainPointOverreadBytes;
 
   std::FILE* file_;
   std::unique_ptr<char[]> buffer_;

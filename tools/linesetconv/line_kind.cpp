@@ -17,15 +17,10 @@ std::string_view WithoutLineEnd(std::string_view text) {
 
 }  // namespace
 
-std::string_view LineText(std::string_view piece) {
-  const void* nul = std::memchr(piece.data(), '\0', piece.size());
-  if (nul == nullptr) {
-    return piece;
-  }
-  return piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data()));
-}
-
 LineKind ClassifyLine(std::string_view line) {
+  if (std::memchr(line.data(), '\0', line.size()) != nullptr) {
+    return LineKind::holdsNul;
+  }
   const std::string_view body = WithoutLineEnd(line);
   const std::size_t wordStart = body.find_first_not_of(' ');
   if (wordStart == std::string_view::npos) {

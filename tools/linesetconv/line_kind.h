@@ -15,13 +15,12 @@ enum class LineKind {
   blank,
   // Text but no ';', so no second number. Reported and left out.
   pointWithoutSeparator,
+  // A NUL byte anywhere in the line: not text, whatever else it holds.
+  // Reported and left out.
+  holdsNul,
 };
 
-// The text of a piece as the converter reads it: up to its first NUL
-// byte, if it has one, as in a C string holding the piece.
-std::string_view LineText(std::string_view piece);
-
-// `line` is a piece's LineText.
+// `line` is a piece as read, its line end included.
 LineKind ClassifyLine(std::string_view line);
 
 struct PointFields {

@@ -4,9 +4,6 @@
 
 namespace linesetconv {
 
-PieceCursor::PieceCursor(std::string_view text)
-    : text_(text), holdsNul_(std::memchr(text.data(), '\0', text.size()) != nullptr) {}
-
 std::size_t PieceLength(std::string_view rest) {
   const std::size_t window = rest.size() < kPieceMaxBytes ? rest.size() : kPieceMaxBytes;
   const void* lineFeed = std::memchr(rest.data(), '\n', window);

@@ -1,14 +1,13 @@
 // The lines of the converter's input as a reader with a 1024-byte buffer
 // meets them: each piece runs up to and including its line feed, and a
 // line longer than 1023 bytes arrives as several pieces, each of which the
-// converter treats as a line of its own.
+// converter converts as a line of its own. Faults in the pieces of such a
+// line are reported once, for the whole line.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include "line_kind.h"
 
 namespace linesetconv {
 
@@ -19,9 +18,7 @@ inline constexpr std::size_t kPieceMaxBytes = 1023;
 std::size_t PieceLength(std::string_view rest);
 
 struct Piece {
-  // The piece's LineText (see line_kind.h): the bytes as read, line end
-  // included, up to a NUL byte if the piece holds one.
-  std::string_view text;
+  std::string_view text;     // the bytes as read, line end included
   std::uint32_t lineNumber;  // 1-based number of the file line it starts in
 };
 
@@ -29,7 +26,7 @@ struct Piece {
 // a caller can remember a place and walk from it again.
 class PieceCursor {
  public:
-  explicit PieceCursor(std::string_view text);
+  explicit PieceCursor(std::string_view text) : text_(text) {}
 
   // The next piece; false at the end of the text.
   bool Next(Piece& piece) {
@@ -37,11 +34,10 @@ class PieceCursor {
       return false;
     }
     const std::size_t length = PieceLength(text_.substr(position_));
-    const std::string_view bytes = text_.substr(position_, length);
-    piece.text = holdsNul_ ? LineText(bytes) : bytes;
+    piece.text = text_.substr(position_, length);
     piece.lineNumber = lineNumber_;
     position_ += length;
-    if (bytes.back() == '\n') {
+    if (piece.text.back() == '\n') {
       ++lineNumber_;
     }
     return true;
@@ -52,8 +48,6 @@ class PieceCursor {
 
  private:
   std::string_view text_;
-  // Most inputs hold no NUL byte; then no piece needs to be searched for one.
-  bool holdsNul_;
   std::size_t position_ = 0;
   std::uint32_t lineNumber_ = 1;
 };

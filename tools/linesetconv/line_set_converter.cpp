@@ -13,6 +13,7 @@
 #include "input_blocks.h"
 #include "line_kind.h"
 #include "line_pieces.h"
+#include "plain_point.h"
 
 namespace linesetconv {
 namespace {
@@ -64,27 +65,6 @@ const char* PieceLimit(const char* p, const char* end) {
   return static_cast<std::size_t>(end - p) < kPieceMaxBytes ? end : p + kPieceMaxBytes;
 }
 
-// A point line in the usual form, "x;y" and the line end, both numbers in
-// the short form: read without the general classification. Returns the
-// end of the piece, or null when the line needs the general path.
-const char* ReadPlainPoint(const char* p, const char* limit, DecimalValue& x, DecimalValue& y) {
-  const char* q = ReadShortDecimalAt(p, limit, x);
-  if (q == nullptr || q == limit || *q != ';' || q + 1 == limit || !StartsPointLine(q[1])) {
-    return nullptr;
-  }
-  q = ReadShortDecimalAt(q + 1, limit, y);
-  if (q == nullptr || q == limit) {
-    return nullptr;
-  }
-  if (*q == '\n') {
-    return q + 1;
-  }
-  if (*q == '\r' && q + 1 < limit && q[1] == '\n') {
-    return q + 2;
-  }
-  return nullptr;
-}
-
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 void SkipByteOrderMark(InputBlocks& blocks) {
@@ -99,8 +79,16 @@ bool LooksLikeUtf16(InputBlocks& blocks) {
   if (size >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'))) {
     return true;
   }
+  // UTF-16 text holds a NUL byte beside each ASCII character, so its first
+  // line holds NUL bytes and others; NUL bytes alone are no text at all.
   const char* firstLineEnd = PieceEnd(text, PieceLimit(text, blocks.End()));
-  return std::memchr(text, '\0', static_cast<std::size_t>(firstLineEnd - text)) != nullptr;
+  bool nul = false;
+  bool other = false;
+  for (const char* c = text; c < firstLineEnd; ++c) {
+    nul = nul || *c == '\0';
+    other = other || (*c != '\0' && *c != '\r' && *c != '\n');
+  }
+  return nul && other;
 }
 
 // A piece start at or after `safeEnd`, or before it but after `from`,
@@ -153,8 +141,8 @@ std::uint64_t CountGroupLines(const char* from, const char* to, const char* end)
     for (const char* c = start; c < hash; ++c) {
       onlySpacesBefore = onlySpacesBefore && *c == ' ';
     }
-    if (onlySpacesBefore && ClassifyLine(LineText(std::string_view(
-                                start, static_cast<std::size_t>(pieceEnd - start)))) == LineKind::group) {
+    if (onlySpacesBefore &&
+        ClassifyLine(std::string_view(start, static_cast<std::size_t>(pieceEnd - start))) == LineKind::group) {
       ++groups;
     }
     walked = pieceEnd;
@@ -263,10 +251,70 @@ struct LineSetConverter::Pass {
     failed = true;
   }
 
+  // A line longer than a piece, while its pieces are read: their faults
+  // are reported once, when the line ends.
+  struct LongLine {
+    bool active = false;
+    std::uint64_t bytes = 0;
+    std::uint32_t pieces = 0;
+    std::uint32_t piecesLeftOut = 0;
+    std::string firstFault;
+  };
+  LongLine longLine;
+  std::uint32_t nulPieces = 0;
+
   [[gnu::cold]] void LeaveOut(const std::string& message) {
-    ReportLine(inputName, lineNumber, message);
     Met();
+    if (longLine.active) {
+      if (longLine.piecesLeftOut++ == 0) {
+        longLine.firstFault = message;
+      }
+      return;
+    }
+    ReportLine(inputName, lineNumber, message);
     ++leftOut;
+  }
+
+  // Leaves out a later bad piece of a long line whose first fault is
+  // known, without making a message that would not be shown; false when
+  // the piece's fault is to be passed to LeaveOut.
+  bool LeftOutAsAnotherPiece() {
+    if (!longLine.active || longLine.piecesLeftOut == 0) {
+      return false;
+    }
+    Met();
+    ++longLine.piecesLeftOut;
+    return true;
+  }
+
+  [[gnu::cold]] void LeaveOutNul() {
+    ++nulPieces;
+    if (!LeftOutAsAnotherPiece()) {
+      LeaveOut("the line holds a NUL byte, which is not text" + std::string(kLeftOutSuffix));
+    }
+  }
+
+  [[gnu::cold]] void LongLinePiece(std::string_view piece) {
+    longLine.active = true;
+    longLine.bytes += piece.size() - (piece.back() == '\n' ? 1 : 0);
+    ++longLine.pieces;
+  }
+
+  [[gnu::cold]] void EndLongLine() {
+    if (longLine.piecesLeftOut > 0) {
+      std::string first = longLine.firstFault;
+      if (first.size() >= kLeftOutSuffix.size() &&
+          first.compare(first.size() - kLeftOutSuffix.size(), kLeftOutSuffix.size(), kLeftOutSuffix) == 0) {
+        first.resize(first.size() - kLeftOutSuffix.size());
+      }
+      ReportLine(inputName, lineNumber,
+                 "the line has " + std::to_string(longLine.bytes) + " bytes, more than the " +
+                     std::to_string(kPieceMaxBytes) + " a line may hold, and is read in " +
+                     Counted(longLine.pieces, "piece") + "; " + std::to_string(longLine.piecesLeftOut) +
+                     " of them left out of the output, the first: " + first);
+      ++leftOut;
+    }
+    longLine = LongLine();
   }
 
   // Counts a line that is not blank; the counts are 32-bit.
@@ -334,26 +382,46 @@ struct LineSetConverter::Pass {
     groupLineNumber = lineNumber;
   }
 
-  void Point(const DecimalValue& x, const DecimalValue& y) {
+  // False, after reporting why, when the point is not kept.
+  bool Accepted(const DecimalValue& x, const DecimalValue& y) {
     if (waitingHeaders == 0) {
       LeaveOut("point line above the first group line belongs to no polyline; left out of the output");
-      return;
+      return false;
     }
     if (!(x.value >= -180.0 && x.value <= 180.0 && y.value >= -90.0 && y.value <= 90.0)) {
       WarnBeyondTheMap(x, y);
     }
     if (bounds.Count() == std::numeric_limits<std::int32_t>::max()) {
       TooManyPoints();
+      return false;
+    }
+    return true;
+  }
+
+  void Keep(const DecimalValue& x, const DecimalValue& y, const char* textEnd) {
+    points.Advance(textEnd);
+    bounds.Add(x, y);
+    Met();
+    ++keptLines;
+  }
+
+  void Point(const DecimalValue& x, const DecimalValue& y) {
+    if (!Accepted(x, y)) {
       return;
     }
     if (!points.Reserve(kPointLineMaxChars)) {
       OutOfMemory();
       return;
     }
-    points.Advance(WritePointLine(points.End(), x, y));
-    bounds.Add(x, y);
-    Met();
-    ++keptLines;
+    Keep(x, y, WritePointLine(points.End(), x, y));
+  }
+
+  // A point whose text ReadPlainPoint has written at points.End(), up to
+  // `textEnd`.
+  void PlainPoint(const DecimalValue& x, const DecimalValue& y, const char* textEnd) {
+    if (Accepted(x, y)) {
+      Keep(x, y, textEnd);
+    }
   }
 };
 
@@ -366,16 +434,16 @@ LineSetConverter::~LineSetConverter() {
   }
 }
 
-bool LineSetConverter::ReadInput(const char* name) {
+bool LineSetConverter::ReadInput(const char* name, const char* outputName) {
   std::printf("%s\n\n", name);
   const std::size_t nameLength = std::strlen(name);
-  if (nameLength > kInputNameMaxChars) {
+  if (outputName == nullptr && nameLength > kInputNameMaxChars) {
     ReportFault("the input name has " + std::to_string(nameLength) + " characters; at most " +
                 std::to_string(kInputNameMaxChars) + " leave room for the \".txt\" of the output name");
     return false;
   }
   inputName_.assign(name, nameLength);
-  outputName_ = inputName_ + ".txt";
+  outputName_ = outputName == nullptr ? inputName_ + ".txt" : std::string(outputName);
 
   // Bytes as they stand, on every platform: a CRLF input reads the same
   // under Windows as here, so pieces of long lines are cut alike.
@@ -387,6 +455,12 @@ bool LineSetConverter::ReadInput(const char* name) {
   std::string refusal;
   if (!CheckOutputName(outputName_, existingOutput_, refusal)) {
     ReportFault("the output " + outputName_ + " is left as it is: " + refusal);
+    return false;
+  }
+  // The output takes its name only at the end, so it would replace the
+  // input it was made from.
+  if (existingOutput_.exists && IsSameFile(input_, outputName_)) {
+    ReportFault("the output " + outputName_ + " is left as it is: it is the input file itself");
     return false;
   }
   return ScanInput();
@@ -479,29 +553,43 @@ bool LineSetConverter::Convert() {
       const char* const limit = PieceLimit(p, end);
       DecimalValue x;
       DecimalValue y;
-      if (StartsPointLine(*p)) {
-        const char* const plainEnd = ReadPlainPoint(p, limit, x, y);
+      if (StartsPointLine(*p) && !pass.longLine.active) {
+        if (!pass.points.Reserve(kPlainPointWriteBytes)) {
+          pass.OutOfMemory();
+          break;
+        }
+        char* textEnd = nullptr;
+        const char* const plainEnd = ReadPlainPoint(p, limit, pass.points.End(), textEnd, x, y);
         if (plainEnd != nullptr) {
-          pass.Point(x, y);
+          pass.PlainPoint(x, y, textEnd);
           ++pass.lineNumber;
           p = plainEnd;
           continue;
         }
       }
       const char* const pieceEnd = PieceEnd(p, limit);
-      const std::string_view text = LineText(std::string_view(p, static_cast<std::size_t>(pieceEnd - p)));
+      const std::string_view text(p, static_cast<std::size_t>(pieceEnd - p));
+      // Only the last piece of the input may end without a line feed and
+      // still end its line.
+      const bool lineGoesOn = pieceEnd[-1] != '\n' && pieceEnd != end;
+      if (lineGoesOn || pass.longLine.active) {
+        pass.LongLinePiece(text);
+      }
       const LineKind kind = ClassifyLine(text);
-      if (kind != LineKind::blank) {
-        if (kind == LineKind::group) {
-          pass.GroupLine();
-        } else {
-          const PointLine point = ReadPointLine(text);
-          if (point.fault == PointFault::none) {
-            pass.Point(point.x, point.y);
-          } else {
-            pass.LeaveOut(DescribePointFault(point));
-          }
+      if (kind == LineKind::group) {
+        pass.GroupLine();
+      } else if (kind == LineKind::holdsNul) {
+        pass.LeaveOutNul();
+      } else if (kind != LineKind::blank) {
+        const PointLine point = ReadPointLine(text);
+        if (point.fault == PointFault::none) {
+          pass.Point(point.x, point.y);
+        } else if (!pass.LeftOutAsAnotherPiece()) {
+          pass.LeaveOut(DescribePointFault(point));
         }
+      }
+      if (pass.longLine.active && !lineGoesOn) {
+        pass.EndLongLine();
       }
       if (pieceEnd[-1] == '\n') {
         ++pass.lineNumber;
@@ -536,6 +624,9 @@ bool LineSetConverter::Convert() {
     std::string why;
     if (utf16) {
       why = "it looks like UTF-16 text; save it as ASCII or UTF-8 text";
+    } else if (pass.nulPieces == pass.linesMet) {
+      why = "every line of it holds NUL bytes, so it is not text (a binary file, or one whose bytes were never "
+            "written)";
     } else if (pass.groupLines == 0) {
       why = "it has no group line ('#' followed by a space) to start a polyline";
     } else {
@@ -559,6 +650,9 @@ bool LineSetConverter::WriteOutput() {
   if (!output_) {
     return false;
   }
+  // What the run has reported so far goes out before the output takes its
+  // name: a signal after that ends the program at once, with success.
+  std::fflush(stdout);
   if (!output_->Commit()) {
     ReportFault("cannot write the output file " + outputName_ + ": " + output_->Reason());
     return false;

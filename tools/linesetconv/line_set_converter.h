@@ -40,12 +40,13 @@ class LineSetConverter {
   // Prints "Free Memory ...\n" when lines were converted.
   virtual ~LineSetConverter();
 
-  // Opens the file `name`, checks that its output name (`name` with ".txt")
-  // may take the output, and scans the input, counting its group lines.
-  // False, with a message, when the name is too long, the file cannot be
-  // opened or read, or the output name is taken by something other than a
-  // regular file that may be written.
-  bool ReadInput(const char* name);
+  // Opens the file `name`, checks that its output name (`outputName`, or
+  // without it `name` with ".txt") may take the output, and scans the
+  // input, counting its group lines. False, with a message, when the name
+  // is too long for ".txt", the file cannot be opened or read, or the
+  // output name holds the input itself or something other than a regular
+  // file that may be written.
+  bool ReadInput(const char* name, const char* outputName = nullptr);
 
   // Converts the input into a temporary file beside the output, reporting
   // and leaving out bad lines, then prints the counts. False when the

@@ -1,5 +1,6 @@
-// linesetconv [--strict] INPUT: converts a list of points in "#" groups into
-// polyline records with bounding boxes, written to INPUT.txt.
+// linesetconv [--strict] [--output FILE] INPUT: converts a list of points in
+// "#" groups into polyline records with bounding boxes, written to INPUT.txt
+// or FILE.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -12,20 +13,22 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: linesetconv [--strict] INPUT\n"
+    "usage: linesetconv [--strict] [--output FILE] INPUT\n"
     "  Converts INPUT, one point per line as \"x;y\" (longitude;latitude, e.g. -5.2;50.1)\n"
     "  in polylines that each start with a group line ('#' followed by a space),\n"
     "  into INPUT.txt: the polyline count, then per polyline a header\n"
     "  \"number minX minY maxX maxY count\" and its points \"x y\".\n"
     "  Bad lines are reported as INPUT:LINE: ... on standard error and left out.\n"
-    "  --strict   any line left out is an error: exit 1 and no output\n"
-    "  --help     this text\n"
+    "  --strict        any line left out is an error: exit 1 and no output\n"
+    "  --output FILE   write to FILE instead of INPUT.txt; messages still name INPUT\n"
+    "  --help          this text\n"
     "  On a console the program waits for a key before it ends.\n";
 
 struct CommandLine {
   bool help = false;
   bool strict = false;
   const char* input = nullptr;
+  const char* output = nullptr;
   std::string fault;
 };
 
@@ -42,6 +45,12 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
       line.help = true;
     } else if (options && std::strcmp(argument, "--strict") == 0) {
       line.strict = true;
+    } else if (options && std::strcmp(argument, "--output") == 0) {
+      if (i + 1 == argc || argv[i + 1][0] == '\0') {
+        line.fault = "--output needs the name of the output file";
+        return line;
+      }
+      line.output = argv[++i];
     } else if (options && argument[0] == '-' && argument[1] != '\0') {
       line.fault = std::string("unknown option ") + argument + " (an input name that starts with '-' follows \"--\")";
       return line;
@@ -57,7 +66,8 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
 
 int Run(const CommandLine& line) {
   linesetconv::LineSetConverter converter(line.strict);
-  const bool converted = converter.ReadInput(line.input) && converter.Convert() && converter.WriteOutput();
+  const bool converted =
+      converter.ReadInput(line.input, line.output) && converter.Convert() && converter.WriteOutput();
   std::fflush(stdout);
   linesetconv::WaitForKeyIfInteractive();
   return converted ? 0 : 1;

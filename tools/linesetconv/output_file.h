@@ -19,6 +19,10 @@ struct ExistingOutput {
 // file), a device, pipe or socket, a read-only file.
 bool CheckOutputName(const std::string& name, ExistingOutput& existing, std::string& refusal);
 
+// True when the file named `name` is the open file `file` (the same file
+// under any name); false when it is not or cannot be told.
+bool IsSameFile(std::FILE* file, const std::string& name);
+
 // Creates and opens for binary writing a new file in the folder of
 // `finalName`, under a name that no file had (created exclusively, so no
 // file of the user's is ever opened), given in `temporaryName`. Its
@@ -28,14 +32,19 @@ bool CheckOutputName(const std::string& name, ExistingOutput& existing, std::str
 std::FILE* CreateTemporaryBeside(const std::string& finalName, const ExistingOutput& existing,
                                  std::string& temporaryName, std::string& reason);
 
-// Until ForgetTemporary, a signal that ends the program (an interrupt, a
-// termination request, a hang-up) removes the file that
-// CreateTemporaryBeside made before the program ends. Where the platform
-// has no such signals, or cannot remove an open file, nothing is done.
+// Until ForgetTemporary, any signal that would end the program (an
+// interrupt, a hang-up, a broken pipe, a file-size limit, a fault, ...)
+// removes the file that CreateTemporaryBeside made, and the program then
+// ends as that signal ends it. On Windows the console's interrupt, close,
+// log-off and shut-down events do the same.
 void ForgetTemporary();
 
-// Renames the file `from` to `to`, replacing a file named `to`. On failure
-// returns false and says why in `reason`; `from` is then left in place.
+// Renames the file `from` (the temporary file) to `to`, replacing a file
+// named `to`. On failure returns false and says why in `reason`; `from` is
+// then left in place. From a successful rename on, a signal or console
+// event that would end the program ends it with status 0, since the
+// complete output is in place; a fault of the program itself still ends
+// it as a fault.
 bool ReplaceFileWith(const std::string& from, const std::string& to, std::string& reason);
 
 }  // namespace linesetconv

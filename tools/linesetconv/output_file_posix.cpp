@@ -6,50 +6,112 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "output_file.h"
 
 namespace linesetconv {
 namespace {
 
-// The temporary file's name, for the signal handler: a fixed buffer, since
-// a handler may not allocate. Empty when there is none.
+// What a signal that would end the program finds. The temporary file's
+// name is in a fixed buffer, since a handler may not allocate.
+enum : int { kNoTemporary = 0, kTemporaryExists = 1, kOutputInPlace = 2 };
+volatile sig_atomic_t g_state = kNoTemporary;
 char g_temporaryName[4096];
-volatile sig_atomic_t g_haveTemporary = 0;
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-extern "C" void RemoveTemporaryAndEnd(int signalNumber) {
-  if (g_haveTemporary != 0) {
-    unlink(g_temporaryName);
-  }
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
+// Signals that report a fault of the program itself rather than a request
+// from outside: they end it as they would, even once the output is in
+// place, so that a crash never passes for success.
+bool IsFaultSignal(int signalNumber) {
+  return signalNumber == SIGSEGV || signalNumber == SIGBUS || signalNumber == SIGFPE || signalNumber == SIGILL ||
+         signalNumber == SIGTRAP || signalNumber == SIGSYS || signalNumber == SIGABRT;
 }
 
-void RemoveOnEndingSignals(const std::string& name) {
-  if (name.size() >= sizeof g_temporaryName) {
+// Every signal whose default action ends the program and that a handler
+// may catch (SIGKILL and SIGSTOP cannot be caught; the default of the
+// others is to do nothing or to stop).
+std::vector<int> EndingSignals() {
+  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,
+                              SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGXCPU, SIGXFSZ,
+                              SIGVTALRM, SIGPROF, SIGIO, SIGSYS};
+#ifdef SIGSTKFLT
+  signals.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+  signals.push_back(SIGPWR);
+#endif
+  for (int realTime = SIGRTMIN; realTime <= SIGRTMAX; ++realTime) {
+    signals.push_back(realTime);
+  }
+  return signals;
+}
+
+// The actions the program had before, restored when a signal passes on.
+struct sigaction g_previous[NSIG];
+sigset_t g_endingSignals;
+
+extern "C" void OnEndingSignal(int signalNumber, siginfo_t* info, void*) {
+  const int savedErrno = errno;
+  const bool fault = IsFaultSignal(signalNumber);
+  if (g_state == kTemporaryExists) {
+    unlink(g_temporaryName);
+    g_state = kNoTemporary;
+  } else if (g_state == kOutputInPlace && !fault) {
+    // The complete output has its name: the run has done its work.
+    _exit(0);
+  }
+  sigaction(signalNumber, &g_previous[signalNumber], nullptr);
+  // A fault the processor raised comes again when the handler returns, now
+  // to the earlier action, with its own address; any other signal is sent
+  // again, and arrives once this handler has returned.
+  if (!(fault && info != nullptr && info->si_code > 0)) {
+    raise(signalNumber);
+  }
+  errno = savedErrno;
+}
+
+void InstallHandlersOnce() {
+  static bool installed = false;
+  if (installed) {
     return;
   }
-  std::memcpy(g_temporaryName, name.c_str(), name.size() + 1);
-  g_haveTemporary = 1;
-  for (const int signalNumber : kEndingSignals) {
+  installed = true;
+  const std::vector<int> signals = EndingSignals();
+  sigemptyset(&g_endingSignals);
+  for (const int signalNumber : signals) {
+    sigaddset(&g_endingSignals, signalNumber);
+  }
+  for (const int signalNumber : signals) {
     struct sigaction action {};
-    action.sa_handler = RemoveTemporaryAndEnd;
-    sigemptyset(&action.sa_mask);
-    for (const int blocked : kEndingSignals) {
-      sigaddset(&action.sa_mask, blocked);
-    }
+    action.sa_sigaction = OnEndingSignal;
+    action.sa_flags = SA_SIGINFO;
+    // One handler at a time: the others wait until it has returned.
+    action.sa_mask = g_endingSignals;
     struct sigaction previous {};
     // A signal that was ignored when the program started stays ignored.
     if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
+      g_previous[signalNumber] = previous;
       sigaction(signalNumber, &action, nullptr);
     }
   }
 }
 
+// Called with the ending signals blocked.
+void RemoveOnEndingSignals(const std::string& name) {
+  if (name.size() >= sizeof g_temporaryName) {
+    return;
+  }
+  std::memcpy(g_temporaryName, name.c_str(), name.size() + 1);
+  g_state = kTemporaryExists;
+}
+
 }  // namespace
 
-void ForgetTemporary() { g_haveTemporary = 0; }
+void ForgetTemporary() {
+  if (g_state == kTemporaryExists) {
+    g_state = kNoTemporary;
+  }
+}
 
 bool CheckOutputName(const std::string& name, ExistingOutput& existing, std::string& refusal) {
   struct stat status {};
@@ -84,14 +146,32 @@ bool CheckOutputName(const std::string& name, ExistingOutput& existing, std::str
   return true;
 }
 
+bool IsSameFile(std::FILE* file, const std::string& name) {
+  struct stat open {};
+  struct stat named {};
+  return fstat(fileno(file), &open) == 0 && stat(name.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
 std::FILE* CreateTemporaryBeside(const std::string& finalName, const ExistingOutput& existing,
                                  std::string& temporaryName, std::string& reason) {
   // Everything that can throw comes before the file exists: once mkstemp
   // has made it, its name moves into place by a swap, which cannot.
   std::string pattern = finalName + ".XXXXXX";
+  InstallHandlersOnce();
+  // A signal finds the file either not made yet or known to the handler.
+  sigset_t previousMask;
+  const bool blocked = sigprocmask(SIG_BLOCK, &g_endingSignals, &previousMask) == 0;
   const int descriptor = mkstemp(pattern.data());
+  const int createErrno = errno;
+  if (descriptor >= 0) {
+    RemoveOnEndingSignals(pattern);
+  }
+  if (blocked) {
+    sigprocmask(SIG_SETMASK, &previousMask, nullptr);
+  }
   if (descriptor < 0) {
-    reason = std::strerror(errno);
+    reason = std::strerror(createErrno);
     return nullptr;
   }
   temporaryName.swap(pattern);
@@ -105,7 +185,6 @@ std::FILE* CreateTemporaryBeside(const std::string& finalName, const ExistingOut
     umask(mask);
     permissions = static_cast<mode_t>(0666 & ~mask);
   }
-  RemoveOnEndingSignals(temporaryName);
   std::FILE* file = fchmod(descriptor, permissions) == 0 ? fdopen(descriptor, "wb") : nullptr;
   if (file == nullptr) {
     // The file goes before the reason is written: that may throw.
@@ -120,10 +199,22 @@ std::FILE* CreateTemporaryBeside(const std::string& finalName, const ExistingOut
 }
 
 bool ReplaceFileWith(const std::string& from, const std::string& to, std::string& reason) {
-  if (std::rename(from.c_str(), to.c_str()) == 0) {
+  // No signal is handled between the rename and the change of state, so a
+  // handler finds either the temporary file or the output in place.
+  sigset_t previousMask;
+  const bool blocked = g_state == kTemporaryExists && sigprocmask(SIG_BLOCK, &g_endingSignals, &previousMask) == 0;
+  const bool renamed = std::rename(from.c_str(), to.c_str()) == 0;
+  const int renameErrno = errno;
+  if (renamed && g_state == kTemporaryExists) {
+    g_state = kOutputInPlace;
+  }
+  if (blocked) {
+    sigprocmask(SIG_SETMASK, &previousMask, nullptr);
+  }
+  if (renamed) {
     return true;
   }
-  reason = std::strerror(errno);
+  reason = std::strerror(renameErrno);
   return false;
 }
 

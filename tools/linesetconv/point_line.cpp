@@ -8,7 +8,7 @@ namespace linesetconv {
 namespace {
 
 constexpr std::string_view kFormatHint = "a point line is longitude;latitude, e.g. -5.2;50.1";
-constexpr std::string_view kLeftOut = "; left out of the output";
+constexpr std::string_view kLeftOut = kLeftOutSuffix;
 constexpr std::size_t kQuotedMaxChars = 40;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }

@@ -21,6 +21,9 @@ inline constexpr std::size_t kHeaderFrameMaxChars = 10 + 10 + 5 + 1;
 // of them, as the extremes of a box, still fit one header line.
 inline constexpr std::size_t kValueMaxChars = (kRewrittenLineMaxChars - kHeaderFrameMaxChars) / 4;
 
+// Ends the message of every line that is left out.
+inline constexpr std::string_view kLeftOutSuffix = "; left out of the output";
+
 enum class PointFault {
   none,
   hashWithoutSpace,  // "#Island": '#' not followed by a space
