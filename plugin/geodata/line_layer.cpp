@@ -3,9 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "geodata/clip_trace.h"
+#include "geodata/first_pass.h"
 #include "geodata/geo_alloc.h"
 #include "geodata/segment_clip.h"
+#include "geodata/trace_writer.h"
 
 LineLayer::LineLayer(const char* layerPath)
     : segmentCount(0),
@@ -68,8 +69,6 @@ void LineLayer::ClearVisible() {
 }
 
 double LineLayer::RebuildStep(host_abi::OwnPosition lowCorner, host_abi::OwnPosition highCorner, double stepProgress) {
-  // The step's trace lines reach the stream before it returns.
-  const ClipTraceBatch trace;
   if (stepProgress == 0.0) {
     ClearVisible();
   }
@@ -106,12 +105,15 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
     stop = firstBeyond > 0.0 ? static_cast<std::uint32_t>(firstBeyond) : 0;
     stopsEarly = true;
   }
+  // The chunk's trace lines reach the stream before the step returns.
+  ClipTraceWriter trace;
   for (std::uint32_t i = startIndex; i < stop; ++i) {
     const LineSegment& s = segments[i];
     if (xmin < s.maxX && xmax > s.minX && ymin < s.maxY && ymax > s.minY) {
       // At the wider ranges most polylines in view lie wholly inside it.
       const bool boxInside = xmin <= s.minX && s.maxX <= xmax && ymin <= s.minY && s.maxY <= ymax;
-      AppendClippedCopy(s, boxInside ? pointTexts_.Of(i) : PolylineTexts{nullptr, nullptr}, xmin, ymin, xmax, ymax);
+      AppendClippedCopy(s, boxInside ? pointTexts_.Of(i) : PolylineTexts{nullptr, nullptr}, xmin, ymin, xmax, ymax,
+                        trace);
     }
   }
   if (stopsEarly && startIndex < segmentCount) {
@@ -121,7 +123,7 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
 }
 
 void LineLayer::AppendClippedCopy(const LineSegment& source, PolylineTexts whole, double xmin, double ymin, double xmax,
-                                  double ymax) {
+                                  double ymax, ClipTraceWriter& trace) {
   // A caller that breaks the calling rule (a chunk scanned twice without a
   // step given 0.0) finds the set full rather than memory overrun.
   if (static_cast<std::uint32_t>(visible.lineCount) >= visibleCapacity_) {
@@ -141,8 +143,10 @@ void LineLayer::AppendClippedCopy(const LineSegment& source, PolylineTexts whole
     // Every edge is accepted in the clipper's first pass, unmoved: the copy
     // is the source, and each edge writes its one trace line.
     std::memcpy(copy, source.points, n * sizeof(GeoPoint));
-    ClipTraceRun trace;
-    trace.AcceptedPolyline(source.points, whole, n);
+    const GeoPoint* const points = source.points;
+    for (std::uint32_t j = 0; j + 1 < n; ++j) {
+      trace.PackedLine(whole.points[j], whole.points[j + 1], whole.slopes[j], points + j);
+    }
     AddVisible(copy, n);
     return;
   }
@@ -150,30 +154,28 @@ void LineLayer::AppendClippedCopy(const LineSegment& source, PolylineTexts whole
   // source for the next edge, so its code is still that of the source.
   const GeoPoint* const points = source.points;
   OutCode nextCode = n > 1 ? ComputeOutCode(points[0], xmin, ymin, xmax, ymax) : OutCode{0};
-  ClipTraceRun trace;
   for (std::uint32_t j = 0; j + 1 < n; ++j) {
     const OutCode code = nextCode;
     const GeoPoint from = points[j];
     const GeoPoint to = points[j + 1];
     nextCode = ComputeOutCode(to, xmin, ymin, xmax, ymax);
-    if (DecidesInFirstPass(from, to, code, nextCode)) {
+    const FirstPass first = FirstPassOf(from, to, code, nextCode);
+    if (first != FirstPass::kUndecided) {
       // Most edges of a rebuild: wholly inside, or beside the box on one
       // side. The clipper's first pass moves no point, so its one trace
-      // line is written here, in the run.
+      // line is written here, in the loop.
       trace.Line(from, to, FirstPassSlope(from, to));
-      const bool inside = (code | nextCode) == 0;
+      const bool inside = first == FirstPass::kAccepted;
       copy[j] = inside ? from : GeoPoint{0.0, 0.0};
       copy[j + 1] = inside ? to : GeoPoint{0.0, 0.0};
       continue;
     }
     copy[j] = from;
     copy[j + 1] = to;
-    trace.Release();
-    if (!ClipSegmentWithCodes(copy[j], copy[j + 1], code, nextCode, xmin, ymin, xmax, ymax)) {
+    if (!ClipSegmentWithCodes(copy[j], copy[j + 1], code, nextCode, xmin, ymin, xmax, ymax, trace)) {
       copy[j] = GeoPoint{0.0, 0.0};
       copy[j + 1] = GeoPoint{0.0, 0.0};
     }
-    trace.Retake();
   }
   AddVisible(copy, n);
 }

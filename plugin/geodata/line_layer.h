@@ -9,6 +9,7 @@
 #include "geodata/copy_arena.h"
 #include "geodata/geo_types.h"
 #include "geodata/point_texts.h"
+#include "geodata/trace_writer.h"
 #include "link/host_abi.h"
 
 // One clipped copy of a polyline. A point at (0.0, 0.0) marks a gap: no
@@ -80,9 +81,10 @@ class LineLayer {
   bool ReadLineSet();
   // Appends the copy of `source` clipped to the box. `whole`: its texts
   // when every point of it lies in the box, so that each edge is accepted
-  // unchanged and the copy is the source; else null.
+  // unchanged and the copy is the source; else null. Its trace lines go
+  // to `trace`.
   void AppendClippedCopy(const LineSegment& source, PolylineTexts whole, double xmin, double ymin, double xmax,
-                         double ymax);
+                         double ymax, ClipTraceWriter& trace);
   // Enters a copy of `pointCount` points into the visible set, which has
   // room for it.
   void AddVisible(GeoPoint* copy, std::uint32_t pointCount);

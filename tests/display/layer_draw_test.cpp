@@ -14,7 +14,7 @@
 #include "canvas/clipped_line.h"
 #include "display/layer_step.h"
 #include "display/map_state.h"
-#include "geodata/clip_trace.h"
+#include "geodata/trace_writer.h"
 #include "geodata/line_layer.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "geodata/clip_trace.h"
+#include "geodata/trace_writer.h"
 #include "geodata/line_layer.h"
 #include "geodata_fixtures.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "geodata/clip_trace.h"
+#include "geodata/trace_writer.h"
 #include "geodata_fixtures.h"
 #include "trace_capture.h"
 
