@@ -6,12 +6,6 @@
 #include "display/truncate.h"
 #include "geodata/line_layer.h"
 
-namespace {
-
-bool IsGapMarker(const GeoPoint& point) { return point.x == 0.0 && point.y == 0.0; }
-
-}  // namespace
-
 std::int32_t ProjectX(const GeoPoint& point, const MapState& state) {
   return map_frame::kCentre + TruncateTowardZero(state.scale * (point.x - state.centreLongitude));
 }

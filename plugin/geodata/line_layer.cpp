@@ -1,5 +1,6 @@
 #include "geodata/line_layer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -46,13 +47,17 @@ void LineLayer::ReleaseSegments() {
 
 void LineLayer::ReleaseVisibleLines() {
   ReleaseGeoArray(visible.lines, visibleCapacity_);
+  ReleaseGeoArray(visibleGaps_, visibleCapacity_);
   visibleCapacity_ = 0;
 }
 
 void LineLayer::AllocateVisibleLines() {
   visible.lineCount = 0;
   visible.lines = AllocateGeoArray<VisibleLine>(segmentCount);
-  if (segmentCount > 0 && visible.lines == nullptr) {
+  visibleGaps_ = AllocateGeoArray<std::uint8_t>(segmentCount);
+  if (segmentCount > 0 && (visible.lines == nullptr || visibleGaps_ == nullptr)) {
+    ReleaseGeoArray(visible.lines, segmentCount);
+    ReleaseGeoArray(visibleGaps_, segmentCount);
     ReleaseSegments();
     chunkSize = 0;
   }
@@ -66,6 +71,7 @@ void LineLayer::ClearVisible() {
   }
   copies_.ReleaseAll();
   visible.lineCount = 0;
+  gapFreeBounds_ = GeoBox{};
 }
 
 double LineLayer::RebuildStep(host_abi::OwnPosition lowCorner, host_abi::OwnPosition highCorner, double stepProgress) {
@@ -107,14 +113,36 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
   }
   // The chunk's trace lines reach the stream before the step returns.
   ClipTraceWriter trace;
+  const std::int32_t linesBefore = visible.lineCount;
   for (std::uint32_t i = startIndex; i < stop; ++i) {
     const LineSegment& s = segments[i];
-    if (xmin < s.maxX && xmax > s.minX && ymin < s.maxY && ymax > s.minY) {
-      // At the wider ranges most polylines in view lie wholly inside it.
-      const bool boxInside = xmin <= s.minX && s.maxX <= xmax && ymin <= s.minY && s.maxY <= ymax;
-      AppendClippedCopy(s, boxInside ? pointTexts_.Of(i) : PolylineTexts{nullptr, nullptr}, xmin, ymin, xmax, ymax,
-                        trace);
+    if (!(xmin < s.maxX && xmax > s.minX && ymin < s.maxY && ymax > s.minY)) {
+      continue;
     }
+    // A caller that breaks the calling rule (a chunk scanned twice without
+    // a step given 0.0) finds the set full rather than memory overrun.
+    if (static_cast<std::uint32_t>(visible.lineCount) >= visibleCapacity_) {
+      break;
+    }
+    // At the wider ranges most polylines in view lie wholly inside it, and
+    // most of those can be copied whole: every edge is accepted in the
+    // clipper's first pass, unmoved, so the copy is the source itself, and
+    // each edge writes its one trace line from the packed texts.
+    const bool boxInside = xmin <= s.minX && s.maxX <= xmax && ymin <= s.minY && s.maxY <= ymax;
+    const PolylineTexts whole = boxInside ? pointTexts_.Of(i) : PolylineTexts{nullptr, nullptr};
+    if (whole.points != nullptr) {
+      trace.PackedLines(whole.points, whole.slopes, s.points, s.pointCount);
+      AddVisible(s.points, s.pointCount, false);
+      continue;
+    }
+    AppendClippedCopy(s, xmin, ymin, xmax, ymax, trace);
+  }
+  // Every point of a copy without gaps lies in the box of its scan.
+  if (visible.lineCount > linesBefore) {
+    gapFreeBounds_.xmin = std::min(gapFreeBounds_.xmin, xmin);
+    gapFreeBounds_.ymin = std::min(gapFreeBounds_.ymin, ymin);
+    gapFreeBounds_.xmax = std::max(gapFreeBounds_.xmax, xmax);
+    gapFreeBounds_.ymax = std::max(gapFreeBounds_.ymax, ymax);
   }
   if (stopsEarly && startIndex < segmentCount) {
     return stepProgress + 1.0;
@@ -122,13 +150,8 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
   return static_cast<double>(chunkCount);
 }
 
-void LineLayer::AppendClippedCopy(const LineSegment& source, PolylineTexts whole, double xmin, double ymin, double xmax,
-                                  double ymax, ClipTraceWriter& trace) {
-  // A caller that breaks the calling rule (a chunk scanned twice without a
-  // step given 0.0) finds the set full rather than memory overrun.
-  if (static_cast<std::uint32_t>(visible.lineCount) >= visibleCapacity_) {
-    return;
-  }
+void LineLayer::AppendClippedCopy(const LineSegment& source, double xmin, double ymin, double xmax, double ymax,
+                                  ClipTraceWriter& trace) {
   const std::uint32_t n = source.pointCount;
   GeoPoint* copy = copies_.Take(n);
   if (n > 0 && copy == nullptr) {
@@ -138,17 +161,6 @@ void LineLayer::AppendClippedCopy(const LineSegment& source, PolylineTexts whole
   // so that no slot of a copy is ever left undefined.
   if (n == 1) {
     copy[0] = source.points[0];
-  }
-  if (whole.points != nullptr && n > 1) {
-    // Every edge is accepted in the clipper's first pass, unmoved: the copy
-    // is the source, and each edge writes its one trace line.
-    std::memcpy(copy, source.points, n * sizeof(GeoPoint));
-    const GeoPoint* const points = source.points;
-    for (std::uint32_t j = 0; j + 1 < n; ++j) {
-      trace.PackedLine(whole.points[j], whole.points[j + 1], whole.slopes[j], points + j);
-    }
-    AddVisible(copy, n);
-    return;
   }
   // Each source point is coded once: slot j + 1 is copied afresh from the
   // source for the next edge, so its code is still that of the source.
@@ -177,13 +189,18 @@ void LineLayer::AppendClippedCopy(const LineSegment& source, PolylineTexts whole
       copy[j + 1] = GeoPoint{0.0, 0.0};
     }
   }
-  AddVisible(copy, n);
+  bool mayHaveGaps = false;
+  for (std::uint32_t j = 0; j < n; ++j) {
+    mayHaveGaps |= IsGapMarker(copy[j]);
+  }
+  AddVisible(copy, n, mayHaveGaps);
 }
 
-void LineLayer::AddVisible(GeoPoint* copy, std::uint32_t pointCount) {
+void LineLayer::AddVisible(GeoPoint* copy, std::uint32_t pointCount, bool mayHaveGaps) {
   VisibleLine& entry = visible.lines[visible.lineCount];
   // Point blocks are below 2^28 entries on a 32-bit host, so the count fits.
   entry.pointCount = static_cast<std::int32_t>(pointCount);
   entry.points = copy;
+  visibleGaps_[visible.lineCount] = mayHaveGaps ? 1 : 0;
   ++visible.lineCount;
 }

@@ -26,6 +26,12 @@ inline PackedFixed2 PackFixed2(double value) {
   return static_cast<PackedFixed2>(parts.negative * kPackedFixed2Limit + parts.hundredths);
 }
 
+// The texts of a point's coordinates.
+struct PackedPoint {
+  PackedFixed2 x;
+  PackedFixed2 y;
+};
+
 // The text of every packed value: its characters ("-255.99" is the longest),
 // and its length in the eighth byte.
 struct PackedFixed2Text {

@@ -7,7 +7,6 @@
 
 #include "geodata/geo_types.h"
 #include "geodata/packed_fixed2.h"
-#include "geodata/trace_writer.h"
 
 // The packed texts of one polyline: for point j, `points[j]` as
 // PackFixed2 gives its coordinates, and for the edge from point j to point

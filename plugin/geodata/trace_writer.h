@@ -19,12 +19,6 @@
 // four spaces, "m=" and the line feed.
 constexpr std::size_t kClipTraceMaxChars = 5 * kFixed2MaxChars + 4 + 2 + 1;
 
-// The texts of a point's coordinates as packed_fixed2.h keeps them.
-struct PackedPoint {
-  PackedFixed2 x;
-  PackedFixed2 y;
-};
-
 // Where trace lines go: the stream set last (not owned), or standard output
 // when none is (the state at load). A writer made before a change keeps
 // writing to the stream it was made with.
@@ -65,6 +59,23 @@ class ClipTraceWriter {
   [[gnu::always_inline]] void PackedLine(PackedPoint from, PackedPoint to, PackedFixed2 slope, const GeoPoint* edge) {
     MakeRoom();
     out_ = Assemble(PackedTexts{from, to, slope, edge}, out_);
+  }
+
+  // The trace lines of every edge of a polyline of `count` points copied
+  // whole (point_texts.h): PackedLine for each edge in turn, with
+  // `texts[j]` the texts of `points[j]` and `slopes[j]` that of the slope
+  // from it to the next.
+  void PackedLines(const PackedPoint* texts, const PackedFixed2* slopes, const GeoPoint* points, std::uint32_t count) {
+    char* p = out_;
+    for (std::uint32_t j = 0; j + 1 < count; ++j) {
+      if (p > last_) {
+        out_ = p;
+        Flush();
+        p = out_;
+      }
+      p = Assemble(PackedTexts{texts[j], texts[j + 1], slopes[j], points + j}, p);
+    }
+    out_ = p;
   }
 
   // Writes the lines gathered to the stream.

@@ -199,7 +199,7 @@ TEST(Clipping, AgreesWithAParametricClipOnRandomSegments) {
   std::mt19937 random(20240611);
   std::uniform_real_distribution<double> coordinate(-30.0, 40.0);
   std::uniform_int_distribution<int> grid(-3, 13);  // ends on the box edge now and then
-  const tolvern_test::TraceCapture discarded;  // the clipper traces every pass
+  const tolvern_test::TraceCapture discarded;       // the clipper traces every pass
   const double eps = 1e-9;
   int accepted = 0;
   int rejected = 0;
