@@ -36,6 +36,7 @@ LineLayer::~LineLayer() {
 
 void LineLayer::ReleaseSegments() {
   pointTexts_.Release();
+  blockBoxes_.Release();
   if (segments != nullptr) {
     for (std::uint32_t k = 0; k < segmentCount; ++k) {
       ReleaseGeoArray(segments[k].points, segments[k].pointCount);
@@ -114,28 +115,43 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
   // The chunk's trace lines reach the stream before the step returns.
   ClipTraceWriter trace;
   const std::int32_t linesBefore = visible.lineCount;
-  for (std::uint32_t i = startIndex; i < stop; ++i) {
-    const LineSegment& s = segments[i];
-    if (!(xmin < s.maxX && xmax > s.minX && ymin < s.maxY && ymax > s.minY)) {
+  bool full = false;
+  for (std::uint32_t i = startIndex; i < stop && !full;) {
+    // A run of polylines whose box the view box does not meet is passed
+    // over as a whole.
+    const std::uint32_t block = i / BlockBoxes::kPolylinesPerBlock;
+    const std::uint64_t blockEnd = std::uint64_t{block + 1} * BlockBoxes::kPolylinesPerBlock;
+    const std::uint32_t runEnd = blockEnd < stop ? static_cast<std::uint32_t>(blockEnd) : stop;
+    if (!blockBoxes_.MayMeet(block, xmin, ymin, xmax, ymax)) {
+      i = runEnd;
       continue;
     }
-    // A caller that breaks the calling rule (a chunk scanned twice without
-    // a step given 0.0) finds the set full rather than memory overrun.
-    if (static_cast<std::uint32_t>(visible.lineCount) >= visibleCapacity_) {
-      break;
+    for (; i < runEnd; ++i) {
+      const LineSegment& s = segments[i];
+      if (!(xmin < s.maxX && xmax > s.minX && ymin < s.maxY && ymax > s.minY)) {
+        continue;
+      }
+      // A caller that breaks the calling rule (a chunk scanned twice
+      // without a step given 0.0) finds the set full rather than memory
+      // overrun.
+      if (static_cast<std::uint32_t>(visible.lineCount) >= visibleCapacity_) {
+        full = true;
+        break;
+      }
+      // At the wider ranges most polylines in view lie wholly inside it,
+      // and most of those can be copied whole: every edge is accepted in
+      // the clipper's first pass, unmoved, so the copy is the source
+      // itself, and each edge writes its one trace line from the packed
+      // texts.
+      const bool boxInside = xmin <= s.minX && s.maxX <= xmax && ymin <= s.minY && s.maxY <= ymax;
+      const PolylineTexts whole = boxInside ? pointTexts_.Of(i) : PolylineTexts{nullptr, nullptr};
+      if (whole.points != nullptr) {
+        trace.PackedLines(whole.points, whole.slopes, s.points, s.pointCount);
+        AddVisible(s.points, s.pointCount, false);
+        continue;
+      }
+      AppendClippedCopy(s, xmin, ymin, xmax, ymax, trace);
     }
-    // At the wider ranges most polylines in view lie wholly inside it, and
-    // most of those can be copied whole: every edge is accepted in the
-    // clipper's first pass, unmoved, so the copy is the source itself, and
-    // each edge writes its one trace line from the packed texts.
-    const bool boxInside = xmin <= s.minX && s.maxX <= xmax && ymin <= s.minY && s.maxY <= ymax;
-    const PolylineTexts whole = boxInside ? pointTexts_.Of(i) : PolylineTexts{nullptr, nullptr};
-    if (whole.points != nullptr) {
-      trace.PackedLines(whole.points, whole.slopes, s.points, s.pointCount);
-      AddVisible(s.points, s.pointCount, false);
-      continue;
-    }
-    AppendClippedCopy(s, xmin, ymin, xmax, ymax, trace);
   }
   // Every point of a copy without gaps lies in the box of its scan.
   if (visible.lineCount > linesBefore) {

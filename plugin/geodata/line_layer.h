@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "geodata/block_boxes.h"
 #include "geodata/copy_arena.h"
 #include "geodata/geo_types.h"
 #include "geodata/point_texts.h"
@@ -105,6 +106,8 @@ class LineLayer {
   // The trace's texts of the polylines that can be copied whole, with the
   // note of which those are.
   PointTexts pointTexts_;
+  // The box of each run of polylines, for passing over runs out of view.
+  BlockBoxes blockBoxes_;
   // The points of the copies in the visible set, from the step given 0.0
   // that emptied it until the next one (or the destructor).
   CopyArena copies_;
