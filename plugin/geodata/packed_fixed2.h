@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "geodata/fixed_format.h"
 
 using PackedFixed2 = std::uint16_t;
@@ -44,6 +46,8 @@ extern const std::array<PackedFixed2Text, 2 * kPackedFixed2Limit> kPackedFixed2T
 // room for them, and writes what follows the text over the rest.
 [[gnu::always_inline]] inline char* WritePackedFixed2(PackedFixed2 packed, char* out) {
   const PackedFixed2Text& text = kPackedFixed2Texts[packed];
-  std::memcpy(out, text.bytes, 8);
+  // One 8-byte load and store: a 32-bit build copies 8 bytes of char
+  // otherwise as two words, loaded and stored apart.
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text.bytes)));
   return out + text.bytes[7];
 }

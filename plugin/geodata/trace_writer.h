@@ -66,14 +66,18 @@ class ClipTraceWriter {
   // `texts[j]` the texts of `points[j]` and `slopes[j]` that of the slope
   // from it to the next.
   void PackedLines(const PackedPoint* texts, const PackedFixed2* slopes, const GeoPoint* points, std::uint32_t count) {
+    if (count < 2) {
+      return;
+    }
     char* p = out_;
-    for (std::uint32_t j = 0; j + 1 < count; ++j) {
+    const PackedPoint* const last = texts + (count - 1);
+    for (; texts != last; ++texts, ++slopes, ++points) {
       if (p > last_) {
         out_ = p;
         Flush();
         p = out_;
       }
-      p = Assemble(PackedTexts{texts[j], texts[j + 1], slopes[j], points + j}, p);
+      p = Assemble(PackedTexts{texts[0], texts[1], *slopes, points}, p);
     }
     out_ = p;
   }
