@@ -150,7 +150,7 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
         AddVisible(s.points, s.pointCount, false);
         continue;
       }
-      AppendClippedCopy(s, xmin, ymin, xmax, ymax, trace);
+      AppendClippedCopy(s, pointTexts_.OfClipped(i), xmin, ymin, xmax, ymax, trace);
     }
   }
   // Every point of a copy without gaps lies in the box of its scan.
@@ -166,8 +166,8 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
   return static_cast<double>(chunkCount);
 }
 
-void LineLayer::AppendClippedCopy(const LineSegment& source, double xmin, double ymin, double xmax, double ymax,
-                                  ClipTraceWriter& trace) {
+void LineLayer::AppendClippedCopy(const LineSegment& source, PolylineTexts texts, double xmin, double ymin, double xmax,
+                                  double ymax, ClipTraceWriter& trace) {
   const std::uint32_t n = source.pointCount;
   GeoPoint* copy = copies_.Take(n);
   if (n > 0 && copy == nullptr) {
@@ -191,8 +191,13 @@ void LineLayer::AppendClippedCopy(const LineSegment& source, double xmin, double
     if (first != FirstPass::kUndecided) {
       // Most edges of a rebuild: wholly inside, or beside the box on one
       // side. The clipper's first pass moves no point, so its one trace
-      // line is written here, in the loop.
-      trace.Line(from, to, FirstPassSlope(from, to));
+      // line is written here, in the loop, from the packed texts where
+      // the edge's points have them.
+      if (texts.points != nullptr && HasPackedTexts(texts.points[j]) && HasPackedTexts(texts.points[j + 1])) {
+        trace.PackedLine(texts.points[j], texts.points[j + 1], texts.slopes[j], points + j);
+      } else {
+        trace.Line(from, to, FirstPassSlope(from, to));
+      }
       const bool inside = first == FirstPass::kAccepted;
       copy[j] = inside ? from : GeoPoint{0.0, 0.0};
       copy[j + 1] = inside ? to : GeoPoint{0.0, 0.0};

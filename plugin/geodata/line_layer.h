@@ -90,9 +90,10 @@ class LineLayer {
   void AllocateVisibleLines();
   bool ReadLineSet();
   // Appends the copy of `source` clipped to the box, edge by edge, into
-  // the visible set, which has room for it. Its trace lines go to `trace`.
-  void AppendClippedCopy(const LineSegment& source, double xmin, double ymin, double xmax, double ymax,
-                         ClipTraceWriter& trace);
+  // the visible set, which has room for it. Its trace lines go to `trace`;
+  // `texts` are its packed texts (PointTexts::OfClipped).
+  void AppendClippedCopy(const LineSegment& source, PolylineTexts texts, double xmin, double ymin, double xmax,
+                         double ymax, ClipTraceWriter& trace);
   // Enters a copy of `pointCount` points into the visible set, which has
   // room for it.
   void AddVisible(GeoPoint* copy, std::uint32_t pointCount, bool mayHaveGaps);

@@ -34,6 +34,8 @@ struct PackedPoint {
   PackedFixed2 y;
 };
 
+inline bool HasPackedTexts(PackedPoint point) { return point.x != kNotPacked && point.y != kNotPacked; }
+
 // The text of every packed value: its characters ("-255.99" is the longest),
 // and its length in the eighth byte.
 struct PackedFixed2Text {

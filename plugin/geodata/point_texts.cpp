@@ -15,9 +15,11 @@ void PointTexts::Build(const LineSegment* segments, std::uint32_t count) {
   polylines_ = count;
   firstPoint_ = AllocateGeoArray<std::size_t>(count);
   copiesWhole_ = AllocateGeoArray<std::uint8_t>(count);
+  segmentHasPoints_ = AllocateGeoArray<std::uint8_t>(count);
   points_ = AllocateGeoArray<PackedPoint>(pointCount_);
   slopes_ = AllocateGeoArray<PackedFixed2>(pointCount_);
-  if ((count > 0 && (firstPoint_ == nullptr || copiesWhole_ == nullptr)) || points_ == nullptr || slopes_ == nullptr) {
+  if ((count > 0 && (firstPoint_ == nullptr || copiesWhole_ == nullptr || segmentHasPoints_ == nullptr)) ||
+      points_ == nullptr || slopes_ == nullptr) {
     Release();
     return;
   }
@@ -26,6 +28,7 @@ void PointTexts::Build(const LineSegment* segments, std::uint32_t count) {
     const LineSegment& s = segments[k];
     firstPoint_[k] = at;
     copiesWhole_[k] = s.pointCount == 0 ? 1 : 0;
+    segmentHasPoints_[k] = s.points != nullptr && s.pointCount > 0 ? 1 : 0;
     const GeoPoint* const p = s.points;
     if (p == nullptr) {
       continue;
@@ -50,6 +53,7 @@ void PointTexts::Release() {
   ReleaseGeoArray(slopes_, pointCount_);
   ReleaseGeoArray(firstPoint_, polylines_);
   ReleaseGeoArray(copiesWhole_, polylines_);
+  ReleaseGeoArray(segmentHasPoints_, polylines_);
   pointCount_ = 0;
   polylines_ = 0;
 }

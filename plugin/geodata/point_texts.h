@@ -53,11 +53,23 @@ class PointTexts {
     return {points_ + firstPoint_[k], slopes_ + firstPoint_[k]};
   }
 
+  // Polyline k's texts whether or not it can be copied whole, for the edges
+  // of a clipped copy that the first pass decides: a coordinate without a
+  // packed text is kNotPacked. Null when none are held or the polyline has
+  // no points.
+  PolylineTexts OfClipped(std::uint32_t k) const {
+    if (points_ == nullptr || segmentHasPoints_[k] == 0) {
+      return {nullptr, nullptr};
+    }
+    return {points_ + firstPoint_[k], slopes_ + firstPoint_[k]};
+  }
+
  private:
   PackedPoint* points_ = nullptr;
   PackedFixed2* slopes_ = nullptr;  // one a point: the last of each polyline is no edge's
   std::size_t pointCount_ = 0;
-  std::size_t* firstPoint_ = nullptr;    // for each polyline, where its entries start
-  std::uint8_t* copiesWhole_ = nullptr;  // for each polyline, 1 when it can be copied whole
+  std::size_t* firstPoint_ = nullptr;         // for each polyline, where its entries start
+  std::uint8_t* copiesWhole_ = nullptr;       // for each polyline, 1 when it can be copied whole
+  std::uint8_t* segmentHasPoints_ = nullptr;  // for each polyline, 1 when its points have entries
   std::uint32_t polylines_ = 0;
 };

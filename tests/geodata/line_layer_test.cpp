@@ -335,6 +335,9 @@ TEST(LineLayerRebuild, CopiesAndTraceAreThoseOfClippingEachEdgeOnItsOwn) {
         case 3:
           if (k % 9 == 0) point = GeoPoint{0.0, 0.0};
           break;  // a point that is the gap marker, in a polyline inside the box
+        case 4:
+          point.y = k % 2 == 0 ? 0.125 : 300.0;
+          break;  // a coordinate without a packed text: a tie of the hundredths, or beyond 256
         default:
           break;
       }
