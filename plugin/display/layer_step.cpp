@@ -116,9 +116,10 @@ void DrawGapFreeLine(const LinePainter& painter, const VisibleLine& line, const 
   // on the pixel the edge before ended on is passed over, as that edge
   // wrote it.
   draw(column(points[0]), row(points[0]), px, py);
-  for (std::int32_t j = 2; j < line.pointCount; ++j) {
-    const std::int32_t qx = column(points[j]);
-    const std::int32_t qy = row(points[j]);
+  const GeoPoint* const end = points + line.pointCount;
+  for (const GeoPoint* q = points + 2; q != end; ++q) {
+    const std::int32_t qx = column(*q);
+    const std::int32_t qy = row(*q);
     if (qx != px || qy != py) {
       draw(px, py, qx, qy);
     }
