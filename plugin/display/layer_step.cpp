@@ -87,44 +87,57 @@ ProjectedBox Project(const GeoBox& box, const MapState& state, const Canvas& can
   return {true, inside};
 }
 
-// The edges of a line without gap markers, all of whose points project
-// within the truncation's range, so that a plain cast truncates them; with
-// kInsideCanvas, they also project inside the canvas. The same pixels as
-// DrawLineWithGaps.
+// The visible lines of a layer whose box of scanned view boxes projects
+// within the truncation's range (and, with kInsideCanvas, inside the
+// canvas). A line without gap markers then has every point in that box, so
+// a plain cast truncates its points, and with kInsideCanvas its edges need
+// no bounds tests; a line that may hold gaps takes DrawLineWithGaps. The
+// same pixels as DrawLineWithGaps for every line.
 template <bool kInsideCanvas>
-void DrawGapFreeLine(const LinePainter& painter, const VisibleLine& line, const MapState& state, Colour colour) {
+void DrawLinesInRange(const LinePainter& painter, const LineLayer& layer, const MapState& state, Colour colour) {
   const double scale = state.scale;
   const double centreX = state.centreLongitude;
   const double centreY = state.centreLatitude;
-  const auto column = [&](const GeoPoint& point) {
+  const auto column = [scale, centreX](const GeoPoint& point) {
     return map_frame::kCentre + static_cast<std::int32_t>(scale * (point.x - centreX));
   };
-  const auto row = [&](const GeoPoint& point) {
+  const auto row = [scale, centreY](const GeoPoint& point) {
     return map_frame::kCentre - static_cast<std::int32_t>(scale * (point.y - centreY));
   };
-  const auto draw = [&](std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+  const auto draw = [&painter, colour](std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
     if constexpr (kInsideCanvas) {
       painter.LineBetweenInsidePoints(x0, y0, x1, y1, colour);
     } else {
       painter.Line(x0, y0, x1, y1, colour);
     }
   };
-  const GeoPoint* const points = line.points;
-  std::int32_t px = column(points[1]);
-  std::int32_t py = row(points[1]);
-  // The first edge is drawn whatever its length; each later one that ends
-  // on the pixel the edge before ended on is passed over, as that edge
-  // wrote it.
-  draw(column(points[0]), row(points[0]), px, py);
-  const GeoPoint* const end = points + line.pointCount;
-  for (const GeoPoint* q = points + 2; q != end; ++q) {
-    const std::int32_t qx = column(*q);
-    const std::int32_t qy = row(*q);
-    if (qx != px || qy != py) {
-      draw(px, py, qx, qy);
+  const VisibleSet& visible = layer.visible;
+  for (std::int32_t k = 0; k < visible.lineCount; ++k) {
+    const VisibleLine& line = visible.lines[k];
+    if (line.points == nullptr || line.pointCount < 2) {
+      continue;
     }
-    px = qx;
-    py = qy;
+    if (layer.VisibleLineMayHaveGaps(k)) {
+      DrawLineWithGaps(painter, line, state, colour);
+      continue;
+    }
+    const GeoPoint* const points = line.points;
+    std::int32_t px = column(points[1]);
+    std::int32_t py = row(points[1]);
+    // The first edge is drawn whatever its length; each later one that
+    // ends on the pixel the edge before ended on is passed over, as that
+    // edge wrote it.
+    draw(column(points[0]), row(points[0]), px, py);
+    const GeoPoint* const end = points + line.pointCount;
+    for (const GeoPoint* q = points + 2; q != end; ++q) {
+      const std::int32_t qx = column(*q);
+      const std::int32_t qy = row(*q);
+      if (qx != px || qy != py) {
+        draw(px, py, qx, qy);
+      }
+      px = qx;
+      py = qy;
+    }
   }
 }
 
@@ -140,17 +153,18 @@ void DrawLayer(const Canvas& canvas, const LineLayer& layer, const MapState& sta
     return;
   }
   const ProjectedBox bounds = Project(layer.GapFreeBounds(), state, canvas);
+  if (bounds.insideCanvas) {
+    DrawLinesInRange<true>(painter, layer, state, colour);
+    return;
+  }
+  if (bounds.inRange) {
+    DrawLinesInRange<false>(painter, layer, state, colour);
+    return;
+  }
   for (std::int32_t k = 0; k < visible.lineCount; ++k) {
     const VisibleLine& line = visible.lines[k];
-    if (line.points == nullptr || line.pointCount < 2) {
-      continue;
-    }
-    if (!bounds.inRange || layer.VisibleLineMayHaveGaps(k)) {
+    if (line.points != nullptr && line.pointCount >= 2) {
       DrawLineWithGaps(painter, line, state, colour);
-    } else if (bounds.insideCanvas) {
-      DrawGapFreeLine<true>(painter, line, state, colour);
-    } else {
-      DrawGapFreeLine<false>(painter, line, state, colour);
     }
   }
 }
