@@ -47,7 +47,7 @@
 #include "bench_host.h"
 #include "display/map_display.h"
 #include "display/map_frame.h"
-#include "geodata/clip_trace.h"
+#include "geodata/trace_writer.h"
 #include "host_canvas.h"
 #include "host_stand_in.h"
 #include "link/host_services.h"

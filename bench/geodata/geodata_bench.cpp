@@ -30,9 +30,9 @@
 #include <string>
 #include <vector>
 
-#include "geodata/clip_trace.h"
 #include "geodata/geo_alloc.h"
 #include "geodata/line_layer.h"
+#include "geodata/trace_writer.h"
 #include "load_limit.h"
 
 // Marks for callgrind's --instr-atstart=no; without valgrind's headers the
@@ -264,13 +264,12 @@ const std::vector<TraceValues>& SampleTraceValues() {
 void BM_TraceLine(benchmark::State& state) {
   const std::vector<TraceValues>& values = SampleTraceValues();
   DevNull devNull;
-  SetClipTraceOutput(devNull.get());
+  ClipTraceWriter writer(devNull.get());
   std::size_t k = 0;
   for (auto _ : state) {
     const TraceValues& t = values[k++ & 4095];
-    WriteClipTrace(t.p0, t.p1, t.m);
+    writer.Line(t.p0, t.p1, t.m);
   }
-  SetClipTraceOutput(nullptr);
 }
 BENCHMARK(BM_TraceLine);
 
@@ -362,21 +361,21 @@ int RunProbe(const std::string& kind, const char* argument) {
     if (kind == "trace") {
       CALLGRIND_START_INSTRUMENTATION;
       {
-        const ClipTraceBatch batch;
+        ClipTraceWriter writer;
         for (std::size_t k = 0; k < count; ++k) {
           const TraceValues& t = values[k & 4095];
-          WriteClipTrace(t.p0, t.p1, t.m);
+          writer.Line(t.p0, t.p1, t.m);
         }
       }
       CALLGRIND_STOP_INSTRUMENTATION;
     } else if (kind == "chain") {
       CALLGRIND_START_INSTRUMENTATION;
       {
-        const ClipTraceBatch batch;
+        ClipTraceWriter writer;
         for (std::size_t k = 0; k < count; ++k) {
           const TraceValues& t = values[k & 4095];
           const TraceValues& next = values[(k + 1) & 4095];
-          WriteClipTrace(t.p1, next.p1, t.m);
+          writer.Line(t.p1, next.p1, t.m);
         }
       }
       CALLGRIND_STOP_INSTRUMENTATION;

@@ -35,7 +35,7 @@
 #include "display/layer_step.h"
 #include "display/map_state.h"
 #include "drained_clip_trace.h"
-#include "geodata/clip_trace.h"
+#include "geodata/trace_writer.h"
 #include "geodata/line_layer.h"
 
 namespace {

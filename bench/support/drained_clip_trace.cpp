@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "geodata/clip_trace.h"
+#include "geodata/trace_writer.h"
 
 namespace tolvern_bench {
 

@@ -6,6 +6,7 @@
 #include "canvas/canvas.h"
 #include "canvas/canvas_usable.h"
 #include "canvas/clipped_line.h"
+#include "canvas/line_trace.h"
 
 // DrawLineClipped for every line, with the canvas record tested once rather
 // than for each line, and the commonest line of a detailed coast at the
@@ -15,21 +16,34 @@ class LinePainter {
  public:
   explicit LinePainter(const Canvas& canvas) : canvas_(canvas), usable_(CanvasIsUsable(canvas)) {}
 
+  // Whether the canvas can be written; when it cannot, Line writes nothing.
+  bool Usable() const { return usable_; }
+
   // The same pixels as DrawLineClipped(canvas, x0, y0, x1, y1, colour).
   [[gnu::always_inline]] void Line(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
                                    Colour colour) const {
     if (!usable_) {
       return;
     }
+    if (Inside(x0, y0) && Inside(x1, y1)) {
+      LineBetweenInsidePoints(x0, y0, x1, y1, colour);
+      return;
+    }
+    DrawLineClipped(canvas_, x0, y0, x1, y1, colour);
+  }
+
+  // Line for a caller that knows the canvas to be usable and both ends to
+  // lie inside it.
+  [[gnu::always_inline]] void LineBetweenInsidePoints(std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                                                      std::int32_t y1, Colour colour) const {
     // Inside a usable canvas the differences cannot overflow, and every
     // index y x pitch + x fits in 32 bits.
-    if (Inside(x0, y0) && Inside(x1, y1) && static_cast<std::uint32_t>(x1 - x0 + 1) <= 2 &&
-        static_cast<std::uint32_t>(y1 - y0 + 1) <= 2) {
+    if (static_cast<std::uint32_t>(x1 - x0 + 1) <= 2 && static_cast<std::uint32_t>(y1 - y0 + 1) <= 2) {
       canvas_.pixels[y0 * canvas_.pitch + x0] = colour;
       canvas_.pixels[y1 * canvas_.pitch + x1] = colour;
       return;
     }
-    DrawLineClipped(canvas_, x0, y0, x1, y1, colour);
+    canvas_detail::TraceLineBetweenInsidePoints(canvas_, x0, y0, x1, y1, colour);
   }
 
  private:

@@ -1,16 +1,12 @@
 #include "display/layer_step.h"
 
+#include <algorithm>
+
 #include "canvas/line_painter.h"
 #include "display/map_frame.h"
 #include "display/map_state.h"
 #include "display/truncate.h"
 #include "geodata/line_layer.h"
-
-namespace {
-
-bool IsGapMarker(const GeoPoint& point) { return point.x == 0.0 && point.y == 0.0; }
-
-}  // namespace
 
 std::int32_t ProjectX(const GeoPoint& point, const MapState& state) {
   return map_frame::kCentre + TruncateTowardZero(state.scale * (point.x - state.centreLongitude));
@@ -31,42 +27,144 @@ void AdvanceLayer(LineLayer& layer, const MapState& state, std::int32_t& rebuild
   }
 }
 
+namespace {
+
+// The edges of a line that may hold gap markers, each point projected with
+// the truncation that is defined for every double.
+void DrawLineWithGaps(const LinePainter& painter, const VisibleLine& line, const MapState& state, Colour colour) {
+  // Each point is projected once: the end of one edge is the start of the
+  // next. A gap marker is never projected, as no edge that touches it is
+  // drawn.
+  const GeoPoint* p = &line.points[0];
+  bool pIsGap = IsGapMarker(*p);
+  std::int32_t px = pIsGap ? 0 : ProjectX(*p, state);
+  std::int32_t py = pIsGap ? 0 : ProjectY(*p, state);
+  // Whether the edge before was drawn, and so wrote the pixel at (px, py)
+  // if the canvas has it: an edge that starts and ends on that pixel would
+  // write it again in the same colour, and is passed over. At the widest
+  // range most edges of detailed coast are such single pixels.
+  bool endDrawn = false;
+  for (std::int32_t j = 0; j + 1 < line.pointCount; ++j) {
+    const GeoPoint& q = line.points[j + 1];
+    const bool qIsGap = IsGapMarker(q);
+    const std::int32_t qx = qIsGap ? 0 : ProjectX(q, state);
+    const std::int32_t qy = qIsGap ? 0 : ProjectY(q, state);
+    const bool drawn = !pIsGap && !qIsGap;
+    if (drawn && !(endDrawn && qx == px && qy == py)) {
+      painter.Line(px, py, qx, qy, colour);
+    }
+    endDrawn = drawn;
+    pIsGap = qIsGap;
+    px = qx;
+    py = qy;
+  }
+}
+
+// Where the points of a box project: the pixel columns and rows of its
+// corners, whether those lie within the truncation's range, and whether
+// they lie inside the canvas.
+struct ProjectedBox {
+  bool inRange;
+  bool insideCanvas;
+};
+
+ProjectedBox Project(const GeoBox& box, const MapState& state, const Canvas& canvas) {
+  constexpr double kLimit = static_cast<double>(kTruncationLimit);
+  const double offsets[4] = {
+      state.scale * (box.xmin - state.centreLongitude), state.scale * (box.xmax - state.centreLongitude),
+      state.scale * (box.ymin - state.centreLatitude), state.scale * (box.ymax - state.centreLatitude)};
+  for (const double offset : offsets) {
+    if (!(offset >= -kLimit && offset <= kLimit)) {
+      return {false, false};
+    }
+  }
+  // x grows with the offset and y falls with it, whatever the sign of the
+  // scale: the corners bound every point of the box either way.
+  const std::int32_t columns[2] = {ProjectX({box.xmin, 0.0}, state), ProjectX({box.xmax, 0.0}, state)};
+  const std::int32_t rows[2] = {ProjectY({0.0, box.ymin}, state), ProjectY({0.0, box.ymax}, state)};
+  const bool inside = std::min(columns[0], columns[1]) >= 0 && std::max(columns[0], columns[1]) < canvas.width &&
+                      std::min(rows[0], rows[1]) >= 0 && std::max(rows[0], rows[1]) < canvas.height;
+  return {true, inside};
+}
+
+// The visible lines of a layer whose box of scanned view boxes projects
+// within the truncation's range (and, with kInsideCanvas, inside the
+// canvas). A line without gap markers then has every point in that box, so
+// a plain cast truncates its points, and with kInsideCanvas its edges need
+// no bounds tests; a line that may hold gaps takes DrawLineWithGaps. The
+// same pixels as DrawLineWithGaps for every line.
+template <bool kInsideCanvas>
+void DrawLinesInRange(const LinePainter& painter, const LineLayer& layer, const MapState& state, Colour colour) {
+  const double scale = state.scale;
+  const double centreX = state.centreLongitude;
+  const double centreY = state.centreLatitude;
+  const auto column = [scale, centreX](const GeoPoint& point) {
+    return map_frame::kCentre + static_cast<std::int32_t>(scale * (point.x - centreX));
+  };
+  const auto row = [scale, centreY](const GeoPoint& point) {
+    return map_frame::kCentre - static_cast<std::int32_t>(scale * (point.y - centreY));
+  };
+  const auto draw = [&painter, colour](std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+    if constexpr (kInsideCanvas) {
+      painter.LineBetweenInsidePoints(x0, y0, x1, y1, colour);
+    } else {
+      painter.Line(x0, y0, x1, y1, colour);
+    }
+  };
+  const VisibleSet& visible = layer.visible;
+  for (std::int32_t k = 0; k < visible.lineCount; ++k) {
+    const VisibleLine& line = visible.lines[k];
+    if (line.points == nullptr || line.pointCount < 2) {
+      continue;
+    }
+    if (layer.VisibleLineMayHaveGaps(k)) {
+      DrawLineWithGaps(painter, line, state, colour);
+      continue;
+    }
+    const GeoPoint* const points = line.points;
+    std::int32_t px = column(points[1]);
+    std::int32_t py = row(points[1]);
+    // The first edge is drawn whatever its length; each later one that
+    // ends on the pixel the edge before ended on is passed over, as that
+    // edge wrote it.
+    draw(column(points[0]), row(points[0]), px, py);
+    const GeoPoint* const end = points + line.pointCount;
+    for (const GeoPoint* q = points + 2; q != end; ++q) {
+      const std::int32_t qx = column(*q);
+      const std::int32_t qy = row(*q);
+      if (qx != px || qy != py) {
+        draw(px, py, qx, qy);
+      }
+      px = qx;
+      py = qy;
+    }
+  }
+}
+
+}  // namespace
+
 void DrawLayer(const Canvas& canvas, const LineLayer& layer, const MapState& state, Colour colour) {
   const VisibleSet& visible = layer.visible;
   if (visible.lines == nullptr) {
     return;
   }
   const LinePainter painter(canvas);
+  if (!painter.Usable()) {
+    return;
+  }
+  const ProjectedBox bounds = Project(layer.GapFreeBounds(), state, canvas);
+  if (bounds.insideCanvas) {
+    DrawLinesInRange<true>(painter, layer, state, colour);
+    return;
+  }
+  if (bounds.inRange) {
+    DrawLinesInRange<false>(painter, layer, state, colour);
+    return;
+  }
   for (std::int32_t k = 0; k < visible.lineCount; ++k) {
     const VisibleLine& line = visible.lines[k];
-    if (line.points == nullptr || line.pointCount < 2) {
-      continue;
-    }
-    // Each point is projected once: the end of one edge is the start of
-    // the next. A gap marker is never projected, as no edge that touches
-    // it is drawn.
-    const GeoPoint* p = &line.points[0];
-    bool pIsGap = IsGapMarker(*p);
-    std::int32_t px = pIsGap ? 0 : ProjectX(*p, state);
-    std::int32_t py = pIsGap ? 0 : ProjectY(*p, state);
-    // Whether the edge before was drawn, and so wrote the pixel at (px, py)
-    // if the canvas has it: an edge that starts and ends on that pixel
-    // would write it again in the same colour, and is passed over. At the
-    // widest range most edges of detailed coast are such single pixels.
-    bool endDrawn = false;
-    for (std::int32_t j = 0; j + 1 < line.pointCount; ++j) {
-      const GeoPoint& q = line.points[j + 1];
-      const bool qIsGap = IsGapMarker(q);
-      const std::int32_t qx = qIsGap ? 0 : ProjectX(q, state);
-      const std::int32_t qy = qIsGap ? 0 : ProjectY(q, state);
-      const bool drawn = !pIsGap && !qIsGap;
-      if (drawn && !(endDrawn && qx == px && qy == py)) {
-        painter.Line(px, py, qx, qy, colour);
-      }
-      endDrawn = drawn;
-      pIsGap = qIsGap;
-      px = qx;
-      py = qy;
+    if (line.points != nullptr && line.pointCount >= 2) {
+      DrawLineWithGaps(painter, line, state, colour);
     }
   }
 }

@@ -102,9 +102,10 @@ char* WriteLargeWholeWithPoint(std::uint32_t whole, char* out) {
   return out + 1;
 }
 
+}  // namespace fixed_format_detail
+
 // Exact for every double: value = mantissa x 2^exponent is worked in
 // integers.
-template <TieTest kTieTest>
 std::size_t FormatFixed2Exact(double value, char* out) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   char* p = out;
@@ -142,8 +143,7 @@ std::size_t FormatFixed2Exact(double value, char* out) {
     hundredths = scaled >> shift;
     const std::uint64_t remainder = scaled & ((std::uint64_t{1} << shift) - 1);
     const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    const bool tieRoundsUp = kTieTest == fixed_format_detail::TieTest::kRemoved || (hundredths & 1) != 0;
-    if (remainder > half || (remainder == half && tieRoundsUp)) {
+    if (remainder > half || (remainder == half && (hundredths & 1) != 0)) {
       ++hundredths;
     }
   }
@@ -155,8 +155,3 @@ std::size_t FormatFixed2Exact(double value, char* out) {
   std::memcpy(p, &kDigitPairs[2 * cents], 2);
   return static_cast<std::size_t>(p + 2 - out);
 }
-
-template std::size_t FormatFixed2Exact<TieTest::kKept>(double value, char* out);
-template std::size_t FormatFixed2Exact<TieTest::kRemoved>(double value, char* out);
-
-}  // namespace fixed_format_detail

@@ -6,8 +6,11 @@
 //
 // The common values of the map (magnitudes below 2^24 that are not near a
 // tie of the hundredths) take a short path in 32-bit integers, one
-// multiplication and one addition, inline so that a trace line of five values is formatted
-// in one function; the rest go to an exact path in integers.
+// multiplication and one addition, inline so that a trace line of five
+// values is formatted in one function; the rest go to an exact path in
+// integers. The short path's form of a value (ShortFixed2) is also what the
+// trace keeps of a value it writes again, and what the packed texts of
+// packed_fixed2.h are made from.
 #pragma once
 
 #include <array>
@@ -17,29 +20,27 @@
 #include <cstdint>
 #include <cstring>
 
-#include "geodata/geo_types.h"
-
 // Sign, the 309 integer digits of the largest double, point, two decimals.
 constexpr std::size_t kFixed2MaxChars = 1 + 309 + 1 + 2;
 
-namespace fixed_format_detail {
+// A value the short path takes, as its sign and its hundredths rounded to
+// nearest: all its text depends on.
+struct ShortFixed2 {
+  std::uint32_t negative;  // 1 when the sign bit is set
+  std::uint32_t hundredths;
+};
 
-// Whether the formatter tests for a value at or near a tie of the
-// hundredths, which it settles exactly (halves to even). Only kKept is
-// "%.2f"; kRemoved rounds every half up and takes the double product's
-// word near a tie, a broken formatter that the exactness tests must tell
-// apart from printf.
-enum class TieTest { kKept, kRemoved };
+// Every value: infinities, NaNs, magnitudes of 2^24 and more, and values
+// near a tie. Writes the text to `out` (room for kFixed2MaxChars) and
+// returns its length.
+std::size_t FormatFixed2Exact(double value, char* out);
+
+namespace fixed_format_detail {
 
 inline constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
-
-// Every value: infinities, NaNs, magnitudes of 2^24 and more, and values
-// near a tie.
-template <TieTest kTieTest>
-std::size_t FormatFixed2Exact(double value, char* out);
 
 // The text of each whole number below 1000 followed by the point: the
 // bytes in the first four and their count in the fifth, so that one word
@@ -67,6 +68,8 @@ inline constexpr std::array<WholeWithPoint, 1000> kWholesWithPoint = [] {
 // The digits of a whole part of 1000 or more and below 2^31, then the point.
 char* WriteLargeWholeWithPoint(std::uint32_t whole, char* out);
 
+}  // namespace fixed_format_detail
+
 // The short path takes magnitudes below 2^24, whose hundredths stay below
 // 2^31. For them the hundredths plus one half, as the double arithmetic
 // gives them (a product and a sum, each off by at most half a unit in the
@@ -76,17 +79,9 @@ char* WriteLargeWholeWithPoint(std::uint32_t whole, char* out);
 // 2^-22 and still sends only about one value in 2^19 there.
 inline constexpr double kTieMargin = 0x1p-20;
 
-// A value the short path takes, as its sign and its hundredths rounded to
-// nearest: all its text depends on.
-struct ShortFixed2 {
-  std::uint32_t negative;  // 1 when the sign bit is set
-  std::uint32_t hundredths;
-};
-
 // Magnitudes below 2^24 that are not near a tie of the hundredths: the
 // hundredths rounded to nearest come from one multiplication and one
 // addition. False for every other value, which the exact path formats.
-template <TieTest kTieTest>
 [[gnu::always_inline]] inline bool ToShortFixed2(double value, ShortFixed2& out) {
   const auto high = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(value) >> 32);
   // The exponent decides from the bits alone, so that a NaN meets no
@@ -102,109 +97,42 @@ template <TieTest kTieTest>
   // it would be mispredicted every other time.
   const double shifted = std::fabs(value) * 100.0 + 0.5;
   const auto hundredths = static_cast<std::int32_t>(shifted);
-  if constexpr (kTieTest == TieTest::kKept) {
-    // The part of the sum past its whole number, exact: at or near 0 (or
-    // near 1) the exact path decides.
-    const double past = shifted - static_cast<double>(hundredths);
-    if (!(std::fabs(past - 0.5) < 0.5 - kTieMargin)) {
-      return false;
-    }
+  // The part of the sum past its whole number, exact: at or near 0 (or
+  // near 1) the exact path decides.
+  const double past = shifted - static_cast<double>(hundredths);
+  if (!(std::fabs(past - 0.5) < 0.5 - kTieMargin)) {
+    return false;
   }
   out.negative = high >> 31;
   out.hundredths = static_cast<std::uint32_t>(hundredths);
   return true;
 }
 
-// The text of a value from its sign (1 for "-"), whole part below 1000 and
-// hundredths; returns its end.
-[[gnu::always_inline]] inline char* WriteFixed2Fields(std::uint32_t negative, std::uint32_t whole, std::uint32_t cents,
-                                                      char* out) {
-  char* p = out;
-  *p = '-';
-  p += negative;
-  const WholeWithPoint& text = kWholesWithPoint[whole];
-  std::memcpy(p, text.bytes, 4);
-  p += text.length;
-  std::memcpy(p, &kDigitPairs[2 * cents], 2);
-  return p + 2;
-}
-
-// The whole part of a short form's hundredths in bits 7 and up, the
-// hundredths below it in bits 0 to 6: the fields the packed forms below
-// keep, and WriteFixed2Fields writes.
-[[gnu::always_inline]] inline std::uint32_t WholeAndCents(ShortFixed2 value) {
-  const std::uint32_t whole = value.hundredths / 100;
-  return whole << 7 | (value.hundredths - whole * 100);
-}
-
 // The text of a short-path value, from 32-bit integers; returns its end.
 [[gnu::always_inline]] inline char* WriteShortFixed2(ShortFixed2 value, char* out) {
+  using fixed_format_detail::kDigitPairs;
   const std::uint32_t whole = value.hundredths / 100;
   const std::uint32_t cents = value.hundredths - whole * 100;
-  if (whole < 1000) {
-    return WriteFixed2Fields(value.negative, whole, cents, out);
-  }
   char* p = out;
   *p = '-';
-  p = WriteLargeWholeWithPoint(whole, p + value.negative);
+  p += value.negative;
+  if (whole < 1000) {
+    const fixed_format_detail::WholeWithPoint& text = fixed_format_detail::kWholesWithPoint[whole];
+    std::memcpy(p, text.bytes, 4);
+    p += text.length;
+  } else {
+    p = fixed_format_detail::WriteLargeWholeWithPoint(whole, p);
+  }
   std::memcpy(p, &kDigitPairs[2 * cents], 2);
   return p + 2;
 }
-
-// The texts of a point whose coordinates are map coordinates (x below 256
-// in magnitude, y below 128, both on the short path), packed in 32 bits:
-// bit 31 set; x's sign in bit 30, whole part in bits 22 to 29, hundredths
-// in bits 15 to 21; y's sign in bit 14, whole part in bits 7 to 13,
-// hundredths in bits 0 to 6. 0 for any other point.
-inline std::uint32_t PackFixed2Point(GeoPoint point) {
-  ShortFixed2 x;
-  ShortFixed2 y;
-  if (!ToShortFixed2<TieTest::kKept>(point.x, x) || !ToShortFixed2<TieTest::kKept>(point.y, y) ||
-      x.hundredths >= 25600 || y.hundredths >= 12800) {
-    return 0;
-  }
-  return 0x80000000u | x.negative << 30 | WholeAndCents(x) << 15 | y.negative << 14 | WholeAndCents(y);
-}
-
-// A slope whose short form is below 256 in magnitude, packed in 16 bits:
-// its sign in bit 15, whole part in bits 7 to 14, hundredths in bits 0 to
-// 6. kUnpackedSlope (hundredths 127, which no value has) for any other.
-inline constexpr std::uint16_t kUnpackedSlope = 0xFFFF;
-inline std::uint16_t PackFixed2Slope(double slope) {
-  ShortFixed2 parts;
-  if (!ToShortFixed2<TieTest::kKept>(slope, parts) || parts.hundredths >= 25600) {
-    return kUnpackedSlope;
-  }
-  return static_cast<std::uint16_t>(parts.negative << 15 | WholeAndCents(parts));
-}
-
-// The text of a packed slope (not kUnpackedSlope); returns its end.
-[[gnu::always_inline]] inline char* WritePackedSlope(std::uint16_t packed, char* out) {
-  return WriteFixed2Fields(std::uint32_t{packed} >> 15, (std::uint32_t{packed} >> 7) & 0xFF,
-                           std::uint32_t{packed} & 0x7F, out);
-}
-
-// The texts of x and y of a packed point (not 0); each returns its end.
-[[gnu::always_inline]] inline char* WritePackedX(std::uint32_t packed, char* out) {
-  return WriteFixed2Fields((packed >> 30) & 1, (packed >> 22) & 0xFF, (packed >> 15) & 0x7F, out);
-}
-[[gnu::always_inline]] inline char* WritePackedY(std::uint32_t packed, char* out) {
-  return WriteFixed2Fields((packed >> 14) & 1, (packed >> 7) & 0x7F, packed & 0x7F, out);
-}
-
-template <TieTest kTieTest>
-[[gnu::always_inline]] inline std::size_t FormatFixed2With(double value, char* out) {
-  ShortFixed2 parts;
-  if (ToShortFixed2<kTieTest>(value, parts)) {
-    return static_cast<std::size_t>(WriteShortFixed2(parts, out) - out);
-  }
-  return FormatFixed2Exact<kTieTest>(value, out);
-}
-
-}  // namespace fixed_format_detail
 
 // Writes the text to `out` (room for kFixed2MaxChars, no terminator
 // written) and returns its length.
 [[gnu::always_inline]] inline std::size_t FormatFixed2(double value, char* out) {
-  return fixed_format_detail::FormatFixed2With<fixed_format_detail::TieTest::kKept>(value, out);
+  ShortFixed2 parts;
+  if (ToShortFixed2(value, parts)) {
+    return static_cast<std::size_t>(WriteShortFixed2(parts, out) - out);
+  }
+  return FormatFixed2Exact(value, out);
 }

@@ -1,11 +1,13 @@
 #include "geodata/line_layer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "geodata/clip_trace.h"
+#include "geodata/first_pass.h"
 #include "geodata/geo_alloc.h"
 #include "geodata/segment_clip.h"
+#include "geodata/trace_writer.h"
 
 LineLayer::LineLayer(const char* layerPath)
     : segmentCount(0),
@@ -34,6 +36,7 @@ LineLayer::~LineLayer() {
 
 void LineLayer::ReleaseSegments() {
   pointTexts_.Release();
+  blockBoxes_.Release();
   if (segments != nullptr) {
     for (std::uint32_t k = 0; k < segmentCount; ++k) {
       ReleaseGeoArray(segments[k].points, segments[k].pointCount);
@@ -45,13 +48,17 @@ void LineLayer::ReleaseSegments() {
 
 void LineLayer::ReleaseVisibleLines() {
   ReleaseGeoArray(visible.lines, visibleCapacity_);
+  ReleaseGeoArray(visibleGaps_, visibleCapacity_);
   visibleCapacity_ = 0;
 }
 
 void LineLayer::AllocateVisibleLines() {
   visible.lineCount = 0;
   visible.lines = AllocateGeoArray<VisibleLine>(segmentCount);
-  if (segmentCount > 0 && visible.lines == nullptr) {
+  visibleGaps_ = AllocateGeoArray<std::uint8_t>(segmentCount);
+  if (segmentCount > 0 && (visible.lines == nullptr || visibleGaps_ == nullptr)) {
+    ReleaseGeoArray(visible.lines, segmentCount);
+    ReleaseGeoArray(visibleGaps_, segmentCount);
     ReleaseSegments();
     chunkSize = 0;
   }
@@ -65,11 +72,10 @@ void LineLayer::ClearVisible() {
   }
   copies_.ReleaseAll();
   visible.lineCount = 0;
+  gapFreeBounds_ = GeoBox{};
 }
 
 double LineLayer::RebuildStep(host_abi::OwnPosition lowCorner, host_abi::OwnPosition highCorner, double stepProgress) {
-  // The step's trace lines reach the stream before it returns.
-  const ClipTraceBatch trace;
   if (stepProgress == 0.0) {
     ClearVisible();
   }
@@ -106,13 +112,53 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
     stop = firstBeyond > 0.0 ? static_cast<std::uint32_t>(firstBeyond) : 0;
     stopsEarly = true;
   }
-  for (std::uint32_t i = startIndex; i < stop; ++i) {
-    const LineSegment& s = segments[i];
-    if (xmin < s.maxX && xmax > s.minX && ymin < s.maxY && ymax > s.minY) {
-      // At the wider ranges most polylines in view lie wholly inside it.
-      const bool boxInside = xmin <= s.minX && s.maxX <= xmax && ymin <= s.minY && s.maxY <= ymax;
-      AppendClippedCopy(s, boxInside ? pointTexts_.Of(i) : PolylineTexts{nullptr, nullptr}, xmin, ymin, xmax, ymax);
+  // The chunk's trace lines reach the stream before the step returns.
+  ClipTraceWriter trace;
+  const std::int32_t linesBefore = visible.lineCount;
+  bool full = false;
+  for (std::uint32_t i = startIndex; i < stop && !full;) {
+    // A run of polylines whose box the view box does not meet is passed
+    // over as a whole.
+    const std::uint32_t block = i / BlockBoxes::kPolylinesPerBlock;
+    const std::uint64_t blockEnd = std::uint64_t{block + 1} * BlockBoxes::kPolylinesPerBlock;
+    const std::uint32_t runEnd = blockEnd < stop ? static_cast<std::uint32_t>(blockEnd) : stop;
+    if (!blockBoxes_.MayMeet(block, xmin, ymin, xmax, ymax)) {
+      i = runEnd;
+      continue;
     }
+    for (; i < runEnd; ++i) {
+      const LineSegment& s = segments[i];
+      if (!(xmin < s.maxX && xmax > s.minX && ymin < s.maxY && ymax > s.minY)) {
+        continue;
+      }
+      // A caller that breaks the calling rule (a chunk scanned twice
+      // without a step given 0.0) finds the set full rather than memory
+      // overrun.
+      if (static_cast<std::uint32_t>(visible.lineCount) >= visibleCapacity_) {
+        full = true;
+        break;
+      }
+      // At the wider ranges most polylines in view lie wholly inside it,
+      // and most of those can be copied whole: every edge is accepted in
+      // the clipper's first pass, unmoved, so the copy is the source
+      // itself, and each edge writes its one trace line from the packed
+      // texts.
+      const bool boxInside = xmin <= s.minX && s.maxX <= xmax && ymin <= s.minY && s.maxY <= ymax;
+      const PolylineTexts whole = boxInside ? pointTexts_.Of(i) : PolylineTexts{nullptr, nullptr};
+      if (whole.points != nullptr) {
+        trace.PackedLines(whole.points, whole.slopes, s.points, s.pointCount);
+        AddVisible(s.points, s.pointCount, false);
+        continue;
+      }
+      AppendClippedCopy(s, pointTexts_.OfClipped(i), xmin, ymin, xmax, ymax, trace);
+    }
+  }
+  // Every point of a copy without gaps lies in the box of its scan.
+  if (visible.lineCount > linesBefore) {
+    gapFreeBounds_.xmin = std::min(gapFreeBounds_.xmin, xmin);
+    gapFreeBounds_.ymin = std::min(gapFreeBounds_.ymin, ymin);
+    gapFreeBounds_.xmax = std::max(gapFreeBounds_.xmax, xmax);
+    gapFreeBounds_.ymax = std::max(gapFreeBounds_.ymax, ymax);
   }
   if (stopsEarly && startIndex < segmentCount) {
     return stepProgress + 1.0;
@@ -120,13 +166,8 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
   return static_cast<double>(chunkCount);
 }
 
-void LineLayer::AppendClippedCopy(const LineSegment& source, PolylineTexts whole, double xmin, double ymin, double xmax,
-                                  double ymax) {
-  // A caller that breaks the calling rule (a chunk scanned twice without a
-  // step given 0.0) finds the set full rather than memory overrun.
-  if (static_cast<std::uint32_t>(visible.lineCount) >= visibleCapacity_) {
-    return;
-  }
+void LineLayer::AppendClippedCopy(const LineSegment& source, PolylineTexts texts, double xmin, double ymin, double xmax,
+                                  double ymax, ClipTraceWriter& trace) {
   const std::uint32_t n = source.pointCount;
   GeoPoint* copy = copies_.Take(n);
   if (n > 0 && copy == nullptr) {
@@ -137,51 +178,50 @@ void LineLayer::AppendClippedCopy(const LineSegment& source, PolylineTexts whole
   if (n == 1) {
     copy[0] = source.points[0];
   }
-  if (whole.points != nullptr && n > 1) {
-    // Every edge is accepted in the clipper's first pass, unmoved: the copy
-    // is the source, and each edge writes its one trace line.
-    std::memcpy(copy, source.points, n * sizeof(GeoPoint));
-    ClipTraceRun trace;
-    trace.AcceptedPolyline(source.points, whole, n);
-    AddVisible(copy, n);
-    return;
-  }
   // Each source point is coded once: slot j + 1 is copied afresh from the
   // source for the next edge, so its code is still that of the source.
   const GeoPoint* const points = source.points;
   OutCode nextCode = n > 1 ? ComputeOutCode(points[0], xmin, ymin, xmax, ymax) : OutCode{0};
-  ClipTraceRun trace;
   for (std::uint32_t j = 0; j + 1 < n; ++j) {
     const OutCode code = nextCode;
     const GeoPoint from = points[j];
     const GeoPoint to = points[j + 1];
     nextCode = ComputeOutCode(to, xmin, ymin, xmax, ymax);
-    if (DecidesInFirstPass(from, to, code, nextCode)) {
+    const FirstPass first = FirstPassOf(from, to, code, nextCode);
+    if (first != FirstPass::kUndecided) {
       // Most edges of a rebuild: wholly inside, or beside the box on one
       // side. The clipper's first pass moves no point, so its one trace
-      // line is written here, in the run.
-      trace.Line(from, to, FirstPassSlope(from, to));
-      const bool inside = (code | nextCode) == 0;
+      // line is written here, in the loop, from the packed texts where
+      // the edge's points have them.
+      if (texts.points != nullptr && HasPackedTexts(texts.points[j]) && HasPackedTexts(texts.points[j + 1])) {
+        trace.PackedLine(texts.points[j], texts.points[j + 1], texts.slopes[j], points + j);
+      } else {
+        trace.Line(from, to, FirstPassSlope(from, to));
+      }
+      const bool inside = first == FirstPass::kAccepted;
       copy[j] = inside ? from : GeoPoint{0.0, 0.0};
       copy[j + 1] = inside ? to : GeoPoint{0.0, 0.0};
       continue;
     }
     copy[j] = from;
     copy[j + 1] = to;
-    trace.Release();
-    if (!ClipSegmentWithCodes(copy[j], copy[j + 1], code, nextCode, xmin, ymin, xmax, ymax)) {
+    if (!ClipSegmentWithCodes(copy[j], copy[j + 1], code, nextCode, xmin, ymin, xmax, ymax, trace)) {
       copy[j] = GeoPoint{0.0, 0.0};
       copy[j + 1] = GeoPoint{0.0, 0.0};
     }
-    trace.Retake();
   }
-  AddVisible(copy, n);
+  bool mayHaveGaps = false;
+  for (std::uint32_t j = 0; j < n; ++j) {
+    mayHaveGaps |= IsGapMarker(copy[j]);
+  }
+  AddVisible(copy, n, mayHaveGaps);
 }
 
-void LineLayer::AddVisible(GeoPoint* copy, std::uint32_t pointCount) {
+void LineLayer::AddVisible(GeoPoint* copy, std::uint32_t pointCount, bool mayHaveGaps) {
   VisibleLine& entry = visible.lines[visible.lineCount];
   // Point blocks are below 2^28 entries on a 32-bit host, so the count fits.
   entry.pointCount = static_cast<std::int32_t>(pointCount);
   entry.points = copy;
+  visibleGaps_[visible.lineCount] = mayHaveGaps ? 1 : 0;
   ++visible.lineCount;
 }

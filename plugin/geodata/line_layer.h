@@ -6,14 +6,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "geodata/block_boxes.h"
 #include "geodata/copy_arena.h"
 #include "geodata/geo_types.h"
 #include "geodata/point_texts.h"
+#include "geodata/trace_writer.h"
 #include "link/host_abi.h"
 
 // One clipped copy of a polyline. A point at (0.0, 0.0) marks a gap: no
 // segment that ends there is drawn. `points` (null when pointCount is 0)
-// belongs to the copy; the layer keeps it in the rebuild's arena.
+// belongs to the layer: the rebuild's arena holds the copies it clipped,
+// and a polyline copied whole is its own copy, its points those of the
+// line set. Neither is written after the step that enters it.
 struct VisibleLine {
   std::int32_t pointCount;
   GeoPoint* points;
@@ -49,6 +53,13 @@ class LineLayer {
   // Releases every copy and empties the visible set; `lines` stays.
   void ClearVisible();
 
+  // Whether visible line k (below visible.lineCount) may hold the gap
+  // marker. When it does not, every point of it lies in GapFreeBounds().
+  bool VisibleLineMayHaveGaps(std::int32_t k) const { return visibleGaps_[k] != 0; }
+  // A box holding the view boxes of every scan that entered the visible
+  // lines; empty when the set is.
+  const GeoBox& GapFreeBounds() const { return gapFreeBounds_; }
+
   // Reads the layer's file, replacing the polylines the layer held; true
   // when the file could be opened and read, whatever it holds. False when it
   // cannot be opened or read (missing, a directory, a read error, no memory
@@ -78,21 +89,26 @@ class LineLayer {
   // layer gives up its polylines, so that it stays consistent and empty.
   void AllocateVisibleLines();
   bool ReadLineSet();
-  // Appends the copy of `source` clipped to the box. `whole`: its texts
-  // when every point of it lies in the box, so that each edge is accepted
-  // unchanged and the copy is the source; else null.
-  void AppendClippedCopy(const LineSegment& source, PolylineTexts whole, double xmin, double ymin, double xmax,
-                         double ymax);
+  // Appends the copy of `source` clipped to the box, edge by edge, into
+  // the visible set, which has room for it. Its trace lines go to `trace`;
+  // `texts` are its packed texts (PointTexts::OfClipped).
+  void AppendClippedCopy(const LineSegment& source, PolylineTexts texts, double xmin, double ymin, double xmax,
+                         double ymax, ClipTraceWriter& trace);
   // Enters a copy of `pointCount` points into the visible set, which has
   // room for it.
-  void AddVisible(GeoPoint* copy, std::uint32_t pointCount);
+  void AddVisible(GeoPoint* copy, std::uint32_t pointCount, bool mayHaveGaps);
 
   // Entries that `visible.lines` has room for; equal to segmentCount after
   // loading.
   std::uint32_t visibleCapacity_;
+  // For each entry of `visible.lines`, 1 when it may hold the gap marker.
+  std::uint8_t* visibleGaps_ = nullptr;
+  GeoBox gapFreeBounds_;
   // The trace's texts of the polylines that can be copied whole, with the
   // note of which those are.
   PointTexts pointTexts_;
+  // The box of each run of polylines, for passing over runs out of view.
+  BlockBoxes blockBoxes_;
   // The points of the copies in the visible set, from the step given 0.0
   // that emptied it until the next one (or the destructor).
   CopyArena copies_;

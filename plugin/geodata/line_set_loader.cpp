@@ -243,6 +243,7 @@ bool LineLayer::Load() {
   const bool read = ReadLineSet();
   AllocateVisibleLines();
   pointTexts_.Build(segments, segmentCount);
+  blockBoxes_.Build(segments, segmentCount);
   return read;
 }
 

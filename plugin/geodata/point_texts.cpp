@@ -1,8 +1,7 @@
 #include "geodata/point_texts.h"
 
-#include "geodata/fixed_format.h"
+#include "geodata/first_pass.h"
 #include "geodata/geo_alloc.h"
-#include "geodata/segment_clip.h"
 
 void PointTexts::Build(const LineSegment* segments, std::uint32_t count) {
   Release();
@@ -15,10 +14,12 @@ void PointTexts::Build(const LineSegment* segments, std::uint32_t count) {
   pointCount_ = points + 1;
   polylines_ = count;
   firstPoint_ = AllocateGeoArray<std::size_t>(count);
-  pointsInBox_ = AllocateGeoArray<std::uint8_t>(count);
-  points_ = AllocateGeoArray<std::uint32_t>(pointCount_);
-  slopes_ = AllocateGeoArray<std::uint16_t>(pointCount_);
-  if ((count > 0 && (firstPoint_ == nullptr || pointsInBox_ == nullptr)) || points_ == nullptr || slopes_ == nullptr) {
+  copiesWhole_ = AllocateGeoArray<std::uint8_t>(count);
+  segmentHasPoints_ = AllocateGeoArray<std::uint8_t>(count);
+  points_ = AllocateGeoArray<PackedPoint>(pointCount_);
+  slopes_ = AllocateGeoArray<PackedFixed2>(pointCount_);
+  if ((count > 0 && (firstPoint_ == nullptr || copiesWhole_ == nullptr || segmentHasPoints_ == nullptr)) ||
+      points_ == nullptr || slopes_ == nullptr) {
     Release();
     return;
   }
@@ -26,21 +27,24 @@ void PointTexts::Build(const LineSegment* segments, std::uint32_t count) {
   for (std::uint32_t k = 0; k < count; ++k) {
     const LineSegment& s = segments[k];
     firstPoint_[k] = at;
-    pointsInBox_[k] = s.pointCount == 0 ? 1 : 0;
+    copiesWhole_[k] = s.pointCount == 0 ? 1 : 0;
+    segmentHasPoints_[k] = s.points != nullptr && s.pointCount > 0 ? 1 : 0;
     const GeoPoint* const p = s.points;
     if (p == nullptr) {
       continue;
     }
     const std::uint32_t n = s.pointCount;
-    bool within = true;
+    bool whole = true;
     for (std::uint32_t j = 0; j < n; ++j) {
-      within &= (p[j].x >= s.minX) & (p[j].x <= s.maxX) & (p[j].y >= s.minY) & (p[j].y <= s.maxY);
-      points_[at] = fixed_format_detail::PackFixed2Point(p[j]);
-      slopes_[at] = j + 1 < n ? fixed_format_detail::PackFixed2Slope(FirstPassSlope(p[j], p[j + 1]))
-                              : fixed_format_detail::kUnpackedSlope;
+      whole &= (p[j].x >= s.minX) & (p[j].x <= s.maxX) & (p[j].y >= s.minY) & (p[j].y <= s.maxY);
+      whole &= !(p[j].x == 0.0 && p[j].y == 0.0);
+      const PackedPoint texts{PackFixed2(p[j].x), PackFixed2(p[j].y)};
+      whole &= texts.x != kNotPacked && texts.y != kNotPacked;
+      points_[at] = texts;
+      slopes_[at] = j + 1 < n ? PackFixed2(FirstPassSlope(p[j], p[j + 1])) : kNotPacked;
       ++at;
     }
-    pointsInBox_[k] = within ? 1 : 0;
+    copiesWhole_[k] = whole ? 1 : 0;
   }
 }
 
@@ -48,7 +52,8 @@ void PointTexts::Release() {
   ReleaseGeoArray(points_, pointCount_);
   ReleaseGeoArray(slopes_, pointCount_);
   ReleaseGeoArray(firstPoint_, polylines_);
-  ReleaseGeoArray(pointsInBox_, polylines_);
+  ReleaseGeoArray(copiesWhole_, polylines_);
+  ReleaseGeoArray(segmentHasPoints_, polylines_);
   pointCount_ = 0;
   polylines_ = 0;
 }

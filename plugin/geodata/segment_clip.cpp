@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "geodata/clip_trace.h"
-
 namespace {
 
 // The crossing of a bound lies on the segment, so its moving coordinate lies
@@ -20,17 +18,19 @@ double WithinSpan(double value, double a, double b) { return std::clamp(value, s
 }  // namespace
 
 bool ClipSegmentToBox(GeoPoint& p0, GeoPoint& p1, double xmin, double ymin, double xmax, double ymax) {
+  ClipTraceWriter trace;
   return ClipSegmentWithCodes(p0, p1, ComputeOutCode(p0, xmin, ymin, xmax, ymax),
-                              ComputeOutCode(p1, xmin, ymin, xmax, ymax), xmin, ymin, xmax, ymax);
+                              ComputeOutCode(p1, xmin, ymin, xmax, ymax), xmin, ymin, xmax, ymax, trace);
 }
 
 bool ClipSegmentWithCodes(GeoPoint& p0, GeoPoint& p1, OutCode code0, OutCode code1, double xmin, double ymin,
-                          double xmax, double ymax) {
-  // The two cases that decide in the first pass, most edges of a rebuild:
-  // the same trace line and result as the loop below gives them.
-  if (DecidesInFirstPass(p0, p1, code0, code1)) {
-    WriteClipTrace(p0, p1, FirstPassSlope(p0, p1));
-    return (code0 | code1) == 0;
+                          double xmax, double ymax, ClipTraceWriter& trace) {
+  // The segments the first pass decides, most edges of a rebuild: the same
+  // trace line and result as the loop below gives them.
+  const FirstPass first = FirstPassOf(p0, p1, code0, code1);
+  if (first != FirstPass::kUndecided) {
+    trace.Line(p0, p1, FirstPassSlope(p0, p1));
+    return first == FirstPass::kAccepted;
   }
   // The slope as of the last pass that computed one; a segment vertical
   // from the start traces 0.00.
@@ -58,7 +58,7 @@ bool ClipSegmentWithCodes(GeoPoint& p0, GeoPoint& p1, OutCode code0, OutCode cod
     if (p0.x != p1.x) {
       m = (p1.y - p0.y) / (p1.x - p0.x);
     }
-    WriteClipTrace(p0, p1, m);
+    trace.Line(p0, p1, m);
     if (finished) {
       return accepted;
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -69,6 +70,34 @@ TEST(LinePainter, DrawsWhatDrawLineClippedDraws) {
     const std::int32_t x = near(random);
     const std::int32_t y = near(random);
     ExpectSameAsDrawLineClipped(8, 6, 10, false, {x, y, x + step(random), y + step(random)});
+  }
+}
+
+// Lines between two pixels inside the canvas, of every length and slope,
+// one-pixel steps and single points among them, through the call for
+// callers that know their ends to be inside.
+TEST(LinePainter, LinesBetweenInsidePointsAreWhatDrawLineClippedDraws) {
+  std::mt19937 random(31);
+  std::uniform_int_distribution<std::int32_t> column(0, 7);
+  std::uniform_int_distribution<std::int32_t> row(0, 5);
+  std::uniform_int_distribution<std::int32_t> step(-1, 1);
+  for (int k = 0; k < 4000; ++k) {
+    const std::int32_t x = column(random);
+    const std::int32_t y = row(random);
+    Line line{x, y, column(random), row(random)};
+    if (k % 2 == 0) {
+      line.x1 = std::clamp(x + step(random), 0, 7);
+      line.y1 = std::clamp(y + step(random), 0, 5);
+    }
+    GuardedCanvas painted(8, 6, 10);
+    GuardedCanvas reference(8, 6, 10);
+    LinePainter(painted.canvas()).LineBetweenInsidePoints(line.x0, line.y0, line.x1, line.y1, kInk);
+    DrawLineClipped(reference.canvas(), line.x0, line.y0, line.x1, line.y1, kInk);
+    ASSERT_TRUE(painted.GuardsUntouched());
+    for (std::size_t w = 0; w < painted.ImageWords(); ++w) {
+      ASSERT_EQ(painted.Word(w), reference.Word(w))
+          << "word " << w << " of the line " << line.x0 << "," << line.y0 << " to " << line.x1 << "," << line.y1;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -14,8 +15,8 @@
 #include "canvas/clipped_line.h"
 #include "display/layer_step.h"
 #include "display/map_state.h"
-#include "geodata/clip_trace.h"
 #include "geodata/line_layer.h"
+#include "geodata/trace_writer.h"
 
 namespace {
 
@@ -32,9 +33,10 @@ std::string RandomLineSet(std::mt19937& random, int polylines) {
   char line[128];
   for (int k = 0; k < polylines; ++k) {
     const int n = length(random);
-    text += std::to_string(k) + " -1000 -1000 1000 1000 " + std::to_string(n) + "\n";
+    std::string points;
     double x = start(random);
     double y = start(random);
+    double minX = x, minY = y, maxX = x, maxY = y;
     for (int p = 0; p < n; ++p) {
       switch (random() % 12) {
         case 0:
@@ -52,8 +54,21 @@ std::string RandomLineSet(std::mt19937& random, int polylines) {
           break;
       }
       std::snprintf(line, sizeof line, "%.6f %.6f\n", x, y);
-      text += line;
+      points += line;
+      minX = std::min(minX, x);
+      minY = std::min(minY, y);
+      maxX = std::max(maxX, x);
+      maxY = std::max(maxY, y);
     }
+    // Every other polyline with the box of its points, so that those wholly
+    // in view are copied whole; the others with a box that is never inside.
+    if (k % 2 == 0) {
+      std::snprintf(line, sizeof line, "%d %.6f %.6f %.6f %.6f %d\n", k, minX - 1e-6, minY - 1e-6, maxX + 1e-6,
+                    maxY + 1e-6, n);
+    } else {
+      std::snprintf(line, sizeof line, "%d -1000 -1000 1000 1000 %d\n", k, n);
+    }
+    text += line + points;
   }
   return text;
 }
@@ -80,20 +95,37 @@ TEST(LayerDraw, EveryEdgeIsDrawnOrAlreadyOnTheCanvas) {
   ASSERT_NE(devNull, nullptr);
   SetClipTraceOutput(devNull);
   std::mt19937 random(47);
-  for (int round = 0; round < 8; ++round) {
+  // View boxes, half-widths about the centre in degrees (scale 15.2 puts the
+  // canvas edge 6.6 degrees out, scale 480 0.21 degrees out).
+  // clang-format off
+  const struct {
+    double scale;
+    double reach;
+  } views[] = {
+      {15.2, 1e6},   // every point in view, the widest range: lines reach far off the canvas
+      {480.0, 1e6},  // the same at a close range
+      {15.2, 1e9},   // points beyond the range a plain truncation takes
+      {15.2, 6.0},   // every copy's points inside the canvas
+      {480.0, 0.2},  // the same at a close range
+      {480.0, 0.5},  // copies inside the box, some of their points off the canvas
+  };
+  // clang-format on
+  for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
     TemporaryFile file(RandomLineSet(random, 80));
     LineLayer layer(file.path());
     ASSERT_EQ(layer.segmentCount, 80u);
-    host_abi::OwnPosition low{};
-    host_abi::OwnPosition high{};
-    low.latitude = low.longitude = -1e6;
-    high.latitude = high.longitude = 1e6;
-    layer.RebuildStep(low, high, 0.0);
     MapState state;
-    state.scale = round % 2 == 0 ? 15.2 : 480.0;  // the widest range, and a close one
+    state.scale = views[round % 6].scale;
     state.centreLatitude = 0.013 * round;
     state.centreLongitude = -0.021 * round;
+    host_abi::OwnPosition low{};
+    host_abi::OwnPosition high{};
+    low.latitude = state.centreLatitude - views[round % 6].reach;
+    low.longitude = state.centreLongitude - views[round % 6].reach;
+    high.latitude = state.centreLatitude + views[round % 6].reach;
+    high.longitude = state.centreLongitude + views[round % 6].reach;
+    layer.RebuildStep(low, high, 0.0);
 
     std::vector<std::uint32_t> drawn(kSide * kSide, 0);
     std::vector<std::uint32_t> reference(kSide * kSide, 0);
@@ -117,7 +149,7 @@ TEST(LayerDraw, EveryEdgeIsDrawnOrAlreadyOnTheCanvas) {
       ASSERT_EQ(drawn[i], reference[i]) << "pixel " << i % kSide << "," << i / kSide;
       lit += reference[i] != 0 ? 1U : 0U;
     }
-    EXPECT_GT(lit, 100u) << "the case draws something";
+    EXPECT_GT(lit, 20u) << "the case draws something";
   }
   SetClipTraceOutput(nullptr);
   std::fclose(devNull);

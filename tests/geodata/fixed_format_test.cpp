@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cfloat>
 #include <clocale>
@@ -9,21 +10,36 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "geodata/clip_trace.h"
+#include "geodata/packed_fixed2.h"
+#include "geodata/trace_writer.h"
 
 namespace {
 
-using fixed_format_detail::TieTest;
+// A formatter: writes the text of a value and returns its length.
+using Formatter = std::size_t (*)(double value, char* out);
 
-template <TieTest kTieTest = TieTest::kKept>
-std::string Ours(double value) {
+// FormatFixed2 with its tie test taken out, the broken formatter that the
+// exactness checks must tell apart from printf: every value below 2^24 takes
+// the short path, which rounds the exact halves up and trusts the double
+// product near a tie.
+std::size_t FormatFixed2WithoutTieTest(double value, char* out) {
+  if (!(std::fabs(value) < 0x1p24)) {
+    return FormatFixed2Exact(value, out);
+  }
+  const auto hundredths = static_cast<std::uint32_t>(std::fabs(value) * 100.0 + 0.5);
+  const ShortFixed2 parts{std::signbit(value) ? 1u : 0u, hundredths};
+  return static_cast<std::size_t>(WriteShortFixed2(parts, out) - out);
+}
+
+std::string Ours(double value, Formatter format = FormatFixed2) {
   char text[kFixed2MaxChars + 1];
-  const std::size_t length = fixed_format_detail::FormatFixed2With<kTieTest>(value, text);
+  const std::size_t length = format(value, text);
   EXPECT_LE(length, kFixed2MaxChars);
   return std::string(text, length);
 }
@@ -39,9 +55,8 @@ class FixedFormat : public testing::Test {
   void SetUp() override { ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr); }
 };
 
-template <TieTest kTieTest = TieTest::kKept>
-testing::AssertionResult SameAsPrintf(double value) {
-  const std::string ours = Ours<kTieTest>(value);
+testing::AssertionResult SameAsPrintf(double value, Formatter format = FormatFixed2) {
+  const std::string ours = Ours(value, format);
   const std::string reference = Reference(value);
   if (ours == reference) {
     return testing::AssertionSuccess();
@@ -233,95 +248,81 @@ TEST_F(FixedFormat, ValuesNextToTiesAndPathEdges) {
 // taken out rounds the exact halves up and trusts the double product near
 // a tie, and both the chosen values and the near-tie table catch it.
 TEST_F(FixedFormat, AFormatterWithoutTheTieTestIsCaught) {
-  EXPECT_EQ(Ours<TieTest::kRemoved>(0.125), "0.13");
-  EXPECT_FALSE(SameAsPrintf<TieTest::kRemoved>(0.125));
+  EXPECT_EQ(Ours(0.125, FormatFixed2WithoutTieTest), "0.13");
+  EXPECT_FALSE(SameAsPrintf(0.125, FormatFixed2WithoutTieTest));
   int caught = 0;
   for (const double value : NearTies()) {
-    caught += SameAsPrintf<TieTest::kRemoved>(value) ? 0 : 1;
+    caught += SameAsPrintf(value, FormatFixed2WithoutTieTest) ? 0 : 1;
   }
   EXPECT_GT(caught, 100);
   int caughtAmongEighths = 0;
   for (int k = -20000; k <= 20000; ++k) {
-    caughtAmongEighths += SameAsPrintf<TieTest::kRemoved>(k / 8.0) ? 0 : 1;
+    caughtAmongEighths += SameAsPrintf(k / 8.0, FormatFixed2WithoutTieTest) ? 0 : 1;
   }
   EXPECT_GT(caughtAmongEighths, 1000);
 }
 
-// A packed point writes the texts printf gives its coordinates, and only
-// points within the packed ranges (x below 256, y below 128 in magnitude)
-// whose coordinates both take the short path pack at all.
-TEST_F(FixedFormat, PackedPointsWriteWhatPrintfGives) {
-  const auto texts = [](std::uint32_t packed) {
-    char x[16];
-    char y[16];
-    return std::make_pair(std::string(x, fixed_format_detail::WritePackedX(packed, x)),
-                          std::string(y, fixed_format_detail::WritePackedY(packed, y)));
-  };
-  std::vector<GeoPoint> points = {{0.0, 0.0},           {-0.0, -0.0},      {-0.001, 0.004},
-                                  {179.994, -89.996},   {-180.0, 90.0},    {255.994, 127.994},
-                                  {-255.994, -127.994}, {1e-300, -1e-300}, {12.345678, 61.5}};
-  std::mt19937_64 random(19);
+std::string PackedText(PackedFixed2 packed) {
+  char text[16];
+  return std::string(text, WritePackedFixed2(packed, text));
+}
+
+// Coordinates and slopes pack when they take the short path and round to
+// less than 256 in magnitude, and then write the text printf gives them.
+// Chosen values first, which all pack, then random ones of every size.
+TEST_F(FixedFormat, PackedValuesWriteWhatPrintfGives) {
+  std::vector<double> values = {0.0,      -0.0,    0.004,     -0.004,  1.0,     -1.0,    255.994,
+                                -255.994, 3.14159, -42.5001,  179.994, -89.996, -180.0,  90.0,
+                                1e-300,   -1e-300, 12.345678, 61.5,    127.994, -127.994};
+  const std::size_t chosen = values.size();
+  std::mt19937_64 random(23);
+  std::uniform_real_distribution<double> angle(-1.5707, 1.5707);
   std::uniform_real_distribution<double> longitude(-256.0, 256.0);
-  std::uniform_real_distribution<double> latitude(-128.0, 128.0);
-  const std::size_t chosen = points.size();
   for (int n = 0; n < 200000; ++n) {
-    points.push_back({longitude(random), latitude(random)});
+    values.push_back(std::tan(angle(random)));
+    values.push_back(longitude(random));
   }
-  for (std::size_t k = 0; k < points.size(); ++k) {
-    const GeoPoint point = points[k];
-    const std::uint32_t packed = fixed_format_detail::PackFixed2Point(point);
-    if (packed == 0) {
-      // Only a coordinate near a tie of the hundredths, or one that rounds to
-      // 256.00 or 128.00, leaves the packed form in these ranges.
-      ASSERT_GE(k, chosen) << point.x << " " << point.y;
-      fixed_format_detail::ShortFixed2 x;
-      fixed_format_detail::ShortFixed2 y;
-      ASSERT_FALSE(fixed_format_detail::ToShortFixed2<TieTest::kKept>(point.x, x) &&
-                   fixed_format_detail::ToShortFixed2<TieTest::kKept>(point.y, y) && x.hundredths < 25600 &&
-                   y.hundredths < 12800)
-          << point.x << " " << point.y;
-      continue;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    const PackedFixed2 packed = PackFixed2(values[k]);
+    ShortFixed2 parts;
+    const bool packs = ToShortFixed2(values[k], parts) && parts.hundredths < kPackedFixed2Limit;
+    ASSERT_EQ(packed != kNotPacked, packs) << values[k];
+    if (k < chosen) {
+      ASSERT_TRUE(packs) << values[k];
     }
-    const auto [x, y] = texts(packed);
-    ASSERT_EQ(x, Reference(point.x));
-    ASSERT_EQ(y, Reference(point.y));
+    if (packs) {
+      ASSERT_EQ(PackedText(packed), Reference(values[k]));
+    }
   }
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const GeoPoint unpacked[] = {
-      {255.995, 0.0}, {0.0, 127.995}, {-256.0, 0.0}, {0.0, -128.0},
-      {0.125, 1.0},   {1.0, 0.375},   {nan, 1.0},    {1.0, std::numeric_limits<double>::infinity()}};
-  for (const GeoPoint point : unpacked) {
-    EXPECT_EQ(fixed_format_detail::PackFixed2Point(point), 0u) << point.x << " " << point.y;
+  for (const double unpacked : {255.995, -256.0, 1e9, 0.125, 0.375, nan, -std::numeric_limits<double>::infinity()}) {
+    EXPECT_EQ(PackFixed2(unpacked), kNotPacked) << unpacked;
   }
 }
 
-// A packed slope writes the text printf gives it; slopes of 256 and more in
-// magnitude (after rounding), near a tie, or not numbers do not pack.
-TEST_F(FixedFormat, PackedSlopesWriteWhatPrintfGives) {
-  std::vector<double> slopes = {0.0, -0.0, 0.004, -0.004, 1.0, -1.0, 255.994, -255.994, 3.14159, -42.5001};
-  const std::size_t chosen = slopes.size();
-  std::mt19937_64 random(23);
-  std::uniform_real_distribution<double> angle(-1.5707, 1.5707);
-  for (int n = 0; n < 200000; ++n) {
-    slopes.push_back(std::tan(angle(random)));
-  }
-  for (std::size_t k = 0; k < slopes.size(); ++k) {
-    const std::uint16_t packed = fixed_format_detail::PackFixed2Slope(slopes[k]);
-    fixed_format_detail::ShortFixed2 parts;
-    const bool packs = fixed_format_detail::ToShortFixed2<TieTest::kKept>(slopes[k], parts) && parts.hundredths < 25600;
-    ASSERT_EQ(packed != fixed_format_detail::kUnpackedSlope, packs) << slopes[k];
-    if (k < chosen) {
-      ASSERT_TRUE(packs) << slopes[k];
-    }
-    if (packs) {
-      char text[16];
-      ASSERT_EQ(std::string(text, fixed_format_detail::WritePackedSlope(packed, text)), Reference(slopes[k]));
+// The first entry of `texts` whose text is not what printf gives the value
+// it stands for, or texts.size() when there is none.
+std::size_t FirstWrongText(const std::array<PackedFixed2Text, 2 * kPackedFixed2Limit>& texts) {
+  for (std::size_t packed = 0; packed < texts.size(); ++packed) {
+    const double magnitude = static_cast<double>(packed % kPackedFixed2Limit) / 100.0;
+    const double value = packed >= kPackedFixed2Limit ? -magnitude : magnitude;
+    const PackedFixed2Text& text = texts[packed];
+    const auto length = static_cast<std::size_t>(text.bytes[7]);
+    if (length > 7 || std::string(text.bytes, length) != Reference(value)) {
+      return packed;
     }
   }
-  for (const double unpacked : {255.995, -256.0, 1e9, 0.125, std::numeric_limits<double>::quiet_NaN(),
-                                -std::numeric_limits<double>::infinity()}) {
-    EXPECT_EQ(fixed_format_detail::PackFixed2Slope(unpacked), fixed_format_detail::kUnpackedSlope) << unpacked;
-  }
+  return texts.size();
+}
+
+// Every text of the table, "-0.00" among them; a table with one text wrong
+// fails the same check.
+TEST_F(FixedFormat, EveryPackedTextIsWhatPrintfGives) {
+  EXPECT_EQ(FirstWrongText(kPackedFixed2Texts), kPackedFixed2Texts.size());
+  EXPECT_EQ(PackedText(kPackedFixed2Limit), "-0.00");
+  auto broken = std::make_unique<std::array<PackedFixed2Text, 2 * kPackedFixed2Limit>>(kPackedFixed2Texts);
+  (*broken)[12345].bytes[2] = '9';
+  EXPECT_EQ(FirstWrongText(*broken), 12345u);
 }
 
 TEST_F(FixedFormat, LongestLineFitsItsBuffer) {

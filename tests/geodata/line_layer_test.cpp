@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "geodata/clip_trace.h"
 #include "geodata/geo_alloc.h"
 #include "geodata/segment_clip.h"
+#include "geodata/trace_writer.h"
 #include "geodata_fixtures.h"
 #include "trace_capture.h"
 
@@ -222,7 +222,12 @@ TEST_F(LineLayerTest, LayersWithoutPolylinesCompleteAtTheirFirstStep) {
 TEST_F(LineLayerTest, ReleasesEverythingItHolds) {
   const std::size_t before = GeoBytesHeld();
   {
-    FixtureFile file(LineSetText(1, 30, Strokes(6)));
+    // Strokes that leave the view box, so that each is clipped into a copy.
+    std::vector<FixturePolyline> crossing;
+    for (int i = 0; i < 6; ++i) {
+      crossing.push_back(PolylineThrough(i, {{0.5 + i, 1.0}, {0.5 + i, 12.0}}));
+    }
+    FixtureFile file(LineSetText(1, 30, crossing));
     LineLayer layer(file.path());
     const std::size_t withoutCopies = GeoBytesHeld();
     layer.RebuildStep(kLow, kHigh, 0.0);
@@ -242,6 +247,19 @@ TEST_F(LineLayerTest, ReleasesEverythingItHolds) {
     }
   }
   EXPECT_EQ(GeoBytesHeld(), before);
+}
+
+TEST_F(LineLayerTest, PolylinesCopiedWholeTakeNoMemory) {
+  FixtureFile file(LineSetText(1, 30, Strokes(6)));
+  LineLayer layer(file.path());
+  const std::size_t withoutCopies = GeoBytesHeld();
+  layer.RebuildStep(kLow, kHigh, 0.0);
+  ASSERT_EQ(layer.visible.lineCount, 6);
+  EXPECT_EQ(GeoBytesHeld(), withoutCopies);
+  for (std::int32_t k = 0; k < 6; ++k) {
+    EXPECT_EQ(layer.visible.lines[k].points, layer.segments[k].points) << "the copy is the source";
+    EXPECT_FALSE(layer.VisibleLineMayHaveGaps(k));
+  }
 }
 
 // The end of a chunk against the rule compared for each index in double
@@ -314,6 +332,12 @@ TEST(LineLayerRebuild, CopiesAndTraceAreThoseOfClippingEachEdgeOnItsOwn) {
         case 2:
           if (!points.empty()) point.x = points.back().x;
           break;  // a vertical edge
+        case 3:
+          if (k % 9 == 0) point = GeoPoint{0.0, 0.0};
+          break;  // a point that is the gap marker, in a polyline inside the box
+        case 4:
+          point.y = k % 2 == 0 ? 0.125 : 300.0;
+          break;  // a coordinate without a packed text: a tie of the hundredths, or beyond 256
         default:
           break;
       }
@@ -364,8 +388,21 @@ TEST(LineLayerRebuild, CopiesAndTraceAreThoseOfClippingEachEdgeOnItsOwn) {
   }
   EXPECT_EQ(gotTrace, wantTrace);
   ASSERT_EQ(static_cast<std::size_t>(layer.visible.lineCount), wantCopies.size());
+  const GeoBox bounds = layer.GapFreeBounds();
+  int withoutGaps = 0;
   for (std::size_t k = 0; k < wantCopies.size(); ++k) {
     const std::vector<GeoPoint> got = CopyOf(layer, static_cast<std::int32_t>(k));
+    // A copy said to have no gaps has no gap marker, and every point of it
+    // lies in the bounds the drawing relies on.
+    if (!layer.VisibleLineMayHaveGaps(static_cast<std::int32_t>(k))) {
+      ++withoutGaps;
+      for (const GeoPoint& point : got) {
+        ASSERT_FALSE(IsGapMarker(point)) << k;
+        ASSERT_TRUE(point.x >= bounds.xmin && point.x <= bounds.xmax && point.y >= bounds.ymin &&
+                    point.y <= bounds.ymax)
+            << k;
+      }
+    }
     ASSERT_EQ(got.size(), wantCopies[k].size());
     for (std::size_t p = 0; p < got.size(); ++p) {
       ASSERT_EQ(std::bit_cast<std::uint64_t>(got[p].x), std::bit_cast<std::uint64_t>(wantCopies[k][p].x))
@@ -374,6 +411,7 @@ TEST(LineLayerRebuild, CopiesAndTraceAreThoseOfClippingEachEdgeOnItsOwn) {
           << k << "/" << p;
     }
   }
+  EXPECT_GT(withoutGaps, 50) << "the case has copies without gaps";
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "geodata/clip_trace.h"
 #include "geodata/line_layer.h"
+#include "geodata/trace_writer.h"
 #include "geodata_fixtures.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "geodata/clip_trace.h"
+#include "geodata/trace_writer.h"
 #include "geodata_fixtures.h"
 #include "trace_capture.h"
 
@@ -199,7 +199,7 @@ TEST(Clipping, AgreesWithAParametricClipOnRandomSegments) {
   std::mt19937 random(20240611);
   std::uniform_real_distribution<double> coordinate(-30.0, 40.0);
   std::uniform_int_distribution<int> grid(-3, 13);  // ends on the box edge now and then
-  const tolvern_test::TraceCapture discarded;  // the clipper traces every pass
+  const tolvern_test::TraceCapture discarded;       // the clipper traces every pass
   const double eps = 1e-9;
   int accepted = 0;
   int rejected = 0;
