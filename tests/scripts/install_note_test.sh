@@ -47,4 +47,13 @@ read -r count chunks threshold <"$work/world_coast.dat"
   fail "the coast merged as INSTALL.txt says passes linesetcheck --strict" "$(cat "$work/check")"
 grep -q -- '-5.200000 50.100000' "$work/merged.dat" || fail "the merged coast holds the island"
 
+# The picture of step 5, as the note writes it, of the merged coast.
+picture_command=$(grep -m 1 -- 'linesetcheck --picture' "$note" | sed 's/^ *//')
+[[ -n $picture_command ]] || fail "INSTALL.txt shows how to draw the merged file"
+read -r -a words <<<"${picture_command//data\\world_coast.dat/$work/merged.dat}"
+(cd "$work" && "$checker" "${words[@]:1}" >"$work/picture.log" 2>&1) ||
+  fail "the note's picture command draws the merged coast" "$(cat "$work/picture.log")"
+[[ $(head -c 8 "$work/check.png" | od -An -tx1 | tr -d ' ') == 89504e470d0a1a0a ]] ||
+  fail "the note's picture command writes a PNG"
+
 checks_end "INSTALL.txt: the file list, the example and the way to add lines hold"
