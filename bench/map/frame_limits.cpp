@@ -15,8 +15,8 @@
 // The frames are whole frames of the plug-in (DrawMapFrame, against the
 // host stand-in's service table with text, overlay and present left out);
 // the limits leave out what a frame does besides its layers (clearing the
-// canvas, the symbols, the stand-in's services), a few thousand
-// instructions.
+// canvas, the symbols, the stand-in's services), work that is the same
+// whatever the layers hold and that no way of drawing them removes.
 //
 //   frame_limits probe KIND DATA LAT LON
 //       KIND is rebuild, rebuild-limit, steady or steady-limit: sets up,
