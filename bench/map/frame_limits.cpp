@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "bench_host.h"
+#include "callgrind_marks.h"
 #include "canvas/line_painter.h"
 #include "display/layer_step.h"
 #include "display/map_display.h"
@@ -46,13 +47,6 @@
 #include "geodata/trace_writer.h"
 #include "host_canvas.h"
 #include "link/map_colours.h"
-
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#else
-#define CALLGRIND_START_INSTRUMENTATION
-#define CALLGRIND_STOP_INSTRUMENTATION
-#endif
 
 namespace {
 
