@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "bench_host.h"
+#include "callgrind_marks.h"
 #include "display/map_display.h"
 #include "display/map_frame.h"
 #include "geodata/trace_writer.h"
@@ -54,14 +55,6 @@
 #include "link/plugin_init.h"
 #include "scenario.h"
 
-// Marks for callgrind's --instr-atstart=no; without valgrind's headers the
-// probes still run and time their cases.
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#else
-#define CALLGRIND_START_INSTRUMENTATION
-#define CALLGRIND_STOP_INSTRUMENTATION
-#endif
 namespace {
 
 using tolvern_host::GeoDegrees;

@@ -30,19 +30,12 @@
 #include <string>
 #include <vector>
 
+#include "callgrind_marks.h"
 #include "geodata/geo_alloc.h"
 #include "geodata/line_layer.h"
 #include "geodata/trace_writer.h"
 #include "load_limit.h"
 
-// Marks for callgrind's --instr-atstart=no; without valgrind's headers the
-// probes still run and time their cases.
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#else
-#define CALLGRIND_START_INSTRUMENTATION
-#define CALLGRIND_STOP_INSTRUMENTATION
-#endif
 namespace {
 
 // Writes a line-set file of wiggly polylines (random walks of 50 to 500

@@ -15,8 +15,8 @@
 // The frames are whole frames of the plug-in (DrawMapFrame, against the
 // host stand-in's service table with text, overlay and present left out);
 // the limits leave out what a frame does besides its layers (clearing the
-// canvas, the symbols, the stand-in's services), a few thousand
-// instructions.
+// canvas, the symbols, the stand-in's services), work that is the same
+// whatever the layers hold and that no way of drawing them removes.
 //
 //   frame_limits probe KIND DATA LAT LON
 //       KIND is rebuild, rebuild-limit, steady or steady-limit: sets up,
@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "bench_host.h"
+#include "callgrind_marks.h"
 #include "canvas/line_painter.h"
 #include "display/layer_step.h"
 #include "display/map_display.h"
@@ -46,13 +47,6 @@
 #include "geodata/trace_writer.h"
 #include "host_canvas.h"
 #include "link/map_colours.h"
-
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#else
-#define CALLGRIND_START_INSTRUMENTATION
-#define CALLGRIND_STOP_INSTRUMENTATION
-#endif
 
 namespace {
 

@@ -4,7 +4,7 @@
 #   bench/map/run.sh [--quick] [--data-root DIR] [--resolution R]
 #
 #   --quick          leave out the coast fidelity, which needs the
-#                    full-resolution world (about 2.5 minutes to make once)
+#                    full-resolution world (slow to make, but made once)
 #   --data-root DIR  where the world data is made and kept (default
 #                    build/bench-data): DIR/R for the resolution measured,
 #                    DIR/f for the full resolution

@@ -4,8 +4,9 @@
 // one per polyline in view and one release each. The blocks a rebuild
 // filled are kept for the next one, which then allocates nothing and
 // touches no fresh page: in flight one rebuild follows another over much
-// the same view, and allocating and releasing a few megabytes each time
-// (with the page faults of fresh memory) cost a tenth of the rebuild.
+// the same view, so the memory one rebuild needed is what the next needs,
+// and giving it back to the allocator only to fault fresh pages in again
+// is work that draws nothing.
 #pragma once
 
 #include <cstddef>

@@ -108,10 +108,9 @@ class ClipTraceWriter {
   // A value of the line before, kept as the formatter's short form of it
   // so that the same value is written again from integers alone. Copying
   // its text back from the block instead would load bytes that were stored
-  // a few dozen instructions before, in pieces, which the processor cannot
-  // forward to one wide load: it waits for the stores to finish. The form
-  // depends on the value alone, so it stays right whatever is written in
-  // between.
+  // just before, in pieces, which the processor cannot forward to one wide
+  // load: it waits for the stores to finish. The form depends on the value
+  // alone, so it stays right whatever is written in between.
   struct KeptValue {
     std::uint64_t bits = 0;
     ShortFixed2 parts{};

@@ -132,8 +132,13 @@ TEST_F(MapFrame, CentreLongitudeWrapsAt180Degrees) {
     double hostLongitude;
     double centre;
   } cases[] = {
-      {648000.0, -180.0}, {647999.0, 179.99972222222223}, {1295999.0, -0.0002777777777777778}, {0.0, 0.0},
+      // clang-format off
+      {648000.0, -180.0},
+      {647999.0, 179.99972222222223},
+      {1295999.0, -0.0002777777777777778},
+      {0.0, 0.0},
       {72000.0, 20.0},
+      // clang-format on
   };
   for (const auto& c : cases) {
     host.SetOwnPositionArcSeconds(-3600.0, c.hostLongitude);
@@ -334,10 +339,20 @@ TEST_F(MapFrame, FixedSymbolsAndTrafficBoxesPixelForPixel) {
     bool drawn;
   };
   const Box boxes[] = {
-      {22, 60, true},      {21, 70, false}, {178, 60, true}, {179, 70, false},  // columns
-      {60, 22, true},      {70, 21, false}, {60, 178, true}, {70, 179, false},  // rows
-      {100, 100, true},                                                         // the own position
+      // clang-format off
+      // columns
+      {22, 60, true},
+      {21, 70, false},
+      {178, 60, true},
+      {179, 70, false},
+      // rows
+      {60, 22, true},
+      {70, 21, false},
+      {60, 178, true},
+      {70, 179, false},
+      {100, 100, true},  // the own position
       {-5000, 100, false},
+      // clang-format on
   };
   std::vector<HostObject> objects;
   for (const Box& b : boxes) {
@@ -435,8 +450,17 @@ TEST_F(MapFrame, PositionsThatAreNotNumbersOrHugeDrawOnlyTheFixedSymbols) {
   ExpectedPicture fixed;
   fixed.CrossAndRings();
   fixed.CloseBoxAndTitleRule();
-  const std::pair<double, double> positions[] = {{nan, nan},     {nan, 72000.0}, {36000.0, nan}, {inf, -inf},
-                                                 {1e300, 1e300}, {-1e300, 3e9},  {4e9, -4e9}};
+  const std::pair<double, double> positions[] = {
+      // clang-format off
+      {nan, nan},
+      {nan, 72000.0},
+      {36000.0, nan},
+      {inf, -inf},
+      {1e300, 1e300},
+      {-1e300, 3e9},
+      {4e9, -4e9},
+      // clang-format on
+  };
   for (const auto& position : positions) {
     SCOPED_TRACE(testing::Message() << position.first << ", " << position.second);
     host.SetOwnPositionArcSeconds(position.first, position.second);

@@ -38,10 +38,14 @@ TEST_F(RangeCaption, TheZoomCycle) {
     double rangeFactor;
     const char* text;
   } cases[] = {
-      {5.0, "RANGE 150 NM"},     {2.5, "RANGE 075 NM"}, {1.25, "RANGE 038 NM"},  // 37.5: tie, to even
-      {0.625, "RANGE 019 NM"},                                                   // 18.75
-      {0.3125, "RANGE 009 NM"},                                                  // 9.375
-      {0.15625, "RANGE 005 NM"},                                                 // 4.6875
+      // clang-format off
+      {5.0, "RANGE 150 NM"},
+      {2.5, "RANGE 075 NM"},
+      {1.25, "RANGE 038 NM"},     // 37.5: tie, to even
+      {0.625, "RANGE 019 NM"},    // 18.75
+      {0.3125, "RANGE 009 NM"},   // 9.375
+      {0.15625, "RANGE 005 NM"},  // 4.6875
+      // clang-format on
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Formatted(c.rangeFactor * 30.0), c.text);

@@ -24,12 +24,16 @@ TEST(ChunkLayoutTest, ChunksAsTheRebuildScansThem) {
   const struct {
     std::uint32_t polylines, chunks, index, chunk;
   } cases[] = {
-      {10, 2, 4, 0},                // chunk 0 holds 0..4
-      {10, 2, 5, 1},                // chunk 1 from 5 on
-      {10, 2, 9, 1}, {7, 2, 5, 1},  // chunks of 3: the last takes the remainder, 3..6
-      {7, 2, 6, 1},  {7, 3, 6, 2},  // chunks of 2; 6 is beyond 3 x 2, in the last chunk
-      {3, 5, 0, 4},                 // chunk size 0: only the last step scans, all of them
+      // clang-format off
+      {10, 2, 4, 0},  // chunk 0 holds 0..4
+      {10, 2, 5, 1},  // chunk 1 from 5 on
+      {10, 2, 9, 1},
+      {7, 2, 5, 1},   // chunks of 3: the last takes the remainder, 3..6
+      {7, 2, 6, 1},
+      {7, 3, 6, 2},   // chunks of 2; 6 is beyond 3 x 2, in the last chunk
+      {3, 5, 0, 4},   // chunk size 0: only the last step scans, all of them
       {3, 5, 2, 4},
+      // clang-format on
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ChunkOf(c.index, Layout(c.polylines, c.chunks)), c.chunk)

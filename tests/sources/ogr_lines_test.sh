@@ -19,22 +19,16 @@ fi
 
 # shellcheck source=../lib/shell_checks.sh
 source "$(dirname "$0")/../lib/shell_checks.sh"
+# shellcheck source=../lib/feature_collection.sh
+source "$(dirname "$0")/../lib/feature_collection.sh"
 checks_begin ogr-lines-test
 
-# geojson <name> <geometry JSON>...: a feature collection, one feature per
-# geometry, in WGS 84.
+# geojson <name> <geometry JSON>...: $work/<name>.geojson, one feature per
+# geometry, each with a name that needs quoting in every output format.
 geojson() {
-    local name=$1 first=1 geometry
+    local name=$1
     shift
-    {
-        printf '{"type":"FeatureCollection","features":['
-        for geometry in "$@"; do
-            [[ $first == 1 ]] || printf ','
-            first=0
-            printf '{"type":"Feature","properties":{"name":"a, \\"quoted\\"\\nname"},"geometry":%s}' "$geometry"
-        done
-        printf ']}\n'
-    } >"$work/$name.geojson"
+    feature_collection "$work/$name.geojson" '{"name":"a, \"quoted\"\nname"}' "$@"
 }
 
 # convert <name> <driver> <extension>: the GeoJSON as another format.

@@ -22,22 +22,16 @@ fi
 
 # shellcheck source=../lib/shell_checks.sh
 source "$(dirname "$0")/../lib/shell_checks.sh"
+# shellcheck source=../lib/feature_collection.sh
+source "$(dirname "$0")/../lib/feature_collection.sh"
 checks_begin ogr-lines-world-test
 
-# source <file> <geometry JSON>...: a feature collection in WGS 84, one
-# feature per geometry.
+# source_of <file> <geometry JSON>...: a source of one feature per
+# geometry, without properties.
 source_of() {
-    local file=$1 first=1 geometry
+    local file=$1
     shift
-    {
-        printf '{"type":"FeatureCollection","features":['
-        for geometry in "$@"; do
-            [[ $first == 1 ]] || printf ','
-            first=0
-            printf '{"type":"Feature","properties":{},"geometry":%s}' "$geometry"
-        done
-        printf ']}\n'
-    } >"$file"
+    feature_collection "$file" '{}' "$@"
 }
 
 # run <ogr-lines arguments...>: output in $work/out, messages in $work/err,

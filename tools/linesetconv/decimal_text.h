@@ -45,15 +45,33 @@ struct DecimalValue {
 DecimalValue ReadDecimalValue(std::string_view text);
 DecimalValue ReadDecimalValue(std::string_view text, std::size_t& consumed);
 
+inline constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+inline constexpr std::uint32_t kScaleToMillionths[] = {1000000, 100000, 10000, 1000, 100, 10, 1};
+
+// `number` in the short form, from the parts of a decimal its reader took
+// apart: the sign, the integer digits (below 1e9) and `fractionDigits` (at
+// most six) decimals. Both operands of the division are exact doubles
+// (below 2^53 and 10^6), so one correctly rounded division gives the
+// nearest double to the decimal, as the general conversion does. Both
+// parts are below 2^31, so they convert as signed integers.
+[[gnu::always_inline]] inline void SetShortForm(DecimalValue& number, bool negative, std::uint32_t integer,
+                                                std::uint32_t fraction, std::size_t fractionDigits) {
+  const double digits = static_cast<double>(static_cast<std::int32_t>(integer)) * kPowersOfTen[fractionDigits] +
+                        static_cast<double>(static_cast<std::int32_t>(fraction));
+  const double magnitude = digits / kPowersOfTen[fractionDigits];
+  number.value = negative ? -magnitude : magnitude;
+  number.shortForm = true;
+  number.negative = negative;
+  number.integer = integer;
+  number.millionths = fraction * kScaleToMillionths[fractionDigits];
+}
+
 // The short form's reader: a decimal that starts right at `p` (a sign,
 // a digit or a point; no white space) with at most nine integer digits and
 // six decimals, read into `number` in the short form. Returns the end of
 // its digits, or null when the text at `p` is not such a number. An
 // exponent or a hexadecimal mark may follow the digits and would change
 // the value: the caller checks what follows (ReadDecimalValue does).
-inline constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-inline constexpr std::uint32_t kScaleToMillionths[] = {1000000, 100000, 10000, 1000, 100, 10, 1};
-
 inline const char* ReadShortDecimalAt(const char* p, const char* end, DecimalValue& number) {
   const bool negative = p < end && *p == '-';
   if (p < end && (*p == '+' || *p == '-')) {
@@ -85,17 +103,7 @@ inline const char* ReadShortDecimalAt(const char* p, const char* end, DecimalVal
   if (integerDigits + fractionDigits == 0) {
     return nullptr;
   }
-  // Both operands are exact doubles (below 2^53 and 10^6), so one
-  // correctly rounded division gives the nearest double to the decimal,
-  // as the general conversion does. Both are below 2^31.
-  const double digits = static_cast<double>(static_cast<std::int32_t>(integer)) * kPowersOfTen[fractionDigits] +
-                        static_cast<double>(static_cast<std::int32_t>(fraction));
-  const double magnitude = digits / kPowersOfTen[fractionDigits];
-  number.value = negative ? -magnitude : magnitude;
-  number.shortForm = true;
-  number.negative = negative;
-  number.integer = integer;
-  number.millionths = fraction * kScaleToMillionths[fractionDigits];
+  SetShortForm(number, negative, integer, fraction, static_cast<std::size_t>(fractionDigits));
   return p;
 }
 

@@ -62,15 +62,7 @@ inline unsigned DigitAt(const char* p) { return static_cast<unsigned char>(*p - 
   out[integerDigits] = '.';
   std::memcpy(out + integerDigits + 1 + fractionDigits, "000000", 6);
   out += integerDigits + 7;
-  // The nearest double to the decimal, as ReadShortDecimalAt gives it.
-  const double digits = static_cast<double>(static_cast<std::int32_t>(integer)) * kPowersOfTen[fractionDigits] +
-                        static_cast<double>(static_cast<std::int32_t>(fraction));
-  const double magnitude = digits / kPowersOfTen[fractionDigits];
-  number.value = negative ? -magnitude : magnitude;
-  number.shortForm = true;
-  number.negative = negative;
-  number.integer = integer;
-  number.millionths = fraction * kScaleToMillionths[fractionDigits];
+  SetShortForm(number, negative, integer, fraction, fractionDigits);
   return p;
 }
 
