@@ -117,7 +117,7 @@ void DrawLinesInRange(const LinePainter& painter, const LineLayer& layer, const 
     if (line.points == nullptr || line.pointCount < 2) {
       continue;
     }
-    if (layer.VisibleLineMayHaveGaps(k)) {
+    if (!layer.VisibleLineIsPlain(k)) {
       DrawLineWithGaps(painter, line, state, colour);
       continue;
     }
