@@ -14,7 +14,11 @@
 // pixel apart on each axis, whose pixels are just its two ends.
 class LinePainter {
  public:
-  explicit LinePainter(const Canvas& canvas) : canvas_(canvas), usable_(CanvasIsUsable(canvas)) {}
+  // The pixel memory and pitch are kept by value, so that a loop whose
+  // painter stays its own can hold them in registers across the pixels it
+  // writes, which could otherwise be the canvas record's own words.
+  explicit LinePainter(const Canvas& canvas)
+      : canvas_(canvas), pixels_(canvas.pixels), pitch_(canvas.pitch), usable_(CanvasIsUsable(canvas)) {}
 
   // Whether the canvas can be written; when it cannot, Line writes nothing.
   bool Usable() const { return usable_; }
@@ -39,11 +43,17 @@ class LinePainter {
     // Inside a usable canvas the differences cannot overflow, and every
     // index y x pitch + x fits in 32 bits.
     if (static_cast<std::uint32_t>(x1 - x0 + 1) <= 2 && static_cast<std::uint32_t>(y1 - y0 + 1) <= 2) {
-      canvas_.pixels[y0 * canvas_.pitch + x0] = colour;
-      canvas_.pixels[y1 * canvas_.pitch + x1] = colour;
+      PointInside(x0, y0, colour);
+      PointInside(x1, y1, colour);
       return;
     }
     canvas_detail::TraceLineBetweenInsidePoints(canvas_, x0, y0, x1, y1, colour);
+  }
+
+  // The one pixel of the line from (x, y) to itself, for a caller that
+  // knows the canvas to be usable and the point to lie inside it.
+  [[gnu::always_inline]] void PointInside(std::int32_t x, std::int32_t y, Colour colour) const {
+    pixels_[y * pitch_ + x] = colour;
   }
 
  private:
@@ -52,5 +62,7 @@ class LinePainter {
   }
 
   const Canvas& canvas_;
+  std::uint32_t* pixels_;
+  std::int32_t pitch_;
   bool usable_;
 };

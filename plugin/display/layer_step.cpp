@@ -1,6 +1,9 @@
 #include "display/layer_step.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <cstddef>
 
 #include "canvas/line_painter.h"
 #include "display/map_frame.h"
@@ -87,23 +90,58 @@ ProjectedBox Project(const GeoBox& box, const MapState& state, const Canvas& can
   return {true, inside};
 }
 
+// A point's two truncated scaled offsets from the centre, of its longitude
+// and its latitude, in the two low 32-bit lanes (the high two hold 0). Each
+// lane takes the same subtraction, product and truncation as ProjectX and
+// ProjectY take, so for a point whose offsets lie in the truncation's range
+// both come out as the frame's own, in one pass for the two.
+class PlainOffsets {
+ public:
+  explicit PlainOffsets(const MapState& state)
+      : centre_(_mm_set_pd(state.centreLatitude, state.centreLongitude)), scale_(_mm_set1_pd(state.scale)) {}
+
+  [[gnu::always_inline]] __m128i Of(const GeoPoint* point) const {
+    return _mm_cvttpd_epi32(_mm_mul_pd(scale_, _mm_sub_pd(_mm_loadu_pd(&point->x), centre_)));
+  }
+
+ private:
+  __m128d centre_;
+  __m128d scale_;
+};
+static_assert(sizeof(GeoPoint) == 2 * sizeof(double) && offsetof(GeoPoint, y) == sizeof(double),
+              "a point's longitude and latitude fill one 16-byte load");
+
+[[gnu::always_inline]] inline bool SameOffsets(__m128i a, __m128i b) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xFFFF;
+}
+
+[[gnu::always_inline]] inline std::int32_t ColumnOf(__m128i offsets) {
+  return map_frame::kCentre + _mm_cvtsi128_si32(offsets);
+}
+
+[[gnu::always_inline]] inline std::int32_t RowOf(__m128i offsets) {
+  return map_frame::kCentre - _mm_cvtsi128_si32(_mm_shuffle_epi32(offsets, 1));
+}
+
 // The visible lines of a layer whose box of scanned view boxes projects
 // within the truncation's range (and, with kInsideCanvas, inside the
-// canvas). A line without gap markers then has every point in that box, so
-// a plain cast truncates its points, and with kInsideCanvas its edges need
-// no bounds tests; a line that may hold gaps takes DrawLineWithGaps. The
-// same pixels as DrawLineWithGaps for every line.
+// canvas). A plain line then has every point in that box, so a plain cast
+// truncates its points, and with kInsideCanvas its edges need no bounds
+// tests; every other line takes DrawLineWithGaps. The same pixels as
+// DrawLineWithGaps for every line.
+//
+// A plain line's first point is written on its own, as the edge from it
+// would write it too; after that each edge that ends on the pixel the edge
+// before ended on (or, for the first edge, on the first point) is passed
+// over, its one pixel being written already. Two points on one pixel have
+// the same offsets, so the test needs neither pixel.
 template <bool kInsideCanvas>
-void DrawLinesInRange(const LinePainter& painter, const LineLayer& layer, const MapState& state, Colour colour) {
-  const double scale = state.scale;
-  const double centreX = state.centreLongitude;
-  const double centreY = state.centreLatitude;
-  const auto column = [scale, centreX](const GeoPoint& point) {
-    return map_frame::kCentre + static_cast<std::int32_t>(scale * (point.x - centreX));
-  };
-  const auto row = [scale, centreY](const GeoPoint& point) {
-    return map_frame::kCentre - static_cast<std::int32_t>(scale * (point.y - centreY));
-  };
+void DrawLinesInRange(const Canvas& canvas, const LinePainter& general, const LineLayer& layer, const MapState& state,
+                      Colour colour) {
+  // A painter of the loop's own, so that the compiler can see that no pixel
+  // written changes its pixel memory or pitch.
+  const LinePainter painter(canvas);
+  const PlainOffsets offsets(state);
   const auto draw = [&painter, colour](std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
     if constexpr (kInsideCanvas) {
       painter.LineBetweenInsidePoints(x0, y0, x1, y1, colour);
@@ -111,32 +149,30 @@ void DrawLinesInRange(const LinePainter& painter, const LineLayer& layer, const 
       painter.Line(x0, y0, x1, y1, colour);
     }
   };
-  const VisibleSet& visible = layer.visible;
-  for (std::int32_t k = 0; k < visible.lineCount; ++k) {
-    const VisibleLine& line = visible.lines[k];
-    if (line.points == nullptr || line.pointCount < 2) {
-      continue;
-    }
-    if (layer.VisibleLineMayHaveGaps(k)) {
-      DrawLineWithGaps(painter, line, state, colour);
-      continue;
-    }
-    const GeoPoint* const points = line.points;
-    std::int32_t px = column(points[1]);
-    std::int32_t py = row(points[1]);
-    // The first edge is drawn whatever its length; each later one that
-    // ends on the pixel the edge before ended on is passed over, as that
-    // edge wrote it.
-    draw(column(points[0]), row(points[0]), px, py);
-    const GeoPoint* const end = points + line.pointCount;
-    for (const GeoPoint* q = points + 2; q != end; ++q) {
-      const std::int32_t qx = column(*q);
-      const std::int32_t qy = row(*q);
-      if (qx != px || qy != py) {
-        draw(px, py, qx, qy);
+  const VisibleLine* line = layer.visible.lines;
+  const VisibleLine* const lastLine = line + layer.visible.lineCount;
+  const std::uint8_t* notPlain = layer.VisibleLinesNotPlain();
+  for (; line != lastLine; ++line, ++notPlain) {
+    if (*notPlain != 0) {
+      if (line->points != nullptr && line->pointCount >= 2) {
+        DrawLineWithGaps(general, *line, state, colour);
       }
-      px = qx;
-      py = qy;
+      continue;
+    }
+    const GeoPoint* q = line->points;
+    const GeoPoint* const end = q + line->pointCount;
+    __m128i p = offsets.Of(q);
+    if constexpr (kInsideCanvas) {
+      painter.PointInside(ColumnOf(p), RowOf(p), colour);
+    } else {
+      draw(ColumnOf(p), RowOf(p), ColumnOf(p), RowOf(p));
+    }
+    for (++q; q != end; ++q) {
+      const __m128i next = offsets.Of(q);
+      if (!SameOffsets(next, p)) {
+        draw(ColumnOf(p), RowOf(p), ColumnOf(next), RowOf(next));
+        p = next;
+      }
     }
   }
 }
@@ -154,11 +190,11 @@ void DrawLayer(const Canvas& canvas, const LineLayer& layer, const MapState& sta
   }
   const ProjectedBox bounds = Project(layer.GapFreeBounds(), state, canvas);
   if (bounds.insideCanvas) {
-    DrawLinesInRange<true>(painter, layer, state, colour);
+    DrawLinesInRange<true>(canvas, painter, layer, state, colour);
     return;
   }
   if (bounds.inRange) {
-    DrawLinesInRange<false>(painter, layer, state, colour);
+    DrawLinesInRange<false>(canvas, painter, layer, state, colour);
     return;
   }
   for (std::int32_t k = 0; k < visible.lineCount; ++k) {

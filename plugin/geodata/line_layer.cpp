@@ -48,17 +48,17 @@ void LineLayer::ReleaseSegments() {
 
 void LineLayer::ReleaseVisibleLines() {
   ReleaseGeoArray(visible.lines, visibleCapacity_);
-  ReleaseGeoArray(visibleGaps_, visibleCapacity_);
+  ReleaseGeoArray(visibleNotPlain_, visibleCapacity_);
   visibleCapacity_ = 0;
 }
 
 void LineLayer::AllocateVisibleLines() {
   visible.lineCount = 0;
   visible.lines = AllocateGeoArray<VisibleLine>(segmentCount);
-  visibleGaps_ = AllocateGeoArray<std::uint8_t>(segmentCount);
-  if (segmentCount > 0 && (visible.lines == nullptr || visibleGaps_ == nullptr)) {
+  visibleNotPlain_ = AllocateGeoArray<std::uint8_t>(segmentCount);
+  if (segmentCount > 0 && (visible.lines == nullptr || visibleNotPlain_ == nullptr)) {
     ReleaseGeoArray(visible.lines, segmentCount);
-    ReleaseGeoArray(visibleGaps_, segmentCount);
+    ReleaseGeoArray(visibleNotPlain_, segmentCount);
     ReleaseSegments();
     chunkSize = 0;
   }
@@ -222,6 +222,6 @@ void LineLayer::AddVisible(GeoPoint* copy, std::uint32_t pointCount, bool mayHav
   // Point blocks are below 2^28 entries on a 32-bit host, so the count fits.
   entry.pointCount = static_cast<std::int32_t>(pointCount);
   entry.points = copy;
-  visibleGaps_[visible.lineCount] = mayHaveGaps ? 1 : 0;
+  visibleNotPlain_[visible.lineCount] = mayHaveGaps || pointCount < 2 ? 1 : 0;
   ++visible.lineCount;
 }

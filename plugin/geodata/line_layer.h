@@ -53,9 +53,13 @@ class LineLayer {
   // Releases every copy and empties the visible set; `lines` stays.
   void ClearVisible();
 
-  // Whether visible line k (below visible.lineCount) may hold the gap
-  // marker. When it does not, every point of it lies in GapFreeBounds().
-  bool VisibleLineMayHaveGaps(std::int32_t k) const { return visibleGaps_[k] != 0; }
+  // Whether visible line k (below visible.lineCount) is plain: at least two
+  // points and no gap marker among them. Every point of a plain line lies in
+  // GapFreeBounds().
+  bool VisibleLineIsPlain(std::int32_t k) const { return visibleNotPlain_[k] == 0; }
+  // The same for every visible line, for a drawing loop that walks them in
+  // step: entry k is 0 when line k is plain.
+  const std::uint8_t* VisibleLinesNotPlain() const { return visibleNotPlain_; }
   // A box holding the view boxes of every scan that entered the visible
   // lines; empty when the set is.
   const GeoBox& GapFreeBounds() const { return gapFreeBounds_; }
@@ -101,8 +105,9 @@ class LineLayer {
   // Entries that `visible.lines` has room for; equal to segmentCount after
   // loading.
   std::uint32_t visibleCapacity_;
-  // For each entry of `visible.lines`, 1 when it may hold the gap marker.
-  std::uint8_t* visibleGaps_ = nullptr;
+  // For each entry of `visible.lines`, 1 when it has fewer than two points
+  // or may hold the gap marker.
+  std::uint8_t* visibleNotPlain_ = nullptr;
   GeoBox gapFreeBounds_;
   // The trace's texts of the polylines that can be copied whole, with the
   // note of which those are.

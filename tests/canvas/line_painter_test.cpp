@@ -1,7 +1,8 @@
 // The painter draws exactly what DrawLineClipped draws, line for line: its
 // shortcut for lines of one pixel's step between pixels inside the canvas,
-// the ends of such lines on the canvas edge or just beyond it, long and far
-// lines through the general path, and canvas records that are not usable.
+// its single pixels, the ends of such lines on the canvas edge or just
+// beyond it, long and far lines through the general path, and canvas
+// records that are not usable.
 #include "canvas/line_painter.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,23 @@ TEST(LinePainter, LinesBetweenInsidePointsAreWhatDrawLineClippedDraws) {
     for (std::size_t w = 0; w < painted.ImageWords(); ++w) {
       ASSERT_EQ(painted.Word(w), reference.Word(w))
           << "word " << w << " of the line " << line.x0 << "," << line.y0 << " to " << line.x1 << "," << line.y1;
+    }
+  }
+}
+
+// The single pixel of a line from a point to itself, at every pixel of a
+// canvas whose rows are padded, so that a wrong row or column shows.
+TEST(LinePainter, PointInsideIsTheLineFromThePointToItself) {
+  for (std::int32_t y = 0; y < 6; ++y) {
+    for (std::int32_t x = 0; x < 8; ++x) {
+      GuardedCanvas painted(8, 6, 10);
+      GuardedCanvas reference(8, 6, 10);
+      LinePainter(painted.canvas()).PointInside(x, y, kInk);
+      DrawLineClipped(reference.canvas(), x, y, x, y, kInk);
+      ASSERT_TRUE(painted.GuardsUntouched());
+      for (std::size_t w = 0; w < painted.ImageWords(); ++w) {
+        ASSERT_EQ(painted.Word(w), reference.Word(w)) << "word " << w << " of the point " << x << "," << y;
+      }
     }
   }
 }

@@ -258,7 +258,7 @@ TEST_F(LineLayerTest, PolylinesCopiedWholeTakeNoMemory) {
   EXPECT_EQ(GeoBytesHeld(), withoutCopies);
   for (std::int32_t k = 0; k < 6; ++k) {
     EXPECT_EQ(layer.visible.lines[k].points, layer.segments[k].points) << "the copy is the source";
-    EXPECT_FALSE(layer.VisibleLineMayHaveGaps(k));
+    EXPECT_TRUE(layer.VisibleLineIsPlain(k));
   }
 }
 
@@ -390,18 +390,24 @@ TEST(LineLayerRebuild, CopiesAndTraceAreThoseOfClippingEachEdgeOnItsOwn) {
   ASSERT_EQ(static_cast<std::size_t>(layer.visible.lineCount), wantCopies.size());
   const GeoBox bounds = layer.GapFreeBounds();
   int withoutGaps = 0;
+  int tooShort = 0;
   for (std::size_t k = 0; k < wantCopies.size(); ++k) {
     const std::vector<GeoPoint> got = CopyOf(layer, static_cast<std::int32_t>(k));
-    // A copy said to have no gaps has no gap marker, and every point of it
-    // lies in the bounds the drawing relies on.
-    if (!layer.VisibleLineMayHaveGaps(static_cast<std::int32_t>(k))) {
+    // A copy said to be plain has two points or more, no gap marker, and
+    // every point of it in the bounds the drawing relies on.
+    if (layer.VisibleLineIsPlain(static_cast<std::int32_t>(k))) {
       ++withoutGaps;
+      ASSERT_GE(got.size(), 2u) << k;
       for (const GeoPoint& point : got) {
         ASSERT_FALSE(IsGapMarker(point)) << k;
         ASSERT_TRUE(point.x >= bounds.xmin && point.x <= bounds.xmax && point.y >= bounds.ymin &&
                     point.y <= bounds.ymax)
             << k;
       }
+    }
+    if (got.size() < 2) {
+      ++tooShort;
+      EXPECT_FALSE(layer.VisibleLineIsPlain(static_cast<std::int32_t>(k))) << k;
     }
     ASSERT_EQ(got.size(), wantCopies[k].size());
     for (std::size_t p = 0; p < got.size(); ++p) {
@@ -412,6 +418,7 @@ TEST(LineLayerRebuild, CopiesAndTraceAreThoseOfClippingEachEdgeOnItsOwn) {
     }
   }
   EXPECT_GT(withoutGaps, 50) << "the case has copies without gaps";
+  EXPECT_GT(tooShort, 0) << "the case has copies of fewer than two points";
 }
 
 }  // namespace
