@@ -53,11 +53,11 @@ TEST(LayoutProgramTest, WritesTheFileAndAKeyValueReport) {
             "1 10.000000 50.000000 10.020000 50.000000 3\n10.000000 50.000000\n10.010000 50.000000\n"
             "10.020000 50.000000\n");
   EXPECT_FALSE(Exists(output + ".layout-partial"));
-  // The built-in model: 27 + 2 x 0.0713 + 4 + 7 + 2 x (18 + 2.02) at the
+  // The built-in model: 28 + 2 x 0.874 + 35 + 6 + 2 x (24 + 5.24) at the
   // three-point line.
   EXPECT_EQ(ran.output.standardOutput,
-            "polylines=2\nchunks=1\nchunk-size=2\nworst-ns=78\nworst-lon=6\nworst-lat=46\n"
-            "one-chunk-ns=78\none-chunk-lines=1\none-chunk-edges=2\n");
+            "polylines=2\nchunks=1\nchunk-size=2\nworst-ns=129\nworst-lon=6\nworst-lat=46\n"
+            "one-chunk-ns=129\none-chunk-lines=1\none-chunk-edges=2\n");
 }
 
 TEST(LayoutProgramTest, ForcedChunksAndAReportFile) {
