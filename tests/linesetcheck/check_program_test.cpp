@@ -64,6 +64,26 @@ TEST(CheckProgramTest, ErrorsFailWarningsFailOnlyWhenStrict) {
   EXPECT_NE(output.standardOutput.find(warned.path() + ": 0 errors, 1 warning"), std::string::npos);
 }
 
+TEST(CheckProgramTest, HostileHeadersAreReportedAndTheNextFileStillChecked) {
+  // Chunk and polyline counts of 32 bits in files of a few dozen bytes.
+  const TextFile chunks("1 4294967295 30\n1 0 0 1 1 2\n0 0.5\n1 1\n", "chunks.dat");
+  const TextFile records("4294967295 60000000 30\n1 0 0 1 1 2\n0 0.5\n1 1\n", "records.dat");
+  const TextFile sound(kTwoPolylines);
+  CheckOutput output;
+  EXPECT_EQ(RunCheck({chunks.path(), records.path(), sound.path()}, output), kExitProblems);
+  EXPECT_EQ(output.standardError, "");
+  const std::string& text = output.standardOutput;
+  EXPECT_NE(text.find(chunks.path() + ":1: error: chunk count 4294967295 is more than any polyline count"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(chunks.path() + ": slowest rebuild step: chunk 4294967295 in view"), std::string::npos) << text;
+  EXPECT_NE(text.find(records.path() + ": 60000000 chunks (a rebuild takes 60000000 frames): all empty but the last, "
+                                       "which holds all 1027\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(sound.path() + ": 0 errors, 0 warnings\n"), std::string::npos) << text;
+}
+
 TEST(CheckProgramTest, ListsAtMostMaxReportsProblemsButCountsThemAll) {
   std::string text = "3 1 30\n";
   for (int i = 0; i < 3; ++i) {

@@ -110,6 +110,22 @@ std::vector<BrokenFile> BrokenFiles() {
        WithLine(2, "1 -5.2 50.1 -4.9 50.4 99999999999999999999"),
        {{2, E, "is beyond the 64-bit range"}},
        false},
+      // Counts that no file of this size can back: the loader keeps no
+      // more than the lines left and 1024, and the checker says so.
+      {"chunk count beyond any the file can back",
+       WithLine(1, "2 60000000 30"),
+       {{1, E, "chunk count 60000000 is more than any polyline count a file of 112 bytes can back"}},
+       true},
+      {"polyline count beyond any the file can back",
+       WithLine(1, "4294967295 1 30"),
+       {{1, E,
+         "announces 4294967295 polylines; the file holds 2 (the loader leaves the others empty); no file of 114 "
+         "bytes holds that many: the loader keeps 1031 records"}},
+       true},
+      {"point count beyond any the file can back",
+       WithSecondPolyline("0 10.0 53.5 10.5 53.5 4294967295\n10.0 53.5\n10.5 53.5\n"),
+       {{6, E, "announces 4294967295 points; the file ends after 2 of them (the loader makes the next 1024 (0, 0)"}},
+       true},
       {"file ends among the points",
        WithSecondPolyline("0 10.0 53.5 10.5 53.5 2\n10.0 53.5\n"),
        {{6, E, "polyline 2 announces 2 points; the file ends after 1"}},
@@ -318,6 +334,21 @@ TEST(LineSetFiguresTest, CountsExtentAndChunkLayoutAsTheLoaderHasThem) {
 
   // A chunk count of 0 is taken as 1, as the loader takes it.
   EXPECT_EQ(Check(WithLine(1, "2 0 30")).figures.chunkCount, 1U);
+}
+
+TEST(LineSetFiguresTest, CountsTheTextCannotBackAreKeptAsTheLoaderKeepsThem) {
+  // Seven lines follow the set header: the loader keeps 7 + 1024 records,
+  // divides them into chunks, and keeps 2 + 1024 points of a polyline
+  // that announces more than the file holds.
+  const LineSetCheck records = Check(WithLine(1, "4294967295 3 30"));
+  EXPECT_EQ(records.figures.segmentCount, 1031U);
+  EXPECT_EQ(records.figures.chunkCount, 3U);
+  EXPECT_EQ(records.figures.chunkSize, 343U);
+  const LineSetCheck points = Check(WithSecondPolyline("0 10.0 53.5 10.5 53.5 4294967295\n10.0 53.5\n10.5 53.5\n"));
+  ASSERT_EQ(points.polylines.size(), 2U);
+  EXPECT_EQ(points.polylines[1].pointCount, 1026U);
+  // Within the allowance the counts stand as written.
+  EXPECT_EQ(Check(WithLine(1, "1024 1 30")).figures.segmentCount, 1024U);
 }
 
 }  // namespace

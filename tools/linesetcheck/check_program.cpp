@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
+#include "bounded_rebuild_step.h"
 #include "cost_model.h"
 #include "geodata/whole_file.h"
 
@@ -81,7 +83,7 @@ std::string ChunkLayout(const LineSetFigures& figures) {
 
 std::string SlowestStep(const LineSetCheck& check, const RebuildCostModel* model, const std::string& modelName) {
   const RebuildCostModel workOnly;
-  const RebuildStep step = FindSlowestRebuildStep(check.polylines, check.figures, model != nullptr ? *model : workOnly);
+  const RebuildStep step = FindSlowestRebuildStepOf(check, model != nullptr ? *model : workOnly);
   if (!step.found) {
     return "no polyline to scan";
   }
@@ -205,9 +207,15 @@ int RunLineSetCheck(const std::vector<std::string>& arguments, CheckOutput& outp
       status = kExitProblems;
       continue;
     }
-    const LineSetCheck check = CheckLineSet(file.begin(), file.end());
-    output.standardOutput += FormatReport(name, check, maxReports, haveModel ? &model : nullptr, modelPath);
-    if (check.Count(Severity::kError) > 0 || (strict && check.Count(Severity::kWarning) > 0)) {
+    // Whatever one file holds, the others are still checked.
+    try {
+      const LineSetCheck check = CheckLineSet(file.begin(), file.end());
+      output.standardOutput += FormatReport(name, check, maxReports, haveModel ? &model : nullptr, modelPath);
+      if (check.Count(Severity::kError) > 0 || (strict && check.Count(Severity::kWarning) > 0)) {
+        status = kExitProblems;
+      }
+    } catch (const std::bad_alloc&) {
+      output.standardError += "linesetcheck: " + name + ": not enough memory to check the file\n";
       status = kExitProblems;
     }
   }

@@ -20,14 +20,15 @@ struct Problem {
 };
 
 // One polyline as the loader keeps it: the box from its header, which alone
-// decides whether a rebuild step clips it, and its point count.
+// decides whether a rebuild step clips it, and its point count as far as
+// the text left can back it.
 struct PolylineRecord {
   double minX, minY, maxX, maxY;
   std::uint32_t pointCount;
 };
 
 struct LineSetFigures {
-  std::uint32_t segmentCount = 0;  // announced in the set header
+  std::uint32_t segmentCount = 0;  // announced in the set header, as far as the text left can back it
   std::uint32_t chunkCount = 1;    // as the loader takes it (0 becomes 1)
   std::uint32_t chunkSize = 0;     // segmentCount / chunkCount
   std::int32_t redrawThreshold = 30;
