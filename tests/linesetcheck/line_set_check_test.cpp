@@ -110,6 +110,18 @@ std::vector<BrokenFile> BrokenFiles() {
        WithLine(2, "1 -5.2 50.1 -4.9 50.4 99999999999999999999"),
        {{2, E, "is beyond the 64-bit range"}},
        false},
+      // A byte-order mark at the very start is skipped, as the loader skips
+      // it, and named; one anywhere else is text in a field.
+      {"byte-order mark at the start",
+       "\xEF\xBB\xBF" + std::string(kTwoPolylines),
+       {{1, W, "the file starts with a UTF-8 byte-order mark (the bytes EF BB BF"}},
+       true},
+      {"byte-order mark on the second line",
+       WithLine(2,
+                "\xEF\xBB\xBF"
+                "1 -5.2 50.1 -4.9 50.4 3"),
+       {{2, W, "(it starts with a UTF-8 byte-order mark, the invisible bytes EF BB BF, which the loader skips only"}},
+       true},
       // Counts that no file of this size can back: the loader keeps no
       // more than the lines left and 1024, and the checker says so.
       {"chunk count beyond any the file can back",

@@ -45,6 +45,15 @@ struct Field {
   const char* end;
 };
 
+// The loader skips a UTF-8 byte-order mark at the very start of the file
+// and reads what follows as the whole file.
+constexpr std::ptrdiff_t kByteOrderMarkBytes = 3;
+
+bool StartsWithByteOrderMark(const char* begin, const char* end) {
+  return end - begin >= kByteOrderMarkBytes && static_cast<unsigned char>(begin[0]) == 0xEF &&
+         static_cast<unsigned char>(begin[1]) == 0xBB && static_cast<unsigned char>(begin[2]) == 0xBF;
+}
+
 bool IsLineEndOnly(const char* begin, const char* end) {
   for (const char* p = begin; p != end; ++p) {
     if (*p != '\r' && *p != '\n') {
@@ -119,12 +128,20 @@ class NumberedPieces {
 class Checker {
  public:
   Checker(const char* begin, const char* end)
-      : pieces_(begin, end), fileBytes_(static_cast<std::size_t>(end - begin)) {}
+      : startsWithMark_(StartsWithByteOrderMark(begin, end)),
+        pieces_(begin + (startsWithMark_ ? kByteOrderMarkBytes : 0), end),
+        fileBytes_(static_cast<std::size_t>(end - begin)) {}
 
   LineSetCheck Run() {
     const char* begin = nullptr;
     const char* end = nullptr;
     std::size_t line = 0;
+    if (startsWithMark_) {
+      Report(1, Severity::kWarning,
+             "the file starts with a UTF-8 byte-order mark (the bytes EF BB BF that editors write for \"UTF-8 "
+             "with BOM\"); the loader skips it and reads the rest, but the mark is invisible in most editors: "
+             "save the file as plain UTF-8 or ASCII to drop it");
+    }
     if (!NextLine(begin, end, line)) {
       Report(1, Severity::kError, "the file is empty: without a set header the layer holds no lines");
       return std::move(check_);
@@ -213,8 +230,14 @@ class Checker {
       return true;
     }
     const Severity severity = verdict == FieldVerdict::kTrailingText ? Severity::kWarning : wrongValue;
-    Report(line, severity,
-           std::string(what) + " '" + ShowField(field.begin, field.end) + "' " + DescribeVerdict(verdict));
+    std::string message =
+        std::string(what) + " '" + ShowField(field.begin, field.end) + "' " + DescribeVerdict(verdict);
+    if (StartsWithByteOrderMark(field.begin, field.end)) {
+      message +=
+          " (it starts with a UTF-8 byte-order mark, the invisible bytes EF BB BF, which the loader skips "
+          "only at the very start of the file)";
+    }
+    Report(line, severity, std::move(message));
     return verdict == FieldVerdict::kTrailingText;
   }
 
@@ -451,6 +474,7 @@ class Checker {
     }
   }
 
+  bool startsWithMark_;
   NumberedPieces pieces_;
   std::size_t fileBytes_;
   std::uint32_t announcedPolylines_ = 0;
