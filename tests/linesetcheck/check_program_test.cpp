@@ -84,6 +84,54 @@ TEST(CheckProgramTest, HostileHeadersAreReportedAndTheNextFileStillChecked) {
   EXPECT_NE(text.find(sound.path() + ": 0 errors, 0 warnings\n"), std::string::npos) << text;
 }
 
+TEST(CheckProgramTest, KeysGiveTheFiguresAsKeyValueLinesWithTheSameStatus) {
+  const TextFile sound(kTwoPolylines);
+  const TextFile broken(std::string(kTwoPolylines).replace(0, 6, "3 2 30"), "broken.dat");
+  const TextFile model(kCostModel, "cost.txt");
+  CheckOutput output;
+  ASSERT_EQ(RunCheck({"--keys", "--cost-model", model.path(), sound.path()}, output), kExitClean);
+  // The slowest step of ReportsFiguresAndTheSlowestStepOfASoundFile, 0.222 ms.
+  EXPECT_EQ(output.standardOutput, "file=" + sound.path() +
+                                       "\npolylines=2\npoints=5\nchunks=1\nthreshold=30\nworst-ms=0.222000\n"
+                                       "errors=0\nwarnings=0\nstatus=ok\n");
+  EXPECT_EQ(output.standardError, "");
+
+  // Problems go to standard error; the keys of every file follow each other;
+  // the exit status is the prose report's.
+  const std::string warning =
+      std::string(kTwoPolylines).replace(std::string(kTwoPolylines).find("-4.9 50.4 3"), 11, "-4.0 50.4 3");
+  const TextFile boxed(warning, "boxed.dat");
+  for (const bool strict : {false, true}) {
+    std::vector<std::string> arguments = {"--keys",     "--cost-model", model.path(),
+                                          boxed.path(), broken.path(),  sound.path() + ".none"};
+    if (strict) {
+      arguments.insert(arguments.begin(), "--strict");
+    }
+    CheckOutput prose;
+    std::vector<std::string> proseArguments = arguments;
+    proseArguments.erase(proseArguments.begin() + (strict ? 1 : 0));
+    output = {};
+    EXPECT_EQ(RunCheck(arguments, output), RunCheck(proseArguments, prose));
+    const std::string& keys = output.standardOutput;
+    EXPECT_NE(keys.find("file=" + boxed.path() + "\npolylines=2\n"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("errors=0\nwarnings=1\nstatus=warnings\nfile=" + broken.path() + "\n"), std::string::npos)
+        << keys;
+    EXPECT_NE(keys.find("chunks=2\n"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("errors=1\nwarnings=0\nstatus=errors\nfile=" + sound.path() + ".none\nstatus=errors\n"),
+              std::string::npos)
+        << keys;
+    EXPECT_EQ(keys.find(": "), std::string::npos) << keys;
+    EXPECT_NE(output.standardError.find(boxed.path() + ":2: warning: the box"), std::string::npos)
+        << output.standardError;
+    EXPECT_NE(output.standardError.find(broken.path() + ":1: error: the set header announces 3 polylines"),
+              std::string::npos);
+  }
+  // Without a model, or without a polyline, there is no time.
+  EXPECT_NE(FormatKeys("f", Check(kTwoPolylines), nullptr).find("\nworst-ms=-\n"), std::string::npos);
+  const RebuildCostModel anyModel;
+  EXPECT_NE(FormatKeys("f", Check("0 1 30\n"), &anyModel).find("\nworst-ms=-\n"), std::string::npos);
+}
+
 TEST(CheckProgramTest, ListsAtMostMaxReportsProblemsButCountsThemAll) {
   std::string text = "3 1 30\n";
   for (int i = 0; i < 3; ++i) {

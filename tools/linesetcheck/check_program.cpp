@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t kDefaultMaxReports = 100;
 
 const char kUsage[] =
-    "usage: linesetcheck [--strict] [--cost-model FILE] [--max-reports N] FILE...\n"
+    "usage: linesetcheck [--strict] [--keys] [--cost-model FILE] [--max-reports N] FILE...\n"
     "Reads each line-set file as the plug-in's loader does and reports every place\n"
     "where it is not what the loader expects, as FILE:LINE: error|warning: ...;\n"
     "then prints the file's figures: polylines, points, extent, chunk layout and\n"
@@ -46,6 +46,13 @@ const char kUsage[] =
     "                     without it the slowest step is given as work, not time\n"
     "  --max-reports N    problems listed per file (default 100, 0 for all); the\n"
     "                     counts always cover every problem\n"
+    "  --keys             instead of the report, key=value lines for scripts, per\n"
+    "                     file: file=PATH, polylines=N, points=N, chunks=N,\n"
+    "                     threshold=N, worst-ms=X (the slowest step's estimate,\n"
+    "                     - without a cost model or a polyline), errors=N,\n"
+    "                     warnings=N, status=ok|warnings|errors; the problems go\n"
+    "                     to standard error as FILE:LINE: ...; exit status as\n"
+    "                     without it\n"
     "  --help             this text\n"
     "\n"
     "The slowest step: the chunk and the cell of view centres at the widest range\n"
@@ -124,8 +131,7 @@ bool ParseCount(const std::string& text, std::size_t& value) {
 
 }  // namespace
 
-std::string FormatReport(const std::string& name, const LineSetCheck& check, std::size_t maxReports,
-                         const RebuildCostModel* model, const std::string& modelName) {
+std::string FormatProblems(const std::string& name, const LineSetCheck& check, std::size_t maxReports) {
   std::string report;
   std::size_t listed = 0;
   for (const Problem& problem : check.problems) {
@@ -138,6 +144,12 @@ std::string FormatReport(const std::string& name, const LineSetCheck& check, std
               (problem.severity == Severity::kError ? "error: " : "warning: ") + problem.message + "\n";
     ++listed;
   }
+  return report;
+}
+
+std::string FormatReport(const std::string& name, const LineSetCheck& check, std::size_t maxReports,
+                         const RebuildCostModel* model, const std::string& modelName) {
+  std::string report = FormatProblems(name, check, maxReports);
   const LineSetFigures& figures = check.figures;
   report += name + ": " + Plural(check.polylines.size(), "polyline", "polylines") + ", " +
             Plural(figures.points, "point", "points") + ", redraw threshold " +
@@ -153,8 +165,29 @@ std::string FormatReport(const std::string& name, const LineSetCheck& check, std
   return report;
 }
 
+std::string FormatKeys(const std::string& name, const LineSetCheck& check, const RebuildCostModel* model) {
+  std::string worstMs = "-";
+  if (model != nullptr) {
+    const RebuildStep step = FindSlowestRebuildStepOf(check, *model);
+    if (step.found) {
+      worstMs = Show(step.costNs / 1.0e6, 6);
+    }
+  }
+  const std::size_t errors = check.Count(Severity::kError);
+  const std::size_t warnings = check.Count(Severity::kWarning);
+  return "file=" + name + "\npolylines=" + std::to_string(check.polylines.size()) +
+         "\npoints=" + std::to_string(check.figures.points) + "\nchunks=" + std::to_string(check.figures.chunkCount) +
+         "\nthreshold=" + std::to_string(check.figures.redrawThreshold) + "\nworst-ms=" + worstMs +
+         "\nerrors=" + std::to_string(errors) + "\nwarnings=" + std::to_string(warnings) + "\nstatus=" +
+         (errors > 0     ? "errors"
+          : warnings > 0 ? "warnings"
+                         : "ok") +
+         "\n";
+}
+
 int RunLineSetCheck(const std::vector<std::string>& arguments, CheckOutput& output) {
   bool strict = false;
+  bool keys = false;
   bool modelGiven = false;
   std::string modelPath = DefaultCostModelPath();
   std::size_t maxReports = kDefaultMaxReports;
@@ -171,6 +204,8 @@ int RunLineSetCheck(const std::vector<std::string>& arguments, CheckOutput& outp
     }
     if (argument == "--strict") {
       strict = true;
+    } else if (argument == "--keys") {
+      keys = true;
     } else if (argument == "--cost-model" || argument == "--max-reports") {
       if (i + 1 == arguments.size()) {
         return usageError("option " + argument + " needs a value");
@@ -205,18 +240,26 @@ int RunLineSetCheck(const std::vector<std::string>& arguments, CheckOutput& outp
     WholeFile file;
     if (file.Read(name.c_str()) != WholeFile::Result::kRead) {
       output.standardError += "linesetcheck: " + name + ": cannot read the file\n";
+      output.standardOutput += keys ? "file=" + name + "\nstatus=errors\n" : "";
       status = kExitProblems;
       continue;
     }
     // Whatever one file holds, the others are still checked.
     try {
       const LineSetCheck check = CheckLineSet(file.begin(), file.end());
-      output.standardOutput += FormatReport(name, check, maxReports, haveModel ? &model : nullptr, modelPath);
+      const RebuildCostModel* const usedModel = haveModel ? &model : nullptr;
+      if (keys) {
+        output.standardError += FormatProblems(name, check, maxReports);
+        output.standardOutput += FormatKeys(name, check, usedModel);
+      } else {
+        output.standardOutput += FormatReport(name, check, maxReports, usedModel, modelPath);
+      }
       if (check.Count(Severity::kError) > 0 || (strict && check.Count(Severity::kWarning) > 0)) {
         status = kExitProblems;
       }
     } catch (const std::bad_alloc&) {
       output.standardError += "linesetcheck: " + name + ": not enough memory to check the file\n";
+      output.standardOutput += keys ? "file=" + name + "\nstatus=errors\n" : "";
       status = kExitProblems;
     }
   }
