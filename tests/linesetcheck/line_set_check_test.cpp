@@ -110,6 +110,12 @@ std::vector<BrokenFile> BrokenFiles() {
        WithLine(2, "1 -5.2 50.1 -4.9 50.4 99999999999999999999"),
        {{2, E, "is beyond the 64-bit range"}},
        false},
+      // A carriage return before the fields is a field the loader reads as
+      // the id, 0; the box follows it.
+      {"carriage return as the first field",
+       WithLine(2, "\r -5.2 50.1 -4.9 50.4 3"),
+       {{2, W, "polyline id"}},
+       true},
       // A byte-order mark at the very start is skipped, as the loader skips
       // it, and named; one anywhere else is text in a field.
       {"byte-order mark at the start",

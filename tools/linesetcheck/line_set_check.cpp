@@ -208,8 +208,9 @@ class Checker {
     Field field{nullptr, nullptr};
     while (cursor.Next(field.begin, field.end)) {
       // The line end after trailing spaces comes out as a field of its own
-      // that holds no text; it reads as 0 like any missing field.
-      if (IsLineEndOnly(field.begin, field.end)) {
+      // that holds no text; it reads as 0 like any missing field. A lone
+      // carriage return with more fields after it is a field like others.
+      if (IsLineEndOnly(field.begin, end)) {
         break;
       }
       fields.Add(field);
