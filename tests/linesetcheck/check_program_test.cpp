@@ -2,6 +2,7 @@
 // without --strict, its options, and the world data passing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -130,6 +131,76 @@ TEST(CheckProgramTest, KeysGiveTheFiguresAsKeyValueLinesWithTheSameStatus) {
   EXPECT_NE(FormatKeys("f", Check(kTwoPolylines), nullptr).find("\nworst-ms=-\n"), std::string::npos);
   const RebuildCostModel anyModel;
   EXPECT_NE(FormatKeys("f", Check("0 1 30\n"), &anyModel).find("\nworst-ms=-\n"), std::string::npos);
+}
+
+TEST(CheckProgramTest, APictureAddsItsLinesAndLeavesTheReportAndStatusAsTheyAre) {
+  const TextFile sound(kTwoPolylines);
+  const TextFile broken(std::string(kTwoPolylines).replace(0, 6, "3 1 30"), "broken_rivers.dat");
+  const TextFile model(kCostModel, "cost.txt");
+  const std::string picture = sound.path() + ".png";
+  for (const bool cost : {false, true}) {
+    std::vector<std::string> plain = {"--cost-model", model.path(), sound.path(), broken.path()};
+    std::vector<std::string> drawn = plain;
+    drawn.insert(drawn.begin(), {"--picture", picture, "--width", "400"});
+    if (cost) {
+      drawn.insert(drawn.begin(), "--cost");
+    }
+    CheckOutput without;
+    CheckOutput with;
+    std::remove(picture.c_str());
+    EXPECT_EQ(RunCheck(drawn, with), RunCheck(plain, without));
+    EXPECT_EQ(with.standardError, without.standardError);
+    const std::string line = "linesetcheck: picture " + picture +
+                             ": 400 x 200 pixels, longitude -180 to 180, latitude "
+                             "-90 to 90\n";
+    ASSERT_EQ(with.standardOutput.substr(0, without.standardOutput.size()), without.standardOutput);
+    const std::string added = with.standardOutput.substr(without.standardOutput.size());
+    EXPECT_EQ(added.substr(0, line.size()), line) << added;
+    // The worst cell named is the model's, with the files' steps added up.
+    EXPECT_EQ(added.find("dearest view cell, marked, at longitude -9.50, latitude 46.00") != std::string::npos, cost)
+        << added;
+    std::FILE* file = std::fopen(picture.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    unsigned char signature[8] = {};
+    EXPECT_EQ(std::fread(signature, 1, 8, file), 8U);
+    std::fclose(file);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(signature), 8), "\x89PNG\r\n\x1A\n");
+  }
+  std::remove(picture.c_str());
+  CheckOutput unwritable;
+  EXPECT_EQ(RunCheck({"--picture", sound.path() + ".none/p.png", sound.path()}, unwritable), kExitProblems);
+  EXPECT_NE(unwritable.standardError.find("linesetcheck: picture " + sound.path() + ".none/p.png: cannot"),
+            std::string::npos)
+      << unwritable.standardError;
+}
+
+TEST(CheckProgramTest, PictureOptionsAreCheckedBeforeAnyFile) {
+  const TextFile file(kTwoPolylines);
+  const std::string png = file.path() + ".png";
+  // clang-format off
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"--cost", file.path()}, "need --picture"},                                        // a picture option alone
+      {{"--picture", png, "--region", "10/0/0/10", file.path()}, "west must be less than east"},
+      {{"--picture", png, "--region", "0/10/0", file.path()}, "--region needs W/E/S/N"},
+      {{"--picture", png, "--region", "0/1e999/0/10", file.path()}, "is not a number of degrees"},
+      {{"--picture", png, "--width", "0", file.path()}, "--width needs a whole number of pixels from 1 to 16384"},
+      {{"--picture", png, "--width", "20000", file.path()}, "--width needs a whole number"},
+      {{"--picture", png, "--layer", "lakes", file.path()}, "--layer needs coast or rivers, not 'lakes'"},
+      {{"--picture", png, "--cost", "--cost-model", file.path() + ".none", file.path()}, "cannot open it"},
+      {{"--frame-budget", "-1", file.path()}, "--frame-budget needs a positive number"},
+      {{"--picture"}, "option --picture needs a value"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    CheckOutput output;
+    EXPECT_EQ(RunCheck(c.arguments, output), kExitUsage) << c.message;
+    EXPECT_NE(output.standardError.find(c.message), std::string::npos) << output.standardError;
+    EXPECT_EQ(output.standardOutput, "") << c.message;
+  }
+  EXPECT_FALSE(std::filesystem::exists(png));
 }
 
 TEST(CheckProgramTest, ListsAtMostMaxReportsProblemsButCountsThemAll) {

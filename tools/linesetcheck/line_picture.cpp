@@ -90,7 +90,8 @@ void ShadeCells(RgbImage& image, const PictureFrame& frame, const CostLayers& co
   }
 }
 
-void MarkCell(RgbImage& image, const PictureFrame& frame, double west, double south, double cellDeg) {
+// Marks the cell and returns the pixel at its middle.
+std::int32_t MarkCell(RgbImage& image, const PictureFrame& frame, double west, double south, double cellDeg) {
   std::int32_t x0 = static_cast<std::int32_t>(std::floor(std::clamp(frame.X(west), -1.0, frame.width() + 1.0)));
   std::int32_t x1 =
       static_cast<std::int32_t>(std::ceil(std::clamp(frame.X(west + cellDeg), -1.0, frame.width() + 1.0)));
@@ -111,11 +112,13 @@ void MarkCell(RgbImage& image, const PictureFrame& frame, double west, double so
   }
   OutlineRectangle(image, x0 - 1, y0 - 1, x1, y1, kMarkColour);
   OutlineRectangle(image, x0 - 2, y0 - 2, x1 + 1, y1 + 1, 0u);
+  return (x0 + x1) / 2;
 }
 
-// The scale of the cost map, bottom left: the colour bar from 0 to the top
-// of the scale, the frame budget marked on it.
-void DrawLegend(RgbImage& image, double scaleTopNs, double budgetMs) {
+// The scale of the cost map, bottom left, or bottom right when the marked
+// cell lies in the left half: the colour bar from 0 to the top of the
+// scale, the frame budget marked on it.
+void DrawLegend(RgbImage& image, double scaleTopNs, double budgetMs, std::int32_t markedX) {
   const std::int32_t scale = image.width >= 1024 ? 2 : 1;
   const std::int32_t barWidth = std::min(200 * scale, image.width - 20 * scale);
   const std::int32_t barHeight = 6 * scale;
@@ -125,7 +128,7 @@ void DrawLegend(RgbImage& image, double scaleTopNs, double budgetMs) {
   if (barWidth < 40 || image.height < boxHeight + 20 * scale) {
     return;
   }
-  const std::int32_t left = 10 * scale;
+  const std::int32_t left = markedX < image.width / 2 ? image.width - 10 * scale - barWidth : 10 * scale;
   const std::int32_t top = image.height - 10 * scale - boxHeight;
   FillRectangle(image, left - gap, top, left + barWidth + gap, top + boxHeight, 0u);
   OutlineRectangle(image, left - gap, top, left + barWidth + gap - 1, top + boxHeight - 1, kGlobeFrameColour);
@@ -266,8 +269,9 @@ RgbImage DrawLinePicture(const std::vector<PictureFile>& files, const PictureReq
     DrawFileLines(image, frame, file, request.chunks);
   }
   if (summary.costShown) {
-    MarkCell(image, frame, summary.dearestLongitude, summary.dearestLatitude, model->gridCellDeg);
-    DrawLegend(image, summary.scaleTopNs, model->frameBudgetMs);
+    const std::int32_t markedX =
+        MarkCell(image, frame, summary.dearestLongitude, summary.dearestLatitude, model->gridCellDeg);
+    DrawLegend(image, summary.scaleTopNs, model->frameBudgetMs, markedX);
   }
   return image;
 }
