@@ -4,8 +4,10 @@
 // threshold), and for every polyline the checker reads, its box bit for bit
 // and its point count; records the checker does not reach are the loader's
 // empty ones. The checker's report, with and without a cost model, and its
-// --keys lines are made from every input, so no exception escapes and its
-// scan stays bounded by the file.
+// --keys lines are made from every input, and so is a small picture with
+// the cost map and the chunks' colours, so no exception escapes, its scan
+// stays bounded by the file, and no coordinate makes the drawing leave
+// the picture or loop.
 //
 // The loader takes a file that starts with a UTF-8 byte-order mark as the
 // same file without the mark; it is given the text without it, so that the
@@ -22,6 +24,7 @@
 
 #include "check_program.h"
 #include "geodata/line_layer.h"
+#include "line_picture.h"
 #include "line_set_check.h"
 
 namespace {
@@ -126,5 +129,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   model.frameBudgetMs = 2.0;
   const std::string report = FormatReport("f", check, 10, &model, "model") + FormatKeys("f", check, nullptr);
   if (report.find("\nstatus=") == std::string::npos) Fail("no status key", 0, 0);
+
+  PictureRequest request;
+  request.width = 96;
+  request.cost = true;
+  request.chunks = (size & 1) != 0;
+  PictureSummary summary;
+  std::string error;
+  const PictureFile drawn{"f", MapLayer::kCoast, &check, &layer};
+  const tolvern_host::RgbImage image = DrawLinePicture({drawn}, request, &model, summary, error);
+  if (!error.empty()) Fail("the picture was refused", 0, 0);
+  Same("picture pixels", image.pixels.size(), static_cast<std::uint64_t>(summary.width) * static_cast<std::uint64_t>(summary.height));
   return 0;
 }
