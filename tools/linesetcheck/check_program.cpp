@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <new>
 
 #include "bounded_rebuild_step.h"
@@ -352,6 +353,10 @@ int RunLineSetCheck(const std::vector<std::string>& arguments, CheckOutput& outp
       output.standardError += "linesetcheck: " + name + ": not enough memory to check the file\n";
       output.standardOutput += keys ? "file=" + name + "\nstatus=errors\n" : "";
       status = kExitProblems;
+    } catch (const std::exception& failure) {
+      output.standardError += "linesetcheck: " + name + ": cannot check the file: " + failure.what() + "\n";
+      output.standardOutput += keys ? "file=" + name + "\nstatus=errors\n" : "";
+      status = kExitProblems;
     }
   }
   if (!picture.path.empty()) {
@@ -361,6 +366,9 @@ int RunLineSetCheck(const std::vector<std::string>& arguments, CheckOutput& outp
       }
     } catch (const std::bad_alloc&) {
       output.standardError += "linesetcheck: picture " + picture.path + ": not enough memory to draw it\n";
+      status = kExitProblems;
+    } catch (const std::exception& failure) {
+      output.standardError += "linesetcheck: picture " + picture.path + ": cannot draw it: " + failure.what() + "\n";
       status = kExitProblems;
     }
   }
