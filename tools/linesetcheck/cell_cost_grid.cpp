@@ -108,6 +108,12 @@ class SummedCells {
 }  // namespace
 
 CellCostGrid::CellCostGrid(const LineSetCheck& check, const RebuildCostModel& model) : cellDeg_(model.gridCellDeg) {
+  // A view wider than the globe many times over makes no grid to draw.
+  constexpr double kMostSpanDeg = 1.0e6;
+  if (!(model.gridCellDeg > 0.0) || !(model.viewHalfWidthDeg < kMostSpanDeg) ||
+      !((360.0 + 2.0 * model.viewHalfWidthDeg) / model.gridCellDeg < static_cast<double>(kMostCells))) {
+    return;
+  }
   const CellRange allColumns = AxisCells(360.0, model);
   const CellRange allRows = AxisCells(180.0, model);
   firstColumn_ = allColumns.first;

@@ -229,8 +229,8 @@ RgbImage DrawLinePicture(const std::vector<PictureFile>& files, const PictureReq
     for (const PictureFile& file : files) {
       costs.grids.push_back(std::make_unique<CellCostGrid>(*file.check, *model));
       if (!costs.grids.back()->ok()) {
-        error = "the cost model's cells of " + Show(model->gridCellDeg, 6) +
-                " degrees make a grid too fine to draw; --cost needs coarser cells";
+        error = "the cost model's grid (cells of " + Show(model->gridCellDeg, 6) + " degrees, views reaching " +
+                Show(model->viewHalfWidthDeg, 6) + ") has too many cells to draw";
         return RgbImage();
       }
     }
