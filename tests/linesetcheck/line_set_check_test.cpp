@@ -110,6 +110,40 @@ std::vector<BrokenFile> BrokenFiles() {
        WithLine(2, "1 -5.2 50.1 -4.9 50.4 99999999999999999999"),
        {{2, E, "is beyond the 64-bit range"}},
        false},
+      // A carriage return before the fields is a field the loader reads as
+      // the id, 0; the box follows it.
+      {"carriage return as the first field",
+       WithLine(2, "\r -5.2 50.1 -4.9 50.4 3"),
+       {{2, W, "polyline id"}},
+       true},
+      // A byte-order mark at the very start is skipped, as the loader skips
+      // it, and named; one anywhere else is text in a field.
+      {"byte-order mark at the start",
+       "\xEF\xBB\xBF" + std::string(kTwoPolylines),
+       {{1, W, "the file starts with a UTF-8 byte-order mark (the bytes EF BB BF"}},
+       true},
+      {"byte-order mark on the second line",
+       WithLine(2,
+                "\xEF\xBB\xBF"
+                "1 -5.2 50.1 -4.9 50.4 3"),
+       {{2, W, "(it starts with a UTF-8 byte-order mark, the invisible bytes EF BB BF, which the loader skips only"}},
+       true},
+      // Counts that no file of this size can back: the loader keeps no
+      // more than the lines left and 1024, and the checker says so.
+      {"chunk count beyond any the file can back",
+       WithLine(1, "2 60000000 30"),
+       {{1, E, "chunk count 60000000 is more than any polyline count a file of 112 bytes can back"}},
+       true},
+      {"polyline count beyond any the file can back",
+       WithLine(1, "4294967295 1 30"),
+       {{1, E,
+         "announces 4294967295 polylines; the file holds 2 (the loader leaves the others empty); no file of 114 "
+         "bytes holds that many: the loader keeps 1031 records"}},
+       true},
+      {"point count beyond any the file can back",
+       WithSecondPolyline("0 10.0 53.5 10.5 53.5 4294967295\n10.0 53.5\n10.5 53.5\n"),
+       {{6, E, "announces 4294967295 points; the file ends after 2 of them (the loader makes the next 1024 (0, 0)"}},
+       true},
       {"file ends among the points",
        WithSecondPolyline("0 10.0 53.5 10.5 53.5 2\n10.0 53.5\n"),
        {{6, E, "polyline 2 announces 2 points; the file ends after 1"}},
@@ -318,6 +352,21 @@ TEST(LineSetFiguresTest, CountsExtentAndChunkLayoutAsTheLoaderHasThem) {
 
   // A chunk count of 0 is taken as 1, as the loader takes it.
   EXPECT_EQ(Check(WithLine(1, "2 0 30")).figures.chunkCount, 1U);
+}
+
+TEST(LineSetFiguresTest, CountsTheTextCannotBackAreKeptAsTheLoaderKeepsThem) {
+  // Seven lines follow the set header: the loader keeps 7 + 1024 records,
+  // divides them into chunks, and keeps 2 + 1024 points of a polyline
+  // that announces more than the file holds.
+  const LineSetCheck records = Check(WithLine(1, "4294967295 3 30"));
+  EXPECT_EQ(records.figures.segmentCount, 1031U);
+  EXPECT_EQ(records.figures.chunkCount, 3U);
+  EXPECT_EQ(records.figures.chunkSize, 343U);
+  const LineSetCheck points = Check(WithSecondPolyline("0 10.0 53.5 10.5 53.5 4294967295\n10.0 53.5\n10.5 53.5\n"));
+  ASSERT_EQ(points.polylines.size(), 2U);
+  EXPECT_EQ(points.polylines[1].pointCount, 1026U);
+  // Within the allowance the counts stand as written.
+  EXPECT_EQ(Check(WithLine(1, "1024 1 30")).figures.segmentCount, 1024U);
 }
 
 }  // namespace

@@ -15,6 +15,20 @@ namespace {
 constexpr double kLongitudeLimit = 180.0;
 constexpr double kLatitudeLimit = 90.0;
 
+// Lines a count may claim beyond those the file still holds before the
+// loader stops believing it (its kTruncationAllowance): it keeps no record
+// and no point beyond the lines left plus these.
+constexpr std::uint64_t kLoaderAllowance = 1024;
+
+// The count the loader keeps of `announced` things, one line each, when
+// `linesLeft` lines follow.
+std::uint32_t LoaderKept(std::uint32_t announced, std::size_t linesLeft) {
+  if (announced <= kLoaderAllowance || linesLeft >= announced - kLoaderAllowance) {
+    return announced;
+  }
+  return static_cast<std::uint32_t>(linesLeft + kLoaderAllowance);
+}
+
 // Shortest text that reads back as the same double.
 std::string Show(double value) {
   char text[32];
@@ -30,6 +44,15 @@ struct Field {
   const char* begin;
   const char* end;
 };
+
+// The loader skips a UTF-8 byte-order mark at the very start of the file
+// and reads what follows as the whole file.
+constexpr std::ptrdiff_t kByteOrderMarkBytes = 3;
+
+bool StartsWithByteOrderMark(const char* begin, const char* end) {
+  return end - begin >= kByteOrderMarkBytes && static_cast<unsigned char>(begin[0]) == 0xEF &&
+         static_cast<unsigned char>(begin[1]) == 0xBB && static_cast<unsigned char>(begin[2]) == 0xBF;
+}
 
 bool IsLineEndOnly(const char* begin, const char* end) {
   for (const char* p = begin; p != end; ++p) {
@@ -85,6 +108,9 @@ class NumberedPieces {
     return true;
   }
 
+  // Pieces after the one handed out last, each a line to the loader.
+  std::size_t PiecesLeft() const { return reader_.PiecesLeft(); }
+
   // Characters of the line that starts at `begin`, line feed included.
   std::size_t LineLength(const char* begin) const {
     const void* lineFeed = std::memchr(begin, '\n', static_cast<std::size_t>(fileEnd_ - begin));
@@ -101,12 +127,21 @@ class NumberedPieces {
 
 class Checker {
  public:
-  Checker(const char* begin, const char* end) : pieces_(begin, end) {}
+  Checker(const char* begin, const char* end)
+      : startsWithMark_(StartsWithByteOrderMark(begin, end)),
+        pieces_(begin + (startsWithMark_ ? kByteOrderMarkBytes : 0), end),
+        fileBytes_(static_cast<std::size_t>(end - begin)) {}
 
   LineSetCheck Run() {
     const char* begin = nullptr;
     const char* end = nullptr;
     std::size_t line = 0;
+    if (startsWithMark_) {
+      Report(1, Severity::kWarning,
+             "the file starts with a UTF-8 byte-order mark (the bytes EF BB BF that editors write for \"UTF-8 "
+             "with BOM\"); the loader skips it and reads the rest, but the mark is invisible in most editors: "
+             "save the file as plain UTF-8 or ASCII to drop it");
+    }
     if (!NextLine(begin, end, line)) {
       Report(1, Severity::kError, "the file is empty: without a set header the layer holds no lines");
       return std::move(check_);
@@ -114,21 +149,26 @@ class Checker {
     ReadSetHeader(begin, end, line);
     std::uint32_t records = 0;
     bool fileEnded = false;
-    while (records < check_.figures.segmentCount && !fileEnded) {
+    while (records < announcedPolylines_ && !fileEnded) {
       if (!NextLine(begin, end, line)) {
         break;
       }
       fileEnded = !ReadPolyline(begin, end, line);
       ++records;
     }
-    if (records < check_.figures.segmentCount) {
-      Report(1, Severity::kError,
-             "the set header announces " + std::to_string(check_.figures.segmentCount) + " polylines; the file holds " +
-                 std::to_string(records) + " (the loader leaves the others empty)");
+    if (records < announcedPolylines_) {
+      std::string message = "the set header announces " + std::to_string(announcedPolylines_) +
+                            " polylines; the file holds " + std::to_string(records) +
+                            " (the loader leaves the others empty)";
+      if (check_.figures.segmentCount < announcedPolylines_) {
+        message += "; no file of " + std::to_string(fileBytes_) + " bytes holds that many: the loader keeps " +
+                   std::to_string(check_.figures.segmentCount) + " records";
+      }
+      Report(1, Severity::kError, message);
     }
     if (!fileEnded && NextLine(begin, end, line)) {
       Report(line, Severity::kError,
-             "text after the last of the " + std::to_string(check_.figures.segmentCount) +
+             "text after the last of the " + std::to_string(announcedPolylines_) +
                  " polylines the set header announces: the loader does not read it");
     }
     // A count or a box is judged once what follows it has been read; the
@@ -168,8 +208,9 @@ class Checker {
     Field field{nullptr, nullptr};
     while (cursor.Next(field.begin, field.end)) {
       // The line end after trailing spaces comes out as a field of its own
-      // that holds no text; it reads as 0 like any missing field.
-      if (IsLineEndOnly(field.begin, field.end)) {
+      // that holds no text; it reads as 0 like any missing field. A lone
+      // carriage return with more fields after it is a field like others.
+      if (IsLineEndOnly(field.begin, end)) {
         break;
       }
       fields.Add(field);
@@ -190,8 +231,14 @@ class Checker {
       return true;
     }
     const Severity severity = verdict == FieldVerdict::kTrailingText ? Severity::kWarning : wrongValue;
-    Report(line, severity,
-           std::string(what) + " '" + ShowField(field.begin, field.end) + "' " + DescribeVerdict(verdict));
+    std::string message =
+        std::string(what) + " '" + ShowField(field.begin, field.end) + "' " + DescribeVerdict(verdict);
+    if (StartsWithByteOrderMark(field.begin, field.end)) {
+      message +=
+          " (it starts with a UTF-8 byte-order mark, the invisible bytes EF BB BF, which the loader skips "
+          "only at the very start of the file)";
+    }
+    Report(line, severity, std::move(message));
     return verdict == FieldVerdict::kTrailingText;
   }
 
@@ -228,7 +275,9 @@ class Checker {
     } else if (polylines > INT64_C(0xFFFFFFFF)) {
       Report(line, Severity::kError, "polyline count " + std::to_string(polylines) + " does not fit 32 bits");
     }
-    figures.segmentCount = ClampToCount(polylines);
+    announcedPolylines_ = ClampToCount(polylines);
+    const std::size_t linesLeft = pieces_.PiecesLeft();
+    figures.segmentCount = LoaderKept(announcedPolylines_, linesLeft);
 
     const std::int64_t chunks = values[1];
     if (chunks <= 0 && fields.size() >= 2) {
@@ -236,6 +285,13 @@ class Checker {
              "chunk count " + std::to_string(chunks) + ": a rebuild needs at least one chunk (the loader takes 1)");
     } else if (chunks > INT64_C(0xFFFFFFFF)) {
       Report(line, Severity::kError, "chunk count " + std::to_string(chunks) + " does not fit 32 bits");
+    } else if (chunks > 1 && static_cast<std::uint64_t>(chunks) > linesLeft + kLoaderAllowance) {
+      Report(line, Severity::kError,
+             "chunk count " + std::to_string(chunks) + " is more than any polyline count a file of " +
+                 std::to_string(fileBytes_) + " bytes can back (the loader keeps at most " +
+                 std::to_string(linesLeft + kLoaderAllowance) + " records from its " + std::to_string(linesLeft) +
+                 " lines): every chunk but the last is empty, and a rebuild takes " + std::to_string(chunks) +
+                 " frames");
     } else if (chunks > 1 && chunks > polylines) {
       Report(line, Severity::kWarning,
              "chunk count " + std::to_string(chunks) + " is more than the " + std::to_string(polylines) +
@@ -296,7 +352,8 @@ class Checker {
       Report(headerLine, Severity::kError, "point count " + std::to_string(announced) + " does not fit 32 bits");
     }
     const std::uint32_t pointCount = ClampToCount(announced);
-    check_.polylines.push_back(PolylineRecord{box[0], box[1], box[2], box[3], pointCount});
+    const std::uint32_t keptPoints = LoaderKept(pointCount, pieces_.PiecesLeft());
+    check_.polylines.push_back(PolylineRecord{box[0], box[1], box[2], box[3], keptPoints});
     lastHeaderLine_ = headerLine;
 
     Extent points;
@@ -305,10 +362,12 @@ class Checker {
       const char* pointEnd = nullptr;
       std::size_t line = 0;
       if (!NextLine(pointBegin, pointEnd, line)) {
-        Report(headerLine, Severity::kError,
-               "polyline " + std::to_string(number) + " announces " + std::to_string(pointCount) +
-                   " points; the file ends after " + std::to_string(p) +
-                   " of them (the loader makes the rest (0, 0), which the map takes for gaps)");
+        std::string message =
+            "polyline " + std::to_string(number) + " announces " + std::to_string(pointCount) +
+            " points; the file ends after " + std::to_string(p) + " of them (the loader makes the " +
+            (keptPoints < pointCount ? "next " + std::to_string(keptPoints - p) : std::string("rest")) +
+            " (0, 0), which the map takes for gaps)";
+        Report(headerLine, Severity::kError, message);
         return false;
       }
       ReadPoint(pointBegin, pointEnd, line, headerLine, pointCount, points);
@@ -416,7 +475,10 @@ class Checker {
     }
   }
 
+  bool startsWithMark_;
   NumberedPieces pieces_;
+  std::size_t fileBytes_;
+  std::uint32_t announcedPolylines_ = 0;
   LineSetCheck check_;
   std::size_t lastHeaderLine_ = 0;
 };
