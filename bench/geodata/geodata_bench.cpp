@@ -6,6 +6,7 @@
 // callgrind's start and stop of instrumentation, so that
 // valgrind --tool=callgrind --instr-atstart=no counts its instructions alone:
 //   --probe=load FILE      LineLayer loading FILE
+//   --probe=limit FILE     the least work of a load (load_limit.h) on FILE
 //   --probe=fgets FILE     the fgets + strtok + strtod/strtol reading of FILE
 //   --probe=memchr FILE    reading FILE through a 64 KiB buffer and finding
 //                          its line feeds with memchr, the floor of any pass
@@ -32,6 +33,7 @@
 #include "geodata/clip_trace.h"
 #include "geodata/geo_alloc.h"
 #include "geodata/line_layer.h"
+#include "load_limit.h"
 
 // Marks for callgrind's --instr-atstart=no; without valgrind's headers the
 // probes still run and time their cases.
@@ -328,6 +330,15 @@ int RunProbe(const std::string& kind, const char* argument) {
                 seconds * 1e3, static_cast<double>(GeoBytesHeld()) / floor,
                 static_cast<double>(mallocAfter - mallocBefore) / floor);
     delete layer;
+  } else if (kind == "limit") {
+    const auto start = std::chrono::steady_clock::now();
+    CALLGRIND_START_INSTRUMENTATION;
+    LimitLoad load = LoadAtTheLimit(argument);
+    CALLGRIND_STOP_INSTRUMENTATION;
+    std::printf("loaded %u polylines in %.1f ms, ", load.recordCount,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3);
+    items = load.pointCount;
+    ReleaseLimitLoad(load);
   } else if (kind == "fgets") {
     const auto start = std::chrono::steady_clock::now();
     CALLGRIND_START_INSTRUMENTATION;

@@ -1,12 +1,11 @@
 #include "geodata/one_pass_reader.h"
 
-#include <bit>
+#include <cstddef>
 #include <cstring>
 
+#include "geodata/converter_form.h"
 #include "geodata/field_reader.h"
 #include "geodata/line_pieces.h"
-
-static_assert(std::endian::native == std::endian::little, "four digits are read as one little-endian word");
 
 namespace {
 
@@ -16,25 +15,8 @@ constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 
 // double exactly.
 constexpr int kMostDigits = 9;
 
-std::uint32_t DigitValue(char c) { return static_cast<std::uint32_t>(static_cast<unsigned char>(c)) - '0'; }
-
-// Four characters that are all digits, as their number; false otherwise.
-// The four bytes are worked at once: each byte less '0' must lie in 0..9,
-// which a borrow (below '0') or a carry into the top bit (above '9') would
-// show; a byte that is a digit neither borrows nor carries, so the first
-// byte that is not a digit is always seen.
-bool ReadFourDigits(const char* p, std::uint32_t& value) {
-  std::uint32_t word = 0;
-  std::memcpy(&word, p, sizeof word);
-  const std::uint32_t less = word - 0x30303030U;
-  if (((word + 0x46464646U) | less) & 0x80808080U) {
-    return false;
-  }
-  // The first character is the lowest byte: pairs first, then the four.
-  const std::uint32_t pairs = (less * 10 + (less >> 8)) & 0x00FF00FFU;
-  value = (pairs * 100 + (pairs >> 16)) & 0xFFFFU;
-  return true;
-}
+using converter_form::DigitValue;
+using converter_form::ReadFourDigits;
 
 // An optional minus sign and one to nine digits, the start of both short
 // forms.
@@ -69,7 +51,7 @@ struct SignedDigits {
 // The value is the one ReadDecimalField gives: the digits gathered in a
 // 32-bit integer, exact as a double, divided once by an exact power of ten,
 // which rounds correctly.
-const char* ReadShortDecimal(const char* p, const char* limit, double& value) {
+const char* ReadNineDigitDecimal(const char* p, const char* limit, double& value) {
   const SignedDigits whole = ReadSignedDigits(p, limit);
   if (whole.end == nullptr) {
     return nullptr;
@@ -101,6 +83,17 @@ const char* ReadShortDecimal(const char* p, const char* limit, double& value) {
   const double magnitude = static_cast<double>(static_cast<std::int32_t>(digits)) / kPowersOfTen[fractionDigits];
   value = negative ? -magnitude : magnitude;
   return p;
+}
+
+// A number in the converter's form (converter_form.h) where there is room to
+// read it without tests of the end, else through ReadNineDigitDecimal.
+[[gnu::always_inline]] inline const char* ReadShortFormDecimal(const char* start, const char* limit, double& value) {
+  if (limit - start >= converter_form::kReach) {
+    if (const char* after = converter_form::ReadDecimal(start, value)) {
+      return after;
+    }
+  }
+  return ReadNineDigitDecimal(start, limit, value);
 }
 
 // An integer of at most nine digits with an optional minus sign.
@@ -150,15 +143,15 @@ Value OnePassFieldCursor::NextNumber(ShortReader readShort, GeneralReader readGe
 
 // Lambdas rather than function pointers: each gives the template a type of
 // its own, so the readers are inlined into the loader's inner loop.
-std::int64_t OnePassFieldCursor::NextInteger() {
+std::int64_t OnePassFieldCursor::NextIntegerOfAnyForm() {
   return NextNumber<std::int64_t>(
       [](const char* p, const char* limit, std::int64_t& value) { return ReadShortInteger(p, limit, value); },
       [](const char* begin, const char* end) { return ReadIntegerField(begin, end); });
 }
 
-double OnePassFieldCursor::NextDecimal() {
+double OnePassFieldCursor::NextDecimalOfAnyForm() {
   return NextNumber<double>(
-      [](const char* p, const char* limit, double& value) { return ReadShortDecimal(p, limit, value); },
+      [](const char* p, const char* limit, double& value) { return ReadShortFormDecimal(p, limit, value); },
       [](const char* begin, const char* end) { return ReadDecimalField(begin, end); });
 }
 
@@ -173,15 +166,15 @@ bool OnePassFieldCursor::NextGeneralField(const char* from, const char*& fieldBe
   return true;
 }
 
-const char* ReadPointLine(const char* begin, const char* end, double& x, double& y) {
+const char* ReadPointLineOfAnyForm(const char* begin, const char* end, double& x, double& y) {
   const std::size_t left = static_cast<std::size_t>(end - begin);
   const char* const limit = begin + (left < kLinePieceChars ? left : kLinePieceChars);
-  const char* p = ReadShortDecimal(begin, limit, x);
+  const char* p = ReadShortFormDecimal(begin, limit, x);
   if (p != nullptr && p != limit && *p == ' ') {
     while (p != limit && *p == ' ') {
       ++p;
     }
-    p = ReadShortDecimal(p, limit, y);
+    p = ReadShortFormDecimal(p, limit, y);
     if (p != nullptr) {
       if (p != limit && *p == '\n') {
         return p + 1;

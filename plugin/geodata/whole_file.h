@@ -1,6 +1,7 @@
-// The bytes of a line-set file in memory, mapped where the platform can and
-// read otherwise, which lets the loader parse with a plain cursor and look
-// ahead when it must know how much text is left.
+// The bytes of a line-set file in memory of our own, for a reader that
+// wants the whole text at once (the checker looks ahead across it). The
+// bytes are read, never mapped: another process that truncates the file
+// meanwhile leaves a shorter text, not a page that faults.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,4 @@ class WholeFile {
 
   char* bytes_ = nullptr;
   std::size_t size_ = 0;
-  bool mapped_ = false;
-  void* mapping_ = nullptr;  // the platform's handle of the mapping, where it has one
 };

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The awk stages of scripts/make-data on small hand-made inputs: GMT's
 # multi-segment text (or a user's converter input) to converter input, a
-# user's polyline files to converter input, and the line-set check. The
-# chunk layout has its own tests, in linesetlayout_test.
-# Usage: pipeline_stages_test.sh <source dir>
+# user's polyline files to converter input read with every check, and what
+# linesetcheck refuses of the result.
+# Usage: pipeline_stages_test.sh <source dir> [<linesetcheck>]
 set -uo pipefail
 export LC_ALL=C
 
 lib=$1/scripts/lib
+checker=${2:-}
 # shellcheck source=../lib/shell_checks.sh
 source "$(dirname "$0")/../lib/shell_checks.sh"
 checks_begin pipeline-stages
@@ -97,6 +98,35 @@ expect_cut "a user's line is cut by max_points, max_span and the antimeridian" "
     "#\n170;1\n171;1\n172;1\n179;1\n-179;1\n" \
     "# 0\n170.000000;1.000000\n171.000000;1.000000\n172.000000;1.000000\n# 1\n172.000000;1.000000\n179.000000;1.000000\n180.000000;1.000000\n# 2\n-180.000000;1.000000\n-179.000000;1.000000"
 
+# ---- antimeridian-copies.awk ------------------------------------------------
+
+# expect_copies <case> <converter input> <expected output>
+expect_copies() {
+    local actual
+    actual=$(printf '%b' "$2" | awk -v reach=4 -v stats="$work/copies" -f "$lib/antimeridian-copies.awk")
+    [[ $actual == "$(printf '%b' "$3")" ]] || fail "antimeridian-copies: $1" "expected:
+$(printf '%b' "$3")
+got:
+$actual"
+}
+expect_copies "a polyline far from 180 is written once" \
+    "# 0\n10.5;1.5\n11;2\n" "# 0\n10.5;1.5\n11;2"
+expect_copies "one east of -180 again at +360, one west of 180 again at -360, after the originals" \
+    "# 0\n-179.5;65.5\n-178.25;66\n# 1\n10;10\n11;11\n# 0\n177;-17.8\n180;-18\n" \
+    "# 0\n-179.5;65.5\n-178.25;66\n# 1\n10;10\n11;11\n# 0\n177;-17.8\n180;-18\n# 3\n180.500000;65.5\n181.750000;66\n# 4\n-183.000000;-17.8\n-180.000000;-18"
+expect_copies "a polyline reaching the reach exactly is copied, one short of it not" \
+    "# 0\n-177;1\n-176;1\n# 1\n175;1\n175.999999;1\n" \
+    "# 0\n-177;1\n-176;1\n# 1\n175;1\n175.999999;1\n# 2\n183.000000;1\n184.000000;1"
+[[ $(cat "$work/copies") == 1 ]] || fail "antimeridian-copies: the stats file holds the count of copies" "$(cat "$work/copies")"
+
+# The reach make-data copies within is the plug-in's widest view box.
+widest=$(sed -n 's/.*kWidestRange = \([0-9.]*\);.*/\1/p' "$1/plugin/display/map_window.h")
+per_range=$(sed -n 's/.*kViewBoxReach = \([0-9.]*\);.*/\1/p' "$1/plugin/display/map_frame.h")
+copied=$(sed -n 's/^antimeridian_reach=//p' "$1/scripts/make-data")
+awk -v a="$widest" -v b="$per_range" -v r="$copied" 'BEGIN { exit !(a * b == r && r > 0) }' ||
+    fail "make-data's antimeridian reach is the widest range times the view box reach" \
+        "kWidestRange '$widest' x kViewBoxReach '$per_range' against antimeridian_reach '$copied'"
+
 # ---- user-lines.awk -------------------------------------------------------
 
 # expect_user_lines <case> <file content> <expected converter input>
@@ -109,49 +139,60 @@ $(printf '%b' "$3")
 got:
 $actual"
 }
-expect_user_lines "converter input is copied as it is" \
-    "# a\n1;2\n3;4\n" "# a\n1;2\n3;4"
 expect_user_lines "the converter's output becomes converter input" \
     "2\n0 1.0 2.0 3.0 4.0 2\n1.0 2.0\n3.0 4.0\n1 5.0 5.0 6.0 6.0 2\n5.0 5.0\n6.0 6.0\n" \
-    "# 1\n1.0;2.0\n3.0;4.0\n# 2\n5.0;5.0\n6.0;6.0"
+    "# 0\n1.0;2.0\n3.0;4.0\n# 1\n5.0;5.0\n6.0;6.0"
 expect_user_lines "a line-set file becomes converter input" \
     "1 1 30\n7 -5.2 50.1 -4.9 50.4 2\n-5.2 50.1\n-4.9 50.4\n" \
-    "# 1\n-5.2;50.1\n-4.9;50.4"
-printf '1 1 30\n0 1 1 2 2 2\n1 1 extra\n' >"$work/bad-user.txt"
-awk -f "$lib/user-lines.awk" "$work/bad-user.txt" >/dev/null 2>"$work/bad-user.err" &&
-    fail "user-lines: a polyline file with a line of neither shape fails"
-grep -q 'bad-user.txt:3: neither' "$work/bad-user.err" ||
-    fail "user-lines: the failure names the file and line" "$(cat "$work/bad-user.err")"
-
-# ---- check-lineset.awk ----------------------------------------------------
-
-good='2 1 30\n1 -5.2 50.1 -4.9 50.4 3\n-5.2 50.1\n-5.0 50.4\n-4.9 50.2\n0 10.0 53.5 10.5 53.5 2\n10.0 53.5\n10.5 53.5\n'
-printf '%b' "$good" >"$work/good.dat"
-summary=$(awk -v near="-5.2 50.1" -v radius=0.01 -f "$lib/check-lineset.awk" "$work/good.dat")
-[[ $summary == "2 5 1 30" ]] || fail "check-lineset: a sound file passes with its summary" "$summary"
-awk -v near="-5.2 51.1" -f "$lib/check-lineset.awk" "$work/good.dat" >/dev/null 2>&1 &&
-    fail "check-lineset: a missing expected point fails"
-
-# Each case: what it breaks, then the file.
-bad_cases=(
-    "box that is not the box of its points|1 1 30\n0 0.5 1.0 2.0 2.0 2\n1.0 1.0\n2.0 2.0\n"
-    "fewer points than the header counts|1 1 30\n0 1.0 1.0 2.0 2.0 3\n1.0 1.0\n2.0 2.0\n"
-    "fewer polylines than the set header counts|2 1 30\n0 1.0 1.0 2.0 2.0 2\n1.0 1.0\n2.0 2.0\n"
-    "text after the last polyline|1 1 30\n0 1.0 1.0 2.0 2.0 2\n1.0 1.0\n2.0 2.0\n\n"
-    "chunk count that does not divide the polyline count|2 3 30\n0 1.0 1.0 2.0 2.0 2\n1.0 1.0\n2.0 2.0\n0 1.0 1.0 2.0 2.0 2\n1.0 1.0\n2.0 2.0\n"
-    "chunk count 0|0 0 30\n"
-    "set header of two fields|0 1\n"
-    "tab between fields|1 1 30\n0 1.0 1.0 2.0 2.0 2\n1.0\t1.0\n2.0 2.0\n"
-    "point at (0, 0)|1 1 30\n0 0.0 0.0 2.0 2.0 2\n0.0 0.0\n2.0 2.0\n"
-    "edge across the antimeridian|1 1 30\n0 -179.5 1.0 179.5 1.0 2\n179.5 1.0\n-179.5 1.0\n"
-    "longitude beyond 180|1 1 30\n0 179.0 1.0 181.0 1.0 2\n179.0 1.0\n181.0 1.0\n"
-    "one-point polyline|1 1 30\n0 1.0 1.0 1.0 1.0 1\n1.0 1.0\n"
-    "empty file|"
+    "# 0\n-5.2;50.1\n-4.9;50.4"
+# Each case: what it breaks, the file, and the message that names the line.
+bad_user_cases=(
+    "a point line of three words|1 1 30\n0 1 1 2 2 2\n1 1 extra\n|:3: a point line"
+    "a number with a comma|1 1 30\n0 1 1 2 2 2\n1,5 1\n2 2\n|:3: the point"
+    "a number in exponent form|1 1 30\n0 1 1 2 2 2\n1e1 1\n2 2\n|:3: the point"
+    "nan|1 1 30\n0 1 1 2 2 2\nnan 1\n2 2\n|:3: the point"
+    "a count with a fraction|1 1 30\n0 1 1 2 2 2.5\n1 1\n2 2\n|:2: the point count"
+    "a header of five fields|1 1 30\n0 1 1 2 2\n1 1\n2 2\n|:2: a polyline header"
+    "fewer points than the header counts|1 1 30\n0 1 1 2 2 3\n1 1\n2 2\n|:4: the file ends 1 points short"
+    "fewer polylines than the first line counts|2 1 30\n0 1 1 2 2 2\n1 1\n2 2\n|:4: the first line says 2 polylines"
 )
-for case in "${bad_cases[@]}"; do
-    printf '%b' "${case#*|}" >"$work/bad.dat"
-    awk -f "$lib/check-lineset.awk" "$work/bad.dat" >/dev/null 2>&1 &&
-        fail "check-lineset: rejects a ${case%%|*}"
+for case in "${bad_user_cases[@]}"; do
+    IFS='|' read -r name body message <<<"$case"
+    printf '%b' "$body" >"$work/bad-user.txt"
+    if awk -v name=mine.dat -f "$lib/user-lines.awk" "$work/bad-user.txt" >/dev/null 2>"$work/bad-user.err"; then
+        fail "user-lines: $name fails"
+    fi
+    grep -q -F "mine.dat$message" "$work/bad-user.err" ||
+        fail "user-lines: $name is reported as mine.dat$message" "$(cat "$work/bad-user.err")"
 done
+
+# ---- what linesetcheck refuses of make-data's output --------------------------
+
+if [[ -n $checker ]]; then
+    printf '%b' '2 1 30\n1 -5.2 50.1 -4.9 50.4 3\n-5.2 50.1\n-5.0 50.4\n-4.9 50.2\n0 10.0 53.5 10.5 53.5 2\n10.0 53.5\n10.5 53.5\n' \
+        >"$work/good.dat"
+    "$checker" --strict "$work/good.dat" >/dev/null 2>"$work/check" ||
+        fail "linesetcheck: a sound file passes" "$(cat "$work/check")"
+    # Each case: what it breaks, then the file.
+    bad_cases=(
+        "box that is not the box of its points|1 1 30\n0 0.5 1.0 2.0 2.0 2\n1.0 1.0\n2.0 2.0\n"
+        "fewer points than the header counts|1 1 30\n0 1.0 1.0 2.0 2.0 3\n1.0 1.0\n2.0 2.0\n"
+        "fewer polylines than the set header counts|2 1 30\n0 1.0 1.0 2.0 2.0 2\n1.0 1.0\n2.0 2.0\n"
+        "text after the last polyline|1 1 30\n0 1.0 1.0 2.0 2.0 2\n1.0 1.0\n2.0 2.0\n\n"
+        "chunk count that does not divide the polyline count|2 3 30\n0 1.0 1.0 2.0 2.0 2\n1.0 1.0\n2.0 2.0\n0 1.0 1.0 2.0 2.0 2\n1.0 1.0\n2.0 2.0\n"
+        "chunk count 0|0 0 30\n"
+        "set header of two fields|0 1\n"
+        "tab between fields|1 1 30\n0 1.0 1.0 2.0 2.0 2\n1.0\t1.0\n2.0 2.0\n"
+        "point at (0, 0)|1 1 30\n0 0.0 0.0 2.0 2.0 2\n0.0 0.0\n2.0 2.0\n"
+        "edge across the antimeridian|1 1 30\n0 -179.5 1.0 179.5 1.0 2\n179.5 1.0\n-179.5 1.0\n"
+        "longitude no view reaches|1 1 30\n0 179.0 1.0 300.0 1.0 2\n179.0 1.0\n300.0 1.0\n"
+        "one-point polyline|1 1 30\n0 1.0 1.0 1.0 1.0 1\n1.0 1.0\n"
+        "empty file|"
+    )
+    for case in "${bad_cases[@]}"; do
+        printf '%b' "${case#*|}" >"$work/bad.dat"
+        "$checker" --strict "$work/bad.dat" >/dev/null 2>&1 && fail "linesetcheck --strict: rejects a ${case%%|*}"
+    done
+fi
 
 checks_end "all pipeline stage checks passed"

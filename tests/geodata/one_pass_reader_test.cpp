@@ -139,6 +139,49 @@ TEST(OnePassReader, HeaderFieldsReadAsFieldCursorReadsThem) {
   }
 }
 
+// The converter's form and each of its neighbours, with enough text after
+// them that the reader without a loop takes them (it leaves numbers near
+// the end of the text to the nine-digit reader).
+TEST(OnePassReader, TheConvertersFormAndItsNeighboursReadAsTheGeneralReaders) {
+  // clang-format off
+  const char* const kFields[] = {
+      "5.123456", "-5.123456", "17.000000", "-179.999999", "180.000000", "0.000000", "-0.000000",  // the form
+      "1234.123456",  // four whole digits
+      "5.1234567",    // seven decimals
+      "5.12345",      // five decimals
+      "5.1234",       // four decimals
+      "5.12x456",     // a letter among the decimals
+      "5.1234x6",     // a letter among the last two
+      "5,123456",     // a decimal comma
+      "+5.123456",    // a plus sign
+      "--5.123456",   // two signs
+      "-.123456",     // no whole digit
+      "5.123456e3",   // an exponent after the form
+      "5.123456.5",   // a second point
+      "005.123456",   // leading zeros
+      "999.999999",   // the largest value of the form
+  };
+  // clang-format on
+  for (const char* field : kFields) {
+    for (const char* ending : {"\n", " \n", "\r\n", " 7\n"}) {
+      const std::string line = std::string(field) + " " + field + ending;
+      const std::string text = line + "12.5 13.25\n12.5 13.25\n";
+      double x = -1.0;
+      double y = -1.0;
+      const char* next = ReadPointLine(text.data(), text.data() + text.size(), x, y);
+      double wantX = -2.0;
+      double wantY = -2.0;
+      ReadTwoDecimals(line.data(), line.data() + line.size(), wantX, wantY);
+      EXPECT_EQ(next, text.data() + line.size()) << testing::PrintToString(line);
+      EXPECT_EQ(Bits(x), Bits(wantX)) << testing::PrintToString(line);
+      EXPECT_EQ(Bits(y), Bits(wantY)) << testing::PrintToString(line);
+      OnePassFieldCursor ours(text.data(), text.data() + line.size());
+      FieldCursor general(line.data(), line.data() + line.size());
+      EXPECT_EQ(Bits(ours.NextDecimal()), Bits(general.NextDecimal())) << testing::PrintToString(line);
+    }
+  }
+}
+
 TEST(OnePassReader, NumbersAtTheEdgesOfTheShortForm) {
   // Nine digits and ten, the largest 32-bit values, leading zeros, signs.
   for (const std::string field :
@@ -179,8 +222,10 @@ struct ReferenceSet {
   std::vector<std::vector<GeoPoint>> points;
 };
 
-ReferenceSet ReferenceLoad(const std::string& text) {
+ReferenceSet ReferenceLoad(const std::string& file) {
   ReferenceSet set;
+  const bool marked = file.rfind("\xEF\xBB\xBF", 0) == 0;  // a byte-order mark, which is skipped
+  const std::string text = marked ? file.substr(3) : file;
   LinePieceReader lines(text.data(), text.data() + text.size());
   const char* b = nullptr;
   const char* e = nullptr;
@@ -264,6 +309,35 @@ TEST(OnePassReader, LoadsGiveTheRecordsOfTheGeneralReaders) {
     }
     if (set % 4 == 1) {
       text.resize(text.size() * 3 / 4);  // a file that ends among its lines
+    }
+    SCOPED_TRACE(set);
+    ExpectSameLoad(text);
+  }
+}
+
+// Files of several read blocks, with lines of every length (long ones cut
+// into pieces) falling across the blocks' edges, whole and cut short, with
+// and without a byte-order mark.
+TEST(OnePassReader, LoadsAcrossReadBlocksGiveTheRecordsOfTheGeneralReaders) {
+  std::mt19937_64 random(41);
+  for (int set = 0; set < 6; ++set) {
+    const int polylines = 300;
+    std::string text = std::string(set % 3 == 2 ? "\xEF\xBB\xBF" : "") + std::to_string(polylines) + " 1 30\n";
+    for (int k = 0; k < polylines; ++k) {
+      const int points = static_cast<int>(random() % 200);
+      text += std::to_string(k) + " -1.5 -2.5 3.5 4.5 " + std::to_string(points) + "\n";
+      for (int p = 0; p < points; ++p) {
+        std::string line = random() % 100 == 0 ? std::string(static_cast<std::size_t>(300 + random() % 900), ' ') : std::string();
+        line += RandomLine(random, 2);
+        if (line.empty() || line.back() != '\n') {
+          line += "\n";
+        }
+        text += line;
+      }
+    }
+    ASSERT_GT(text.size(), std::size_t{3} << 17);
+    if (set % 2 == 1) {
+      text.resize(text.size() - 1 - static_cast<std::size_t>(random() % 5000));  // a file that ends among its lines
     }
     SCOPED_TRACE(set);
     ExpectSameLoad(text);

@@ -9,7 +9,8 @@ root=$1 host=$2 plugin=$3
 source "$root/tests/lib/shell_checks.sh"
 checks_begin hostile-full-pipe
 "$root/tests/hostile/make-fixture-coast" "$work"
-eval "scenario=($(cat "$root/tests/hostile/scenario.txt"))"
+# The scenario's words, quotes as the shell's, read as data (never run).
+mapfile -t scenario < <(xargs printf '%s\n' <"$root/tests/hostile/scenario.txt")
 
 "$host" --plugin "$plugin" --workdir "$work" "${scenario[@]}" --stdout full-pipe --call-timeout 2 \
   > /dev/null 2> "$work/stderr.txt"

@@ -10,7 +10,8 @@ shift 4
 source "$root/tests/lib/shell_checks.sh"
 checks_begin "hostile-$name"
 "$root/tests/hostile/make-fixture-coast" "$work"
-eval "scenario=($(cat "$root/tests/hostile/scenario.txt"))"
+# The scenario's words, quotes as the shell's, read as data (never run).
+mapfile -t scenario < <(xargs printf '%s\n' <"$root/tests/hostile/scenario.txt")
 
 run() {  # run FOLDER OPTIONS... ; the stand-in's exit status
   mkdir -p "$work/$1"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The harness of the project's shell tests, sourced by each of them:
 #   checks_begin NAME     makes $work, a temporary folder removed on exit
 #   fail WHAT [DETAIL]    reports one failed check (DETAIL indented below it)

@@ -62,6 +62,35 @@ make_last_run "$out"
 run --out "$out" --dry-run || fail "a folder of the demo's own outputs is refused" "$(cat "$work/stderr")"
 grep -q -- "--out $out/frames" "$work/stdout" || fail "dry run prints the flight command" "$(cat "$work/stdout")"
 
+# The map data flown over: the demo's own folder by default, never data/;
+# --data DIR as it is, through a link when DIR is not named data.
+out=$work/data-run
+run --out "$out" --dry-run || fail "a dry run into a new folder" "$(cat "$work/stderr")"
+grep -q -- "--workdir $source_dir/out/demo-data " "$work/stdout" ||
+  fail "by default the demo flies over its own data in out/demo-data/data" "$(cat "$work/stdout")"
+mkdir -p "$work/mine/data" "$work/other"
+for folder in "$work/mine/data" "$work/other"; do
+  printf '0 1 30\n' >"$folder/world_coast.dat"
+  printf '0 1 30\n' >"$folder/rivers.dat"
+done
+run --out "$out" --data "$work/mine/data" --dry-run || fail "--data of a data folder" "$(cat "$work/stderr")"
+grep -q -- "--workdir $work/mine " "$work/stdout" ||
+  fail "--data DIR/data flies with DIR as the working folder" "$(cat "$work/stdout")"
+run --out "$out" --data "$work/other" --dry-run || fail "--data of a folder of another name" "$(cat "$work/stderr")"
+grep -q -- "--workdir $out/workdir " "$work/stdout" ||
+  fail "--data of another name flies through a link in the output folder" "$(cat "$work/stdout")"
+while IFS='|' read -r why args message; do
+  # shellcheck disable=SC2086  # the options are words on purpose
+  run --out "$out" --dry-run $args
+  code=$?
+  [[ $code == 2 ]] || fail "$why: exit $code, expected 2"
+  grep -q -- "$message" "$work/stderr" || fail "$why: message '$message'" "$(cat "$work/stderr")"
+done <<CASES
+--data of a folder without the map files|--data $work|holds no world_coast.dat and rivers.dat
+--data with --resolution|--data $work/other --resolution l|give one of the two
+CASES
+[[ $(cat "$work/other/world_coast.dat") == "0 1 30" ]] || fail "--data leaves the data as it is"
+
 # A folder with a user's file is refused, and nothing in it changes.
 out=$work/user-folder
 make_last_run "$out"

@@ -56,7 +56,8 @@ read -r count seen bad <<<"$boxes"
 [[ $bad == 0 ]] || fail "$bad packed polylines lie outside the region"
 
 # The notes are there, with Windows line ends.
-for note in INSTALL.txt LICENSE.txt data/SOURCE.txt linesetconv.exe linesetlayout.exe data/rivers.dat; do
+for note in INSTALL.txt LICENSE.txt data/SOURCE.txt data/COPYRIGHT-GSHHG.txt linesetconv.exe linesetcheck.exe \
+            linesetlayout.exe data/rivers.dat; do
   [[ -f $bundle/$note ]] || fail "the bundle lacks $note"
 done
 grep -q $'\r$' "$bundle/INSTALL.txt" || fail "INSTALL.txt has no CRLF line ends"
