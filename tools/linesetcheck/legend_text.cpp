@@ -64,7 +64,7 @@ void DrawLegendText(tolvern_host::RgbImage& image, std::int32_t x, std::int32_t 
         }
         for (std::int32_t dy = 0; dy < scale; ++dy) {
           for (std::int32_t dx = 0; dx < scale; ++dx) {
-            image.set(left + column * scale + dx, y + row * scale + dy, colour);
+            image.Set(left + column * scale + dx, y + row * scale + dy, colour);
           }
         }
       }

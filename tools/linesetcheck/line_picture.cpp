@@ -46,7 +46,7 @@ void FillRectangle(RgbImage& image, std::int32_t x0, std::int32_t y0, std::int32
                    std::uint32_t colour) {
   for (std::int32_t y = y0; y < y1; ++y) {
     for (std::int32_t x = x0; x < x1; ++x) {
-      image.set(x, y, colour);
+      image.Set(x, y, colour);
     }
   }
 }
@@ -54,12 +54,12 @@ void FillRectangle(RgbImage& image, std::int32_t x0, std::int32_t y0, std::int32
 void OutlineRectangle(RgbImage& image, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
                       std::uint32_t colour) {
   for (std::int32_t x = x0; x <= x1; ++x) {
-    image.set(x, y0, colour);
-    image.set(x, y1, colour);
+    image.Set(x, y0, colour);
+    image.Set(x, y1, colour);
   }
   for (std::int32_t y = y0; y <= y1; ++y) {
-    image.set(x0, y, colour);
-    image.set(x1, y, colour);
+    image.Set(x0, y, colour);
+    image.Set(x1, y, colour);
   }
 }
 
@@ -85,7 +85,7 @@ void ShadeCells(RgbImage& image, const PictureFrame& frame, const CostLayers& co
   for (std::int32_t y = 0; y < frame.height(); ++y) {
     const std::int64_t row = grid.RowOf(frame.LatitudeAt(y));
     for (std::int32_t x = 0; x < frame.width(); ++x) {
-      image.set(x, y, CostColour(costs.At(columnOf[static_cast<std::size_t>(x)], row) / scaleTopNs));
+      image.Set(x, y, CostColour(costs.At(columnOf[static_cast<std::size_t>(x)], row) / scaleTopNs));
     }
   }
 }
