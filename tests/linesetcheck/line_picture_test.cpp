@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bounded_rebuild_step.h"
+#include "rebuild_cost.h"
 #include "cell_cost_grid.h"
 #include "check_fixtures.h"
 #include "line_picture.h"
@@ -227,7 +227,7 @@ TEST(LinePictureTest, CostShadesACellWithMoreEdgesDearerAndMarksTheDearest) {
   EXPECT_GT(Luminance(sparseCell), Luminance(emptyCell)) << Hex(sparseCell) << " " << Hex(emptyCell);
 
   // The dearest cell is the model's slowest step, and it is marked.
-  const RebuildStep slowest = FindSlowestRebuildStepOf(coast.check, model);
+  const RebuildStep slowest = FindSlowestRebuildStep(coast.check.polylines, coast.check.figures, model);
   EXPECT_DOUBLE_EQ(summary.dearestNs, slowest.costNs);
   EXPECT_EQ(summary.dearestLongitude, slowest.cellLongitude);
   EXPECT_EQ(summary.dearestLatitude, slowest.cellLatitude);
@@ -276,7 +276,7 @@ TEST(CellCostGridTest, TheDearestCellIsTheModelsSlowestStep) {
         dearest = std::max(dearest, grid.CostNs(grid.firstColumn() + i, grid.firstRow() + j));
       }
     }
-    const RebuildStep slowest = FindSlowestRebuildStepOf(check, model);
+    const RebuildStep slowest = FindSlowestRebuildStep(check.polylines, check.figures, model);
     EXPECT_NEAR(dearest, slowest.costNs, slowest.costNs * 1e-12) << "trial " << trial;
     const double there =
         grid.CostNs(grid.ColumnOf(slowest.cellLongitude + 0.25), grid.RowOf(slowest.cellLatitude + 0.25));

@@ -4,59 +4,32 @@
 #include <cmath>
 #include <limits>
 
-#include "bounded_rebuild_step.h"
-
 namespace {
 
-constexpr double kLongitudeOffset = 180.0;
-constexpr double kLatitudeOffset = 90.0;
-
-struct CellRange {
-  std::int64_t first = 0;
-  std::int64_t last = -1;
-  bool empty() const { return last < first; }
-};
-
-// The grid's cells on one axis, and those a box from lo to hi counts for:
-// the rule of rebuild_cost.cpp, cells whose view reaches the box.
-CellRange AxisCells(double span, const RebuildCostModel& model) {
-  const double h = model.viewHalfWidthDeg;
-  const double g = model.gridCellDeg;
-  return CellRange{static_cast<std::int64_t>(std::floor(-h / g)),
-                   static_cast<std::int64_t>(std::ceil((span + h) / g) - 1.0)};
-}
-
-CellRange CellsMeeting(double lo, double hi, double offset, double span, const RebuildCostModel& model) {
-  const double h = model.viewHalfWidthDeg;
-  const double g = model.gridCellDeg;
-  const double lowest = std::floor(-h / g);
-  const double highest = std::ceil((span + h) / g) - 1.0;
-  if (!std::isfinite(lo) || !std::isfinite(hi)) {
-    return CellRange{};
-  }
-  return CellRange{static_cast<std::int64_t>(std::clamp(std::floor((lo + offset - h) / g), lowest, highest)),
-                   static_cast<std::int64_t>(std::clamp(std::ceil((hi + offset + h) / g) - 1.0, lowest, highest))};
-}
-
-struct Cells {
-  CellRange columns;
-  CellRange rows;
-};
-
-Cells CellsOf(const PolylineRecord& p, const RebuildCostModel& model) {
-  return Cells{CellsMeeting(p.minX, p.maxX, kLongitudeOffset, 360.0, model),
-               CellsMeeting(p.minY, p.maxY, kLatitudeOffset, 180.0, model)};
-}
+bool IsEmpty(const CellRange& range) { return range.last < range.first; }
 
 CellRange Union(CellRange a, CellRange b) {
-  if (a.empty()) {
+  if (IsEmpty(a)) {
     return b;
   }
-  if (b.empty()) {
+  if (IsEmpty(b)) {
     return a;
   }
   return CellRange{std::min(a.first, b.first), std::max(a.last, b.last)};
 }
+
+// Every cell of the grid: those a box over the whole globe counts for.
+ViewCells AllCells(const RebuildCostModel& model) {
+  return CellsOf(PolylineRecord{-180.0, -90.0, 180.0, 90.0, 0}, model);
+}
+
+// The polylines of one chunk, by index, and the cells they count for.
+struct ChunkMembers {
+  std::uint32_t chunk = 0;
+  std::vector<std::uint32_t> polylines;
+  CellRange columns;
+  CellRange rows;
+};
 
 double Edges(const PolylineRecord& p) { return p.pointCount >= 2 ? static_cast<double>(p.pointCount - 1) : 0.0; }
 
@@ -70,8 +43,8 @@ class SummedCells {
         height_(rows.last - rows.first + 1),
         table_(static_cast<std::size_t>((columns.last - columns.first + 2) * (height_ + 1)), 0.0) {}
 
-  void Add(const Cells& cells, double work) {
-    if (cells.columns.empty() || cells.rows.empty()) {
+  void Add(const ViewCells& cells, double work) {
+    if (IsEmpty(cells.columns) || IsEmpty(cells.rows)) {
       return;
     }
     const std::int64_t i0 = cells.columns.first - columns_.first;
@@ -107,15 +80,19 @@ class SummedCells {
 
 }  // namespace
 
-CellCostGrid::CellCostGrid(const LineSetCheck& check, const RebuildCostModel& model) : cellDeg_(model.gridCellDeg) {
+CellCostGrid::CellCostGrid(const LineSetCheck& check, const RebuildCostModel& model)
+    : cellDeg_(model.gridCellDeg),
+      westOfColumnZero_(CellLongitude(0, model)),
+      southOfRowZero_(CellLatitude(0, model)) {
   // A view wider than the globe many times over makes no grid to draw.
   constexpr double kMostSpanDeg = 1.0e6;
   if (!(model.gridCellDeg > 0.0) || !(model.viewHalfWidthDeg < kMostSpanDeg) ||
       !((360.0 + 2.0 * model.viewHalfWidthDeg) / model.gridCellDeg < static_cast<double>(kMostCells))) {
     return;
   }
-  const CellRange allColumns = AxisCells(360.0, model);
-  const CellRange allRows = AxisCells(180.0, model);
+  const ViewCells all = AllCells(model);
+  const CellRange allColumns = all.columns;
+  const CellRange allRows = all.rows;
   firstColumn_ = allColumns.first;
   firstRow_ = allRows.first;
   columns_ = allColumns.last - allColumns.first + 1;
@@ -123,22 +100,28 @@ CellCostGrid::CellCostGrid(const LineSetCheck& check, const RebuildCostModel& mo
   if (columns_ <= 0 || rows_ <= 0 || columns_ > kMostCells / rows_) {
     return;
   }
-  const LineSetFigures figures = FiguresForModel(check.figures);
+  const LineSetFigures& figures = check.figures;
   const std::vector<PolylineRecord>& polylines = check.polylines;
   const auto baseNs = [&](std::uint32_t chunk) {
     return model.stepNs + model.boxTestNs * static_cast<double>(ChunkPolylines(chunk, figures));
   };
 
-  std::vector<Cells> cells(polylines.size());
-  std::vector<CellRange> chunkColumns(figures.chunkCount);
-  std::vector<CellRange> chunkRows(figures.chunkCount);
+  // The chunks that hold polylines, in order: ChunkOf never falls as the
+  // index grows, so each is one run of indices.
+  std::vector<ViewCells> cells(polylines.size());
+  std::vector<ChunkMembers> chunks;
   SummedCells drawn(allColumns, allRows);
   SummedCells released(allColumns, allRows);
   for (std::uint32_t i = 0; i < polylines.size(); ++i) {
     cells[i] = CellsOf(polylines[i], model);
     const std::uint32_t chunk = ChunkOf(i, figures);
-    chunkColumns[chunk] = Union(chunkColumns[chunk], cells[i].columns);
-    chunkRows[chunk] = Union(chunkRows[chunk], cells[i].rows);
+    if (chunks.empty() || chunks.back().chunk != chunk) {
+      chunks.push_back(ChunkMembers{chunk, {}, {}, {}});
+    }
+    ChunkMembers& members = chunks.back();
+    members.polylines.push_back(i);
+    members.columns = Union(members.columns, cells[i].columns);
+    members.rows = Union(members.rows, cells[i].rows);
     drawn.Add(cells[i], model.drawnEdgeNs * Edges(polylines[i]));
     released.Add(cells[i], model.releasedLineNs);
   }
@@ -146,10 +129,13 @@ CellCostGrid::CellCostGrid(const LineSetCheck& check, const RebuildCostModel& mo
   released.Sum();
 
   // Every chunk's step costs its box tests everywhere; chunk 0's also
-  // releases the lines in view, and each chunk enters its own.
+  // releases the lines in view, and each chunk enters its own. The chunks
+  // ChunksToWeigh leaves out cost what one it keeps costs.
   double othersNs = -std::numeric_limits<double>::infinity();
-  for (std::uint32_t c = 1; c < figures.chunkCount; ++c) {
-    othersNs = std::max(othersNs, baseNs(c));
+  for (const std::uint32_t c : ChunksToWeigh(figures, polylines.size())) {
+    if (c != 0) {
+      othersNs = std::max(othersNs, baseNs(c));
+    }
   }
   nothingInViewNs_ = std::max(othersNs, baseNs(0));
   costs_.assign(static_cast<std::size_t>(columns_ * rows_), 0.0);
@@ -161,21 +147,18 @@ CellCostGrid::CellCostGrid(const LineSetCheck& check, const RebuildCostModel& mo
       costs_[index(column, row)] = std::max(othersNs, baseNs(0) + released.Value(column, row));
     }
   }
-  std::vector<std::vector<std::uint32_t>> members(figures.chunkCount);
-  for (std::uint32_t i = 0; i < polylines.size(); ++i) {
-    members[ChunkOf(i, figures)].push_back(i);
-  }
-  for (std::uint32_t c = 0; c < figures.chunkCount; ++c) {
-    if (chunkColumns[c].empty() || chunkRows[c].empty()) {
+  for (const ChunkMembers& members : chunks) {
+    if (IsEmpty(members.columns) || IsEmpty(members.rows)) {
       continue;
     }
-    SummedCells entered(chunkColumns[c], chunkRows[c]);
-    for (const std::uint32_t i : members[c]) {
+    const std::uint32_t c = members.chunk;
+    SummedCells entered(members.columns, members.rows);
+    for (const std::uint32_t i : members.polylines) {
       entered.Add(cells[i], model.enteredLineNs + model.clippedEdgeNs * Edges(polylines[i]));
     }
     entered.Sum();
-    for (std::int64_t column = chunkColumns[c].first; column <= chunkColumns[c].last; ++column) {
-      for (std::int64_t row = chunkRows[c].first; row <= chunkRows[c].last; ++row) {
+    for (std::int64_t column = members.columns.first; column <= members.columns.last; ++column) {
+      for (std::int64_t row = members.rows.first; row <= members.rows.last; ++row) {
         const double step = baseNs(c) + entered.Value(column, row) + (c == 0 ? released.Value(column, row) : 0.0);
         double& cost = costs_[index(column, row)];
         cost = std::max(cost, step);
@@ -210,7 +193,7 @@ std::int64_t CellIndex(double cells) {
 }  // namespace
 
 std::int64_t CellCostGrid::ColumnOf(double longitude) const {
-  return CellIndex((longitude + kLongitudeOffset) / cellDeg_);
+  return CellIndex((longitude - westOfColumnZero_) / cellDeg_);
 }
 
-std::int64_t CellCostGrid::RowOf(double latitude) const { return CellIndex((latitude + kLatitudeOffset) / cellDeg_); }
+std::int64_t CellCostGrid::RowOf(double latitude) const { return CellIndex((latitude - southOfRowZero_) / cellDeg_); }

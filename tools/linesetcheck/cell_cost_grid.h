@@ -37,6 +37,8 @@ class CellCostGrid {
 
  private:
   double cellDeg_;
+  double westOfColumnZero_;  // where the grid's numbering starts, degrees
+  double southOfRowZero_;
   bool ok_ = false;
   std::int64_t firstColumn_ = 0;
   std::int64_t firstRow_ = 0;

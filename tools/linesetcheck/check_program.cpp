@@ -5,7 +5,7 @@
 #include <exception>
 #include <new>
 
-#include "bounded_rebuild_step.h"
+#include "rebuild_cost.h"
 #include "cost_model.h"
 #include "geodata/whole_file.h"
 #include "picture_command.h"
@@ -115,7 +115,7 @@ std::string ChunkLayout(const LineSetFigures& figures) {
 
 std::string SlowestStep(const LineSetCheck& check, const RebuildCostModel* model, const std::string& modelName) {
   const RebuildCostModel workOnly;
-  const RebuildStep step = FindSlowestRebuildStepOf(check, model != nullptr ? *model : workOnly);
+  const RebuildStep step = FindSlowestRebuildStep(check.polylines, check.figures, model != nullptr ? *model : workOnly);
   if (!step.found) {
     return "no polyline to scan";
   }
@@ -192,7 +192,7 @@ std::string FormatReport(const std::string& name, const LineSetCheck& check, std
 std::string FormatKeys(const std::string& name, const LineSetCheck& check, const RebuildCostModel* model) {
   std::string worstMs = "-";
   if (model != nullptr) {
-    const RebuildStep step = FindSlowestRebuildStepOf(check, *model);
+    const RebuildStep step = FindSlowestRebuildStep(check.polylines, check.figures, *model);
     if (step.found) {
       worstMs = Show(step.costNs / 1.0e6, 6);
     }
