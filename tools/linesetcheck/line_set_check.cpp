@@ -7,26 +7,23 @@
 #include <utility>
 
 #include "field_text.h"
+#include "geodata/byte_order_mark.h"
 #include "geodata/field_reader.h"
 #include "geodata/line_pieces.h"
+#include "geodata/truncation_allowance.h"
 
 namespace {
 
 constexpr double kLongitudeLimit = 180.0;
 constexpr double kLatitudeLimit = 90.0;
 
-// Lines a count may claim beyond those the file still holds before the
-// loader stops believing it (its kTruncationAllowance): it keeps no record
-// and no point beyond the lines left plus these.
-constexpr std::uint64_t kLoaderAllowance = 1024;
-
 // The count the loader keeps of `announced` things, one line each, when
 // `linesLeft` lines follow.
 std::uint32_t LoaderKept(std::uint32_t announced, std::size_t linesLeft) {
-  if (announced <= kLoaderAllowance || linesLeft >= announced - kLoaderAllowance) {
+  if (announced <= kTruncationAllowance || linesLeft >= announced - kTruncationAllowance) {
     return announced;
   }
-  return static_cast<std::uint32_t>(linesLeft + kLoaderAllowance);
+  return static_cast<std::uint32_t>(linesLeft + kTruncationAllowance);
 }
 
 // Shortest text that reads back as the same double.
@@ -44,15 +41,6 @@ struct Field {
   const char* begin;
   const char* end;
 };
-
-// The loader skips a UTF-8 byte-order mark at the very start of the file
-// and reads what follows as the whole file.
-constexpr std::ptrdiff_t kByteOrderMarkBytes = 3;
-
-bool StartsWithByteOrderMark(const char* begin, const char* end) {
-  return end - begin >= kByteOrderMarkBytes && static_cast<unsigned char>(begin[0]) == 0xEF &&
-         static_cast<unsigned char>(begin[1]) == 0xBB && static_cast<unsigned char>(begin[2]) == 0xBF;
-}
 
 bool IsLineEndOnly(const char* begin, const char* end) {
   for (const char* p = begin; p != end; ++p) {
@@ -285,11 +273,11 @@ class Checker {
              "chunk count " + std::to_string(chunks) + ": a rebuild needs at least one chunk (the loader takes 1)");
     } else if (chunks > INT64_C(0xFFFFFFFF)) {
       Report(line, Severity::kError, "chunk count " + std::to_string(chunks) + " does not fit 32 bits");
-    } else if (chunks > 1 && static_cast<std::uint64_t>(chunks) > linesLeft + kLoaderAllowance) {
+    } else if (chunks > 1 && static_cast<std::uint64_t>(chunks) > linesLeft + kTruncationAllowance) {
       Report(line, Severity::kError,
              "chunk count " + std::to_string(chunks) + " is more than any polyline count a file of " +
                  std::to_string(fileBytes_) + " bytes can back (the loader keeps at most " +
-                 std::to_string(linesLeft + kLoaderAllowance) + " records from its " + std::to_string(linesLeft) +
+                 std::to_string(linesLeft + kTruncationAllowance) + " records from its " + std::to_string(linesLeft) +
                  " lines): every chunk but the last is empty, and a rebuild takes " + std::to_string(chunks) +
                  " frames");
     } else if (chunks > 1 && chunks > polylines) {
