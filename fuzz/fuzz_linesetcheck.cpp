@@ -9,9 +9,9 @@
 // stays bounded by the file, and no coordinate makes the drawing leave
 // the picture or loop.
 //
-// The loader takes a file that starts with a UTF-8 byte-order mark as the
-// same file without the mark; it is given the text without it, so that the
-// checker's skipping of the mark is checked against the loader's reading.
+// Both skip a UTF-8 byte-order mark at the start of the file
+// (byte_order_mark.h): the loader is given the bytes as they came, so the
+// checker's skipping of the mark is checked against the loader's own.
 #include <unistd.h>
 
 #include <bit>
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "check_program.h"
+#include "geodata/byte_order_mark.h"
 #include "geodata/line_layer.h"
 #include "line_picture.h"
 #include "line_set_check.h"
@@ -51,10 +52,6 @@ void SameBits(const char* what, double checker, double loader) {
   Same(what, std::bit_cast<std::uint64_t>(checker), std::bit_cast<std::uint64_t>(loader));
 }
 
-bool StartsWithMark(const std::uint8_t* data, std::size_t size) {
-  return size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF;
-}
-
 }  // namespace
 
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
@@ -75,10 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* const text = reinterpret_cast<const char*>(data);
   const LineSetCheck check = CheckLineSet(text, text + size);
 
-  const std::size_t skipped = StartsWithMark(data, size) ? 3 : 0;
+  const std::size_t skipped = StartsWithByteOrderMark(text, text + size) ? kByteOrderMarkBytes : 0;
   std::FILE* file = std::fopen(g_path.c_str(), "wb");
   if (file == nullptr) Fail("cannot write the temporary file", 0, 0);
-  if (size > skipped && std::fwrite(data + skipped, 1, size - skipped, file) != size - skipped) {
+  if (size > 0 && std::fwrite(data, 1, size, file) != size) {
     Fail("short write", 0, 0);
   }
   std::fclose(file);
