@@ -9,6 +9,7 @@
 
 #include "check_fixtures.h"
 #include "check_program.h"
+#include "cost_model.h"
 
 namespace {
 
@@ -251,8 +252,8 @@ TEST(CheckProgramTest, WithoutACostModelTheStepIsWorkNotTime) {
   const TextFile file(kTwoPolylines);
   const TextFile model(kCostModel, "cost.txt");
   CheckOutput output;
-  // Only the default path is tried, and it may not exist; the explicit
-  // file always gives a time, so compare the two forms of the same step.
+  // The program always has a model; a report made without one gives the
+  // same step as work alone.
   ASSERT_EQ(RunCheck({"--cost-model", model.path(), file.path()}, output), kExitClean);
   const LineSetCheck check = Check(kTwoPolylines);
   const std::string withoutModel = FormatReport("f", check, 0, nullptr, "/nowhere/rebuild-cost.txt");
@@ -260,6 +261,44 @@ TEST(CheckProgramTest, WithoutACostModelTheStepIsWorkNotTime) {
                               "/nowhere/rebuild-cost.txt, so no time)"),
             std::string::npos)
       << withoutModel;
+}
+
+// Without --cost-model the program weighs steps with the model built into
+// it, which is scripts/lib/rebuild-cost.txt as it was at build time: the
+// report, the keys and the cost picture are those of that file, with no
+// file read.
+TEST(CheckProgramTest, WithoutACostModelTheBuiltInModelGivesTheTime) {
+  const TextFile file(kTwoPolylines);
+  const std::string sourceModel = DefaultCostModelPath();
+  for (const bool keys : {false, true}) {
+    std::vector<std::string> builtIn = {file.path()};
+    std::vector<std::string> fromFile = {"--cost-model", sourceModel, file.path()};
+    if (keys) {
+      builtIn.insert(builtIn.begin(), "--keys");
+      fromFile.insert(fromFile.begin(), "--keys");
+    }
+    CheckOutput withBuiltIn;
+    CheckOutput withFile;
+    ASSERT_EQ(RunCheck(builtIn, withBuiltIn), kExitClean) << withBuiltIn.standardError;
+    ASSERT_EQ(RunCheck(fromFile, withFile), kExitClean) << withFile.standardError;
+    std::string expected = withFile.standardOutput;
+    const std::size_t named = expected.find("(cost model " + sourceModel + ")");
+    if (!keys) {
+      ASSERT_NE(named, std::string::npos) << expected;
+      expected.replace(named, 12 + sourceModel.size(), "(cost model built in");
+      EXPECT_NE(expected.find(" ms"), std::string::npos) << expected;
+    } else {
+      EXPECT_EQ(expected.find("worst-ms=-"), std::string::npos) << expected;
+    }
+    EXPECT_EQ(withBuiltIn.standardOutput, expected);
+  }
+  // A cost picture needs no model file either.
+  const std::string png = file.path() + ".png";
+  CheckOutput picture;
+  EXPECT_EQ(RunCheck({"--picture", png, "--width", "64", "--cost", file.path()}, picture), kExitClean)
+      << picture.standardError;
+  EXPECT_TRUE(std::filesystem::exists(png));
+  std::filesystem::remove(png);
 }
 
 // The world data that scripts/make-data wrote into data/ passes, warnings

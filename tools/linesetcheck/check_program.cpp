@@ -46,9 +46,9 @@ const char kUsage[] =
     "                     scripts/make-data lays out chunks with (VIEW_HALF_WIDTH_DEG,\n"
     "                     GRID_CELL_DEG, STEP_NS, BOX_TEST_NS, ENTERED_LINE_NS,\n"
     "                     RELEASED_LINE_NS, CLIPPED_EDGE_NS, DRAWN_EDGE_NS,\n"
-    "                     optional FRAME_BUDGET_MS); default\n"
-    "                     scripts/lib/rebuild-cost.txt of the source tree, and\n"
-    "                     without it the slowest step is given as work, not time\n"
+    "                     optional FRAME_BUDGET_MS); default the model built\n"
+    "                     into the program, scripts/lib/rebuild-cost.txt as it\n"
+    "                     was when it was built, so no source tree is needed\n"
     "  --frame-budget MS  the frame budget the slowest step is weighed against,\n"
     "                     in place of the model's FRAME_BUDGET_MS\n"
     "  --max-reports N    problems listed per file (default 100, 0 for all); the\n"
@@ -56,7 +56,7 @@ const char kUsage[] =
     "  --keys             instead of the report, key=value lines for scripts, per\n"
     "                     file: file=PATH, polylines=N, points=N, chunks=N,\n"
     "                     threshold=N, worst-ms=X (the slowest step's estimate,\n"
-    "                     - without a cost model or a polyline), errors=N,\n"
+    "                     - without a polyline), errors=N,\n"
     "                     warnings=N, status=ok|warnings|errors; the problems go\n"
     "                     to standard error as FILE:LINE: ...; exit status as\n"
     "                     without it\n"
@@ -80,9 +80,8 @@ const char kUsage[] =
     "  --help             this text\n"
     "\n"
     "The slowest step: the chunk and the cell of view centres at the widest range\n"
-    "whose step costs the most under the model, as the header of\n"
-    "scripts/lib/rebuild-cost.txt gives it; without a model, the one with the most\n"
-    "box tests and clipped edges (views reaching 4 degrees, cells of 0.5).\n"
+    "whose step costs the most under the cost model, the one built in or the one\n"
+    "--cost-model names, as the header of scripts/lib/rebuild-cost.txt gives it.\n"
     "Exit status: 0 without errors, 1 with errors (or warnings under --strict) or a\n"
     "file that cannot be read, 2 on bad options or a bad cost model.\n";
 
@@ -213,7 +212,7 @@ int RunLineSetCheck(const std::vector<std::string>& arguments, CheckOutput& outp
   bool strict = false;
   bool keys = false;
   bool modelGiven = false;
-  std::string modelPath = DefaultCostModelPath();
+  std::string modelPath = "built in";
   std::size_t maxReports = kDefaultMaxReports;
   std::vector<std::string> files;
   std::vector<MapLayer> fileLayers;
@@ -308,17 +307,17 @@ int RunLineSetCheck(const std::vector<std::string>& arguments, CheckOutput& outp
 
   RebuildCostModel model;
   std::string modelError;
-  const bool haveModel = ReadCostModel(modelPath, model, modelError);
-  if (!haveModel && modelGiven) {
+  // Without --cost-model the checker weighs steps with the model built into
+  // it, as linesetlayout does, so a copy in a pilot's bundle still agrees
+  // with the layout the data was made with.
+  if (!modelGiven) {
+    model = BuiltInCostModel();
+  } else if (!ReadCostModel(modelPath, model, modelError)) {
     output.standardError += "linesetcheck: cost model " + modelPath + ": " + modelError + "\n";
     return kExitUsage;
   }
   if (frameBudgetMs > 0.0) {
     model.frameBudgetMs = frameBudgetMs;
-  }
-  if (picture.request.cost && !haveModel) {
-    output.standardError += "linesetcheck: --cost needs a cost model; " + modelPath + ": " + modelError + "\n";
-    return kExitUsage;
   }
 
   int status = kExitClean;
@@ -336,7 +335,7 @@ int RunLineSetCheck(const std::vector<std::string>& arguments, CheckOutput& outp
     try {
       auto owned = std::make_unique<LineSetCheck>(CheckLineSet(file.begin(), file.end()));
       const LineSetCheck& check = *owned;
-      const RebuildCostModel* const usedModel = haveModel ? &model : nullptr;
+      const RebuildCostModel* const usedModel = &model;
       if (keys) {
         output.standardError += FormatProblems(name, check, maxReports);
         output.standardOutput += FormatKeys(name, check, usedModel);
@@ -361,7 +360,7 @@ int RunLineSetCheck(const std::vector<std::string>& arguments, CheckOutput& outp
   }
   if (!picture.path.empty()) {
     try {
-      if (WritePicture(picture, checked, haveModel ? &model : nullptr, output) != kExitClean) {
+      if (WritePicture(picture, checked, &model, output) != kExitClean) {
         status = kExitProblems;
       }
     } catch (const std::bad_alloc&) {
