@@ -215,13 +215,16 @@ std::vector<BrokenFile> BrokenFiles() {
        WithLine(7, "10.0 53.5 12"),
        {{7, W, "the point line has 3 fields; the loader ignores those after the second"}},
        true},
+      // Longitudes of a polyline that no view reaches, even past the
+      // antimeridian (antimeridian copies are in AntimeridianCopiesTest).
       {"longitude beyond 180",
-       WithSecondPolyline("0 10.0 53.5 190.0 53.5 2\n10.0 53.5\n190.0 53.5\n"),
-       {{8, E, "longitude 190 is outside -180..180"}},
+       WithSecondPolyline("0 184.5 53.5 190.0 53.5 2\n184.5 53.5\n190.0 53.5\n"),
+       {{7, E, "longitude 184.5 is outside -180..180, where the map never looks"},
+        {8, E, "longitude 190 is outside -180..180"}},
        true},
       {"longitude below -180",
-       WithSecondPolyline("0 -181.5 53.5 -179.0 53.5 2\n-181.5 53.5\n-179.0 53.5\n"),
-       {{7, E, "longitude -181.5 is outside -180..180"}},
+       WithSecondPolyline("0 -191.5 53.5 -184.25 53.5 2\n-191.5 53.5\n-184.25 53.5\n"),
+       {{7, E, "longitude -191.5 is outside -180..180"}, {8, E, "longitude -184.25 is outside -180..180"}},
        true},
       {"latitude beyond 90",
        WithSecondPolyline("0 10.0 53.5 10.5 95.0 2\n10.0 53.5\n10.5 95.0\n"),
@@ -305,6 +308,44 @@ TEST(SoundFileTest, DrawNoReport) {
   for (const auto& file : files) {
     const LineSetCheck check = Check(file.text);
     EXPECT_TRUE(check.problems.empty()) << file.what << ":\n" << ListProblems(check);
+  }
+}
+
+// make-data writes each polyline within the widest view's reach (4 degrees)
+// of +-180 a second time, 360 degrees over. A polyline whose box meets
+// -184..184 is one a view can need, and draws no report whatever its
+// longitudes; one whose box lies wholly beyond is reported point by point.
+TEST(AntimeridianCopiesTest, LongitudesPastTheAntimeridianAreReportedOnlyWhereNoViewReaches) {
+  const struct {
+    const char* what;
+    const char* polyline;                 // the second polyline: header and points
+    std::vector<std::size_t> reportedAt;  // lines of longitude errors
+  } cases[] = {
+      // clang-format off
+      {"copy of a line west of 180, shifted to -184..-180.5",
+       "0 -184.0 53.5 -180.5 53.5 2\n-184.0 53.5\n-180.5 53.5\n", {}},
+      {"copy of a line east of -180, shifted to 181..184",
+       "0 181.0 -16.5 184.0 -16.0 2\n181.0 -16.5\n184.0 -16.0\n", {}},
+      {"copy of a line across much of the globe, 183..530",
+       "0 183.0 -70.0 530.0 -65.0 3\n183.0 -70.0\n350.0 -68.0\n530.0 -65.0\n", {}},
+      {"copy whose box only just reaches a view, -190..-184",
+       "0 -190.0 60.0 -184.0 60.0 2\n-190.0 60.0\n-184.0 60.0\n", {}},
+      {"box just beyond the reach east, 184.001..186",
+       "0 184.001 10.0 186.0 10.0 2\n184.001 10.0\n186.0 10.0\n", {7, 8}},
+      {"box just beyond the reach west, -186..-184.001",
+       "0 -186.0 10.0 -184.001 10.0 2\n-186.0 10.0\n-184.001 10.0\n", {7, 8}},
+      {"box far off the globe", "0 1000.0 10.0 1001.0 10.0 2\n1000.0 10.0\n1001.0 10.0\n", {7, 8}},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    const LineSetCheck check = Check(WithSecondPolyline(c.polyline));
+    std::vector<std::size_t> reportedAt;
+    for (const Problem& problem : check.problems) {
+      EXPECT_NE(problem.message.find("is outside -180..180, where the map never looks"), std::string::npos)
+          << c.what << ": " << ListProblems(check);
+      reportedAt.push_back(problem.line);
+    }
+    EXPECT_EQ(reportedAt, c.reportedAt) << c.what << ":\n" << ListProblems(check);
   }
 }
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "display/map_frame.h"
+#include "display/map_window.h"
 #include "field_text.h"
 #include "geodata/byte_order_mark.h"
 #include "geodata/field_reader.h"
@@ -16,6 +18,17 @@ namespace {
 
 constexpr double kLongitudeLimit = 180.0;
 constexpr double kLatitudeLimit = 90.0;
+
+// How far past the antimeridian the widest view box reaches. make-data
+// writes every polyline within this of +-180 a second time, 360 degrees
+// over, so that such a view finds it: a polyline whose box meets
+// -180 - reach .. 180 + reach is one a view can need, whatever longitudes
+// its points have.
+constexpr double kViewReachPastAntimeridian = map_window::kWidestRange * map_frame::kViewBoxReach;
+
+bool AViewCanReach(double minX, double maxX) {
+  return maxX >= -kLongitudeLimit - kViewReachPastAntimeridian && minX <= kLongitudeLimit + kViewReachPastAntimeridian;
+}
 
 // The count the loader keeps of `announced` things, one line each, when
 // `linesLeft` lines follow.
@@ -344,6 +357,7 @@ class Checker {
     check_.polylines.push_back(PolylineRecord{box[0], box[1], box[2], box[3], keptPoints});
     lastHeaderLine_ = headerLine;
 
+    const bool reachable = AViewCanReach(box[0], box[2]);
     Extent points;
     for (std::uint32_t p = 0; p < pointCount; ++p) {
       const char* pointBegin = nullptr;
@@ -358,7 +372,7 @@ class Checker {
         Report(headerLine, Severity::kError, message);
         return false;
       }
-      ReadPoint(pointBegin, pointEnd, line, headerLine, pointCount, points);
+      ReadPoint(pointBegin, pointEnd, line, headerLine, pointCount, reachable, points);
     }
     if (pointCount < 2) {
       Report(headerLine, Severity::kWarning,
@@ -391,8 +405,10 @@ class Checker {
     }
   };
 
+  // `reachable`: the polyline's box meets a view (AViewCanReach), so its
+  // longitudes may lie past +-180.
   void ReadPoint(const char* begin, const char* end, std::size_t line, std::size_t headerLine, std::uint32_t pointCount,
-                 Extent& points) {
+                 bool reachable, Extent& points) {
     const LineFields fields = Fields(begin, end);
     ++check_.figures.points;
     if (fields.size() == 6 && AllNumbers(fields) &&
@@ -418,7 +434,7 @@ class Checker {
     double x = 0.0;
     double y = 0.0;
     ReadTwoDecimals(begin, end, x, y);
-    if (x < -kLongitudeLimit || x > kLongitudeLimit) {
+    if (!reachable && (x < -kLongitudeLimit || x > kLongitudeLimit)) {
       Report(line, Severity::kError, "longitude " + Show(x) + " is outside -180..180, where the map never looks");
     }
     if (y < -kLatitudeLimit || y > kLatitudeLimit) {
