@@ -6,18 +6,6 @@
 
 namespace {
 
-bool IsEmpty(const CellRange& range) { return range.last < range.first; }
-
-CellRange Union(CellRange a, CellRange b) {
-  if (IsEmpty(a)) {
-    return b;
-  }
-  if (IsEmpty(b)) {
-    return a;
-  }
-  return CellRange{std::min(a.first, b.first), std::max(a.last, b.last)};
-}
-
 // Every cell of the grid: those a box over the whole globe counts for.
 ViewCells AllCells(const RebuildCostModel& model) {
   return CellsOf(PolylineRecord{-180.0, -90.0, 180.0, 90.0, 0}, model);

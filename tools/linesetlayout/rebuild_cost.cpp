@@ -29,18 +29,7 @@ CellRange CellsMeeting(double lo, double hi, double offset, double span, const R
   return range;
 }
 
-bool IsEmpty(const CellRange& range) { return range.last < range.first; }
 bool IsEmpty(const ViewCells& cells) { return IsEmpty(cells.columns) || IsEmpty(cells.rows); }
-
-CellRange Union(CellRange a, CellRange b) {
-  if (IsEmpty(a)) {
-    return b;
-  }
-  if (IsEmpty(b)) {
-    return a;
-  }
-  return CellRange{std::min(a.first, b.first), std::max(a.last, b.last)};
-}
 
 std::int64_t Length(const CellRange& range) { return IsEmpty(range) ? 0 : range.last - range.first + 1; }
 
@@ -310,6 +299,18 @@ std::vector<std::uint32_t> ChunksToWeigh(const ChunkCounts& counts, std::size_t 
   }
   chunks.push_back(last);
   return chunks;
+}
+
+bool IsEmpty(const CellRange& range) { return range.last < range.first; }
+
+CellRange Union(CellRange a, CellRange b) {
+  if (IsEmpty(a)) {
+    return b;
+  }
+  if (IsEmpty(b)) {
+    return a;
+  }
+  return CellRange{std::min(a.first, b.first), std::max(a.last, b.last)};
 }
 
 ViewCells CellsOf(const PolylineRecord& p, const RebuildCostModel& model) {

@@ -59,6 +59,11 @@ struct CellRange {
   std::int64_t last = -1;
 };
 
+bool IsEmpty(const CellRange& range);
+
+// The least range that holds both.
+CellRange Union(CellRange a, CellRange b);
+
 struct ViewCells {
   CellRange columns;
   CellRange rows;
