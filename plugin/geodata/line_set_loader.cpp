@@ -30,12 +30,9 @@
 #include "geodata/line_layer.h"
 #include "geodata/line_pieces.h"
 #include "geodata/one_pass_reader.h"
+#include "geodata/truncation_allowance.h"
 
 namespace {
-
-// Lines a count may claim beyond those the file still holds: 1024 missing
-// points cost 16 KiB, 1024 missing records 44 KiB.
-constexpr std::size_t kTruncationAllowance = 1024;
 
 // The most elements an array is given before its text has backed them; a
 // true count beyond it grows the array by doubling.

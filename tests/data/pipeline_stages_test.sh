@@ -185,7 +185,7 @@ if [[ -n $checker ]]; then
         "tab between fields|1 1 30\n0 1.0 1.0 2.0 2.0 2\n1.0\t1.0\n2.0 2.0\n"
         "point at (0, 0)|1 1 30\n0 0.0 0.0 2.0 2.0 2\n0.0 0.0\n2.0 2.0\n"
         "edge across the antimeridian|1 1 30\n0 -179.5 1.0 179.5 1.0 2\n179.5 1.0\n-179.5 1.0\n"
-        "longitude no view reaches|1 1 30\n0 179.0 1.0 300.0 1.0 2\n179.0 1.0\n300.0 1.0\n"
+        "longitude no view reaches|1 1 30\n0 185.0 1.0 300.0 1.0 2\n185.0 1.0\n300.0 1.0\n"
         "one-point polyline|1 1 30\n0 1.0 1.0 1.0 1.0 1\n1.0 1.0\n"
         "empty file|"
     )

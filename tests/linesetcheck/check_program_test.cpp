@@ -2,12 +2,14 @@
 // without --strict, its options, and the world data passing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "check_fixtures.h"
 #include "check_program.h"
+#include "cost_model.h"
 
 namespace {
 
@@ -64,6 +66,144 @@ TEST(CheckProgramTest, ErrorsFailWarningsFailOnlyWhenStrict) {
   EXPECT_NE(output.standardOutput.find(warned.path() + ": 0 errors, 1 warning"), std::string::npos);
 }
 
+TEST(CheckProgramTest, HostileHeadersAreReportedAndTheNextFileStillChecked) {
+  // Chunk and polyline counts of 32 bits in files of a few dozen bytes.
+  const TextFile chunks("1 4294967295 30\n1 0 0 1 1 2\n0 0.5\n1 1\n", "chunks.dat");
+  const TextFile records("4294967295 60000000 30\n1 0 0 1 1 2\n0 0.5\n1 1\n", "records.dat");
+  const TextFile sound(kTwoPolylines);
+  CheckOutput output;
+  EXPECT_EQ(RunCheck({chunks.path(), records.path(), sound.path()}, output), kExitProblems);
+  EXPECT_EQ(output.standardError, "");
+  const std::string& text = output.standardOutput;
+  EXPECT_NE(text.find(chunks.path() + ":1: error: chunk count 4294967295 is more than any polyline count"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(chunks.path() + ": slowest rebuild step: chunk 4294967295 in view"), std::string::npos) << text;
+  EXPECT_NE(text.find(records.path() + ": 60000000 chunks (a rebuild takes 60000000 frames): all empty but the last, "
+                                       "which holds all 1027\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(sound.path() + ": 0 errors, 0 warnings\n"), std::string::npos) << text;
+}
+
+TEST(CheckProgramTest, KeysGiveTheFiguresAsKeyValueLinesWithTheSameStatus) {
+  const TextFile sound(kTwoPolylines);
+  const TextFile broken(std::string(kTwoPolylines).replace(0, 6, "3 2 30"), "broken.dat");
+  const TextFile model(kCostModel, "cost.txt");
+  CheckOutput output;
+  ASSERT_EQ(RunCheck({"--keys", "--cost-model", model.path(), sound.path()}, output), kExitClean);
+  // The slowest step of ReportsFiguresAndTheSlowestStepOfASoundFile, 0.222 ms.
+  EXPECT_EQ(output.standardOutput, "file=" + sound.path() +
+                                       "\npolylines=2\npoints=5\nchunks=1\nthreshold=30\nworst-ms=0.222000\n"
+                                       "errors=0\nwarnings=0\nstatus=ok\n");
+  EXPECT_EQ(output.standardError, "");
+
+  // Problems go to standard error; the keys of every file follow each other;
+  // the exit status is the prose report's.
+  const std::string warning =
+      std::string(kTwoPolylines).replace(std::string(kTwoPolylines).find("-4.9 50.4 3"), 11, "-4.0 50.4 3");
+  const TextFile boxed(warning, "boxed.dat");
+  for (const bool strict : {false, true}) {
+    std::vector<std::string> arguments = {"--keys",     "--cost-model", model.path(),
+                                          boxed.path(), broken.path(),  sound.path() + ".none"};
+    if (strict) {
+      arguments.insert(arguments.begin(), "--strict");
+    }
+    CheckOutput prose;
+    std::vector<std::string> proseArguments = arguments;
+    proseArguments.erase(proseArguments.begin() + (strict ? 1 : 0));
+    output = {};
+    EXPECT_EQ(RunCheck(arguments, output), RunCheck(proseArguments, prose));
+    const std::string& keys = output.standardOutput;
+    EXPECT_NE(keys.find("file=" + boxed.path() + "\npolylines=2\n"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("errors=0\nwarnings=1\nstatus=warnings\nfile=" + broken.path() + "\n"), std::string::npos)
+        << keys;
+    EXPECT_NE(keys.find("chunks=2\n"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("errors=1\nwarnings=0\nstatus=errors\nfile=" + sound.path() + ".none\nstatus=errors\n"),
+              std::string::npos)
+        << keys;
+    EXPECT_EQ(keys.find(": "), std::string::npos) << keys;
+    EXPECT_NE(output.standardError.find(boxed.path() + ":2: warning: the box"), std::string::npos)
+        << output.standardError;
+    EXPECT_NE(output.standardError.find(broken.path() + ":1: error: the set header announces 3 polylines"),
+              std::string::npos);
+  }
+  // Without a model, or without a polyline, there is no time.
+  EXPECT_NE(FormatKeys("f", Check(kTwoPolylines), nullptr).find("\nworst-ms=-\n"), std::string::npos);
+  const RebuildCostModel anyModel;
+  EXPECT_NE(FormatKeys("f", Check("0 1 30\n"), &anyModel).find("\nworst-ms=-\n"), std::string::npos);
+}
+
+TEST(CheckProgramTest, APictureAddsItsLinesAndLeavesTheReportAndStatusAsTheyAre) {
+  const TextFile sound(kTwoPolylines);
+  const TextFile broken(std::string(kTwoPolylines).replace(0, 6, "3 1 30"), "broken_rivers.dat");
+  const TextFile model(kCostModel, "cost.txt");
+  const std::string picture = sound.path() + ".png";
+  for (const bool cost : {false, true}) {
+    std::vector<std::string> plain = {"--cost-model", model.path(), sound.path(), broken.path()};
+    std::vector<std::string> drawn = plain;
+    drawn.insert(drawn.begin(), {"--picture", picture, "--width", "400"});
+    if (cost) {
+      drawn.insert(drawn.begin(), "--cost");
+    }
+    CheckOutput without;
+    CheckOutput with;
+    std::remove(picture.c_str());
+    EXPECT_EQ(RunCheck(drawn, with), RunCheck(plain, without));
+    EXPECT_EQ(with.standardError, without.standardError);
+    const std::string line = "linesetcheck: picture " + picture +
+                             ": 400 x 200 pixels, longitude -180 to 180, latitude "
+                             "-90 to 90\n";
+    ASSERT_EQ(with.standardOutput.substr(0, without.standardOutput.size()), without.standardOutput);
+    const std::string added = with.standardOutput.substr(without.standardOutput.size());
+    EXPECT_EQ(added.substr(0, line.size()), line) << added;
+    // The worst cell named is the model's, with the files' steps added up.
+    EXPECT_EQ(added.find("dearest view cell, marked, at longitude -9.50, latitude 46.00") != std::string::npos, cost)
+        << added;
+    std::FILE* file = std::fopen(picture.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    unsigned char signature[8] = {};
+    EXPECT_EQ(std::fread(signature, 1, 8, file), 8U);
+    std::fclose(file);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(signature), 8), "\x89PNG\r\n\x1A\n");
+  }
+  std::remove(picture.c_str());
+  CheckOutput unwritable;
+  EXPECT_EQ(RunCheck({"--picture", sound.path() + ".none/p.png", sound.path()}, unwritable), kExitProblems);
+  EXPECT_NE(unwritable.standardError.find("linesetcheck: picture " + sound.path() + ".none/p.png: cannot"),
+            std::string::npos)
+      << unwritable.standardError;
+}
+
+TEST(CheckProgramTest, PictureOptionsAreCheckedBeforeAnyFile) {
+  const TextFile file(kTwoPolylines);
+  const std::string png = file.path() + ".png";
+  // clang-format off
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"--cost", file.path()}, "need --picture"},                                        // a picture option alone
+      {{"--picture", png, "--region", "10/0/0/10", file.path()}, "west must be less than east"},
+      {{"--picture", png, "--region", "0/10/0", file.path()}, "--region needs W/E/S/N"},
+      {{"--picture", png, "--region", "0/1e999/0/10", file.path()}, "is not a number of degrees"},
+      {{"--picture", png, "--width", "0", file.path()}, "--width needs a whole number of pixels from 1 to 16384"},
+      {{"--picture", png, "--width", "20000", file.path()}, "--width needs a whole number"},
+      {{"--picture", png, "--layer", "lakes", file.path()}, "--layer needs coast or rivers, not 'lakes'"},
+      {{"--picture", png, "--cost", "--cost-model", file.path() + ".none", file.path()}, "cannot open it"},
+      {{"--frame-budget", "-1", file.path()}, "--frame-budget needs a positive number"},
+      {{"--picture"}, "option --picture needs a value"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    CheckOutput output;
+    EXPECT_EQ(RunCheck(c.arguments, output), kExitUsage) << c.message;
+    EXPECT_NE(output.standardError.find(c.message), std::string::npos) << output.standardError;
+    EXPECT_EQ(output.standardOutput, "") << c.message;
+  }
+  EXPECT_FALSE(std::filesystem::exists(png));
+}
+
 TEST(CheckProgramTest, ListsAtMostMaxReportsProblemsButCountsThemAll) {
   std::string text = "3 1 30\n";
   for (int i = 0; i < 3; ++i) {
@@ -112,8 +252,8 @@ TEST(CheckProgramTest, WithoutACostModelTheStepIsWorkNotTime) {
   const TextFile file(kTwoPolylines);
   const TextFile model(kCostModel, "cost.txt");
   CheckOutput output;
-  // Only the default path is tried, and it may not exist; the explicit
-  // file always gives a time, so compare the two forms of the same step.
+  // The program always has a model; a report made without one gives the
+  // same step as work alone.
   ASSERT_EQ(RunCheck({"--cost-model", model.path(), file.path()}, output), kExitClean);
   const LineSetCheck check = Check(kTwoPolylines);
   const std::string withoutModel = FormatReport("f", check, 0, nullptr, "/nowhere/rebuild-cost.txt");
@@ -121,6 +261,44 @@ TEST(CheckProgramTest, WithoutACostModelTheStepIsWorkNotTime) {
                               "/nowhere/rebuild-cost.txt, so no time)"),
             std::string::npos)
       << withoutModel;
+}
+
+// Without --cost-model the program weighs steps with the model built into
+// it, which is scripts/lib/rebuild-cost.txt as it was at build time: the
+// report, the keys and the cost picture are those of that file, with no
+// file read.
+TEST(CheckProgramTest, WithoutACostModelTheBuiltInModelGivesTheTime) {
+  const TextFile file(kTwoPolylines);
+  const std::string sourceModel = DefaultCostModelPath();
+  for (const bool keys : {false, true}) {
+    std::vector<std::string> builtIn = {file.path()};
+    std::vector<std::string> fromFile = {"--cost-model", sourceModel, file.path()};
+    if (keys) {
+      builtIn.insert(builtIn.begin(), "--keys");
+      fromFile.insert(fromFile.begin(), "--keys");
+    }
+    CheckOutput withBuiltIn;
+    CheckOutput withFile;
+    ASSERT_EQ(RunCheck(builtIn, withBuiltIn), kExitClean) << withBuiltIn.standardError;
+    ASSERT_EQ(RunCheck(fromFile, withFile), kExitClean) << withFile.standardError;
+    std::string expected = withFile.standardOutput;
+    const std::size_t named = expected.find("(cost model " + sourceModel + ")");
+    if (!keys) {
+      ASSERT_NE(named, std::string::npos) << expected;
+      expected.replace(named, 12 + sourceModel.size(), "(cost model built in");
+      EXPECT_NE(expected.find(" ms"), std::string::npos) << expected;
+    } else {
+      EXPECT_EQ(expected.find("worst-ms=-"), std::string::npos) << expected;
+    }
+    EXPECT_EQ(withBuiltIn.standardOutput, expected);
+  }
+  // A cost picture needs no model file either.
+  const std::string png = file.path() + ".png";
+  CheckOutput picture;
+  EXPECT_EQ(RunCheck({"--picture", png, "--width", "64", "--cost", file.path()}, picture), kExitClean)
+      << picture.standardError;
+  EXPECT_TRUE(std::filesystem::exists(png));
+  std::filesystem::remove(png);
 }
 
 // The world data that scripts/make-data wrote into data/ passes, warnings

@@ -110,6 +110,40 @@ std::vector<BrokenFile> BrokenFiles() {
        WithLine(2, "1 -5.2 50.1 -4.9 50.4 99999999999999999999"),
        {{2, E, "is beyond the 64-bit range"}},
        false},
+      // A carriage return before the fields is a field the loader reads as
+      // the id, 0; the box follows it.
+      {"carriage return as the first field",
+       WithLine(2, "\r -5.2 50.1 -4.9 50.4 3"),
+       {{2, W, "polyline id"}},
+       true},
+      // A byte-order mark at the very start is skipped, as the loader skips
+      // it, and named; one anywhere else is text in a field.
+      {"byte-order mark at the start",
+       "\xEF\xBB\xBF" + std::string(kTwoPolylines),
+       {{1, W, "the file starts with a UTF-8 byte-order mark (the bytes EF BB BF"}},
+       true},
+      {"byte-order mark on the second line",
+       WithLine(2,
+                "\xEF\xBB\xBF"
+                "1 -5.2 50.1 -4.9 50.4 3"),
+       {{2, W, "(it starts with a UTF-8 byte-order mark, the invisible bytes EF BB BF, which the loader skips only"}},
+       true},
+      // Counts that no file of this size can back: the loader keeps no
+      // more than the lines left and 1024, and the checker says so.
+      {"chunk count beyond any the file can back",
+       WithLine(1, "2 60000000 30"),
+       {{1, E, "chunk count 60000000 is more than any polyline count a file of 112 bytes can back"}},
+       true},
+      {"polyline count beyond any the file can back",
+       WithLine(1, "4294967295 1 30"),
+       {{1, E,
+         "announces 4294967295 polylines; the file holds 2 (the loader leaves the others empty); no file of 114 "
+         "bytes holds that many: the loader keeps 1031 records"}},
+       true},
+      {"point count beyond any the file can back",
+       WithSecondPolyline("0 10.0 53.5 10.5 53.5 4294967295\n10.0 53.5\n10.5 53.5\n"),
+       {{6, E, "announces 4294967295 points; the file ends after 2 of them (the loader makes the next 1024 (0, 0)"}},
+       true},
       {"file ends among the points",
        WithSecondPolyline("0 10.0 53.5 10.5 53.5 2\n10.0 53.5\n"),
        {{6, E, "polyline 2 announces 2 points; the file ends after 1"}},
@@ -181,13 +215,16 @@ std::vector<BrokenFile> BrokenFiles() {
        WithLine(7, "10.0 53.5 12"),
        {{7, W, "the point line has 3 fields; the loader ignores those after the second"}},
        true},
+      // Longitudes of a polyline that no view reaches, even past the
+      // antimeridian (antimeridian copies are in AntimeridianCopiesTest).
       {"longitude beyond 180",
-       WithSecondPolyline("0 10.0 53.5 190.0 53.5 2\n10.0 53.5\n190.0 53.5\n"),
-       {{8, E, "longitude 190 is outside -180..180"}},
+       WithSecondPolyline("0 184.5 53.5 190.0 53.5 2\n184.5 53.5\n190.0 53.5\n"),
+       {{7, E, "longitude 184.5 is outside -180..180, where the map never looks"},
+        {8, E, "longitude 190 is outside -180..180"}},
        true},
       {"longitude below -180",
-       WithSecondPolyline("0 -181.5 53.5 -179.0 53.5 2\n-181.5 53.5\n-179.0 53.5\n"),
-       {{7, E, "longitude -181.5 is outside -180..180"}},
+       WithSecondPolyline("0 -191.5 53.5 -184.25 53.5 2\n-191.5 53.5\n-184.25 53.5\n"),
+       {{7, E, "longitude -191.5 is outside -180..180"}, {8, E, "longitude -184.25 is outside -180..180"}},
        true},
       {"latitude beyond 90",
        WithSecondPolyline("0 10.0 53.5 10.5 95.0 2\n10.0 53.5\n10.5 95.0\n"),
@@ -274,6 +311,44 @@ TEST(SoundFileTest, DrawNoReport) {
   }
 }
 
+// make-data writes each polyline within the widest view's reach (4 degrees)
+// of +-180 a second time, 360 degrees over. A polyline whose box meets
+// -184..184 is one a view can need, and draws no report whatever its
+// longitudes; one whose box lies wholly beyond is reported point by point.
+TEST(AntimeridianCopiesTest, LongitudesPastTheAntimeridianAreReportedOnlyWhereNoViewReaches) {
+  const struct {
+    const char* what;
+    const char* polyline;                 // the second polyline: header and points
+    std::vector<std::size_t> reportedAt;  // lines of longitude errors
+  } cases[] = {
+      // clang-format off
+      {"copy of a line west of 180, shifted to -184..-180.5",
+       "0 -184.0 53.5 -180.5 53.5 2\n-184.0 53.5\n-180.5 53.5\n", {}},
+      {"copy of a line east of -180, shifted to 181..184",
+       "0 181.0 -16.5 184.0 -16.0 2\n181.0 -16.5\n184.0 -16.0\n", {}},
+      {"copy of a line across much of the globe, 183..530",
+       "0 183.0 -70.0 530.0 -65.0 3\n183.0 -70.0\n350.0 -68.0\n530.0 -65.0\n", {}},
+      {"copy whose box only just reaches a view, -190..-184",
+       "0 -190.0 60.0 -184.0 60.0 2\n-190.0 60.0\n-184.0 60.0\n", {}},
+      {"box just beyond the reach east, 184.001..186",
+       "0 184.001 10.0 186.0 10.0 2\n184.001 10.0\n186.0 10.0\n", {7, 8}},
+      {"box just beyond the reach west, -186..-184.001",
+       "0 -186.0 10.0 -184.001 10.0 2\n-186.0 10.0\n-184.001 10.0\n", {7, 8}},
+      {"box far off the globe", "0 1000.0 10.0 1001.0 10.0 2\n1000.0 10.0\n1001.0 10.0\n", {7, 8}},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    const LineSetCheck check = Check(WithSecondPolyline(c.polyline));
+    std::vector<std::size_t> reportedAt;
+    for (const Problem& problem : check.problems) {
+      EXPECT_NE(problem.message.find("is outside -180..180, where the map never looks"), std::string::npos)
+          << c.what << ": " << ListProblems(check);
+      reportedAt.push_back(problem.line);
+    }
+    EXPECT_EQ(reportedAt, c.reportedAt) << c.what << ":\n" << ListProblems(check);
+  }
+}
+
 // Counts and boxes are judged only once the lines after them are read;
 // the report still goes by line.
 TEST(ProblemOrderTest, ProblemsComeInTheOrderOfTheirLines) {
@@ -318,6 +393,21 @@ TEST(LineSetFiguresTest, CountsExtentAndChunkLayoutAsTheLoaderHasThem) {
 
   // A chunk count of 0 is taken as 1, as the loader takes it.
   EXPECT_EQ(Check(WithLine(1, "2 0 30")).figures.chunkCount, 1U);
+}
+
+TEST(LineSetFiguresTest, CountsTheTextCannotBackAreKeptAsTheLoaderKeepsThem) {
+  // Seven lines follow the set header: the loader keeps 7 + 1024 records,
+  // divides them into chunks, and keeps 2 + 1024 points of a polyline
+  // that announces more than the file holds.
+  const LineSetCheck records = Check(WithLine(1, "4294967295 3 30"));
+  EXPECT_EQ(records.figures.segmentCount, 1031U);
+  EXPECT_EQ(records.figures.chunkCount, 3U);
+  EXPECT_EQ(records.figures.chunkSize, 343U);
+  const LineSetCheck points = Check(WithSecondPolyline("0 10.0 53.5 10.5 53.5 4294967295\n10.0 53.5\n10.5 53.5\n"));
+  ASSERT_EQ(points.polylines.size(), 2U);
+  EXPECT_EQ(points.polylines[1].pointCount, 1026U);
+  // Within the allowance the counts stand as written.
+  EXPECT_EQ(Check(WithLine(1, "1024 1 30")).figures.segmentCount, 1024U);
 }
 
 }  // namespace

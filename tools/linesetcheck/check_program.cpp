@@ -2,16 +2,23 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 
+#include "rebuild_cost.h"
 #include "cost_model.h"
 #include "geodata/whole_file.h"
+#include "picture_command.h"
 
 namespace {
 
 constexpr std::size_t kDefaultMaxReports = 100;
 
 const char kUsage[] =
-    "usage: linesetcheck [--strict] [--cost-model FILE] [--max-reports N] FILE...\n"
+    "usage: linesetcheck [--strict] [--keys] [--cost-model FILE] [--frame-budget MS]\n"
+    "                    [--max-reports N]\n"
+    "                    [--picture OUT.png [--region W/E/S/N] [--width N] [--cost]\n"
+    "                    [--chunks] [--layer coast|rivers]] FILE...\n"
     "Reads each line-set file as the plug-in's loader does and reports every place\n"
     "where it is not what the loader expects, as FILE:LINE: error|warning: ...;\n"
     "then prints the file's figures: polylines, points, extent, chunk layout and\n"
@@ -23,14 +30,17 @@ const char kUsage[] =
     "  the last polyline; missing fields; a value that is not a number, not finite,\n"
     "  hexadecimal, a count with a fraction, a tab inside a field; a negative or\n"
     "  oversized count; a chunk count of 0; a box that does not contain its points;\n"
-    "  a longitude outside -180..180 or latitude outside -90..90; a line longer than\n"
-    "  the loader's 511-character pieces; a NUL byte.\n"
+    "  a latitude outside -90..90; a longitude outside -180..180 in a polyline whose\n"
+    "  box no view meets (views reach 4 degrees past +-180, where make-data writes\n"
+    "  copies of the lines near the antimeridian); a line longer than the loader's\n"
+    "  511-character pieces; a NUL byte.\n"
     "Warnings: the loader reads what is written, but the map gains nothing or loses\n"
     "a little:\n"
     "  a point at exactly (0, 0), which the map draws as a gap; a box larger than\n"
     "  its points' extent; a polyline of fewer than two points; a chunk count above\n"
     "  the polyline count; an edge spanning more than 180 degrees of longitude;\n"
-    "  fields beyond those the line's kind uses; text after a number.\n"
+    "  fields beyond those the line's kind uses; text after a number; a UTF-8\n"
+    "  byte-order mark at the start of the file, which the loader skips.\n"
     "\n"
     "Options:\n"
     "  --strict           warnings count as errors\n"
@@ -38,17 +48,42 @@ const char kUsage[] =
     "                     scripts/make-data lays out chunks with (VIEW_HALF_WIDTH_DEG,\n"
     "                     GRID_CELL_DEG, STEP_NS, BOX_TEST_NS, ENTERED_LINE_NS,\n"
     "                     RELEASED_LINE_NS, CLIPPED_EDGE_NS, DRAWN_EDGE_NS,\n"
-    "                     optional FRAME_BUDGET_MS); default\n"
-    "                     scripts/lib/rebuild-cost.txt of the source tree, and\n"
-    "                     without it the slowest step is given as work, not time\n"
+    "                     optional FRAME_BUDGET_MS); default the model built\n"
+    "                     into the program, scripts/lib/rebuild-cost.txt as it\n"
+    "                     was when it was built, so no source tree is needed\n"
+    "  --frame-budget MS  the frame budget the slowest step is weighed against,\n"
+    "                     in place of the model's FRAME_BUDGET_MS\n"
     "  --max-reports N    problems listed per file (default 100, 0 for all); the\n"
     "                     counts always cover every problem\n"
+    "  --keys             instead of the report, key=value lines for scripts, per\n"
+    "                     file: file=PATH, polylines=N, points=N, chunks=N,\n"
+    "                     threshold=N, worst-ms=X (the slowest step's estimate,\n"
+    "                     - without a polyline), errors=N,\n"
+    "                     warnings=N, status=ok|warnings|errors; the problems go\n"
+    "                     to standard error as FILE:LINE: ...; exit status as\n"
+    "                     without it\n"
+    "  --picture OUT.png  also draws the files together on one equirectangular\n"
+    "                     picture, as the plug-in loads them: each in its map\n"
+    "                     layer's colour on black, its extent outlined, copies\n"
+    "                     shifted beyond +-180 degrees in a lighter shade where\n"
+    "                     they lie; the text report gains a line about it\n"
+    "  --region W/E/S/N   the part of the globe drawn (default the whole globe,\n"
+    "                     widened to take in the files' extents)\n"
+    "  --width N          the picture's width in pixels (default 2048); the\n"
+    "                     height follows from the region\n"
+    "  --cost             shades each cell of the cost model's grid of view\n"
+    "                     centres by the slowest rebuild step there, the files'\n"
+    "                     steps added up, with a legend in milliseconds and the\n"
+    "                     frame budget; the dearest cell is marked and named\n"
+    "  --chunks           draws each polyline in the colour of its chunk\n"
+    "  --layer NAME       coast or rivers: the layer of the files that follow it\n"
+    "                     on the command line (default: rivers when the file's\n"
+    "                     name holds \"river\", else coast)\n"
     "  --help             this text\n"
     "\n"
     "The slowest step: the chunk and the cell of view centres at the widest range\n"
-    "whose step costs the most under the model, as the header of\n"
-    "scripts/lib/rebuild-cost.txt gives it; without a model, the one with the most\n"
-    "box tests and clipped edges (views reaching 4 degrees, cells of 0.5).\n"
+    "whose step costs the most under the cost model, the one built in or the one\n"
+    "--cost-model names, as the header of scripts/lib/rebuild-cost.txt gives it.\n"
     "Exit status: 0 without errors, 1 with errors (or warnings under --strict) or a\n"
     "file that cannot be read, 2 on bad options or a bad cost model.\n";
 
@@ -121,8 +156,7 @@ bool ParseCount(const std::string& text, std::size_t& value) {
 
 }  // namespace
 
-std::string FormatReport(const std::string& name, const LineSetCheck& check, std::size_t maxReports,
-                         const RebuildCostModel* model, const std::string& modelName) {
+std::string FormatProblems(const std::string& name, const LineSetCheck& check, std::size_t maxReports) {
   std::string report;
   std::size_t listed = 0;
   for (const Problem& problem : check.problems) {
@@ -135,6 +169,12 @@ std::string FormatReport(const std::string& name, const LineSetCheck& check, std
               (problem.severity == Severity::kError ? "error: " : "warning: ") + problem.message + "\n";
     ++listed;
   }
+  return report;
+}
+
+std::string FormatReport(const std::string& name, const LineSetCheck& check, std::size_t maxReports,
+                         const RebuildCostModel* model, const std::string& modelName) {
+  std::string report = FormatProblems(name, check, maxReports);
   const LineSetFigures& figures = check.figures;
   report += name + ": " + Plural(check.polylines.size(), "polyline", "polylines") + ", " +
             Plural(figures.points, "point", "points") + ", redraw threshold " +
@@ -150,12 +190,39 @@ std::string FormatReport(const std::string& name, const LineSetCheck& check, std
   return report;
 }
 
+std::string FormatKeys(const std::string& name, const LineSetCheck& check, const RebuildCostModel* model) {
+  std::string worstMs = "-";
+  if (model != nullptr) {
+    const RebuildStep step = FindSlowestRebuildStep(check.polylines, check.figures, *model);
+    if (step.found) {
+      worstMs = Show(step.costNs / 1.0e6, 6);
+    }
+  }
+  const std::size_t errors = check.Count(Severity::kError);
+  const std::size_t warnings = check.Count(Severity::kWarning);
+  return "file=" + name + "\npolylines=" + std::to_string(check.polylines.size()) +
+         "\npoints=" + std::to_string(check.figures.points) + "\nchunks=" + std::to_string(check.figures.chunkCount) +
+         "\nthreshold=" + std::to_string(check.figures.redrawThreshold) + "\nworst-ms=" + worstMs +
+         "\nerrors=" + std::to_string(errors) + "\nwarnings=" + std::to_string(warnings) + "\nstatus=" +
+         (errors > 0     ? "errors"
+          : warnings > 0 ? "warnings"
+                         : "ok") +
+         "\n";
+}
+
 int RunLineSetCheck(const std::vector<std::string>& arguments, CheckOutput& output) {
   bool strict = false;
+  bool keys = false;
   bool modelGiven = false;
-  std::string modelPath = DefaultCostModelPath();
+  std::string modelPath = "built in";
   std::size_t maxReports = kDefaultMaxReports;
   std::vector<std::string> files;
+  std::vector<MapLayer> fileLayers;
+  bool layerGiven = false;
+  MapLayer layer = MapLayer::kCoast;
+  PictureOptions picture;
+  bool pictureOptionGiven = false;
+  double frameBudgetMs = 0.0;
   const auto usageError = [&output](const std::string& why) {
     output.standardError += "linesetcheck: " + why + " (see --help)\n";
     return kExitUsage;
@@ -168,6 +235,53 @@ int RunLineSetCheck(const std::vector<std::string>& arguments, CheckOutput& outp
     }
     if (argument == "--strict") {
       strict = true;
+    } else if (argument == "--keys") {
+      keys = true;
+    } else if (argument == "--cost" || argument == "--chunks") {
+      (argument == "--cost" ? picture.request.cost : picture.request.chunks) = true;
+      pictureOptionGiven = true;
+    } else if (argument == "--picture" || argument == "--region" || argument == "--width" || argument == "--layer") {
+      if (i + 1 == arguments.size()) {
+        return usageError("option " + argument + " needs a value");
+      }
+      const std::string& value = arguments[++i];
+      std::string why;
+      if (argument == "--picture") {
+        if (value.empty()) {
+          return usageError("--picture needs a file name");
+        }
+        picture.path = value;
+      } else if (argument == "--region") {
+        if (!ParseRegion(value, picture.request.region, why)) {
+          return usageError(why);
+        }
+        picture.request.regionGiven = true;
+        pictureOptionGiven = true;
+      } else if (argument == "--width") {
+        std::size_t width = 0;
+        if (!ParseCount(value, width) || width == 0 || width > PictureFrame::kMostPixels) {
+          return usageError("--width needs a whole number of pixels from 1 to " +
+                            std::to_string(PictureFrame::kMostPixels) + ", not '" + value + "'");
+        }
+        picture.request.width = static_cast<std::int32_t>(width);
+        pictureOptionGiven = true;
+      } else if (value == "coast" || value == "rivers") {
+        layer = value == "coast" ? MapLayer::kCoast : MapLayer::kRivers;
+        layerGiven = true;
+        pictureOptionGiven = true;
+      } else {
+        return usageError("--layer needs coast or rivers, not '" + value + "'");
+      }
+    } else if (argument == "--frame-budget") {
+      if (i + 1 == arguments.size()) {
+        return usageError("option " + argument + " needs a value");
+      }
+      const std::string& value = arguments[++i];
+      char* end = nullptr;
+      frameBudgetMs = std::strtod(value.c_str(), &end);
+      if (value.empty() || end != value.c_str() + value.size() || !(frameBudgetMs > 0.0) || frameBudgetMs > 1.0e6) {
+        return usageError("--frame-budget needs a positive number of milliseconds, not '" + value + "'");
+      }
     } else if (argument == "--cost-model" || argument == "--max-reports") {
       if (i + 1 == arguments.size()) {
         return usageError("option " + argument + " needs a value");
@@ -183,31 +297,79 @@ int RunLineSetCheck(const std::vector<std::string>& arguments, CheckOutput& outp
       return usageError("unknown option '" + argument + "'");
     } else {
       files.push_back(argument);
+      fileLayers.push_back(layerGiven ? layer : LayerOfFileName(argument));
     }
   }
   if (files.empty()) {
     return usageError("no file to check");
   }
+  if (pictureOptionGiven && picture.path.empty()) {
+    return usageError("--region, --width, --cost, --chunks and --layer need --picture");
+  }
 
   RebuildCostModel model;
   std::string modelError;
-  const bool haveModel = ReadCostModel(modelPath, model, modelError);
-  if (!haveModel && modelGiven) {
+  // Without --cost-model the checker weighs steps with the model built into
+  // it, as linesetlayout does, so a copy in a pilot's bundle still agrees
+  // with the layout the data was made with.
+  if (!modelGiven) {
+    model = BuiltInCostModel();
+  } else if (!ReadCostModel(modelPath, model, modelError)) {
     output.standardError += "linesetcheck: cost model " + modelPath + ": " + modelError + "\n";
     return kExitUsage;
   }
+  if (frameBudgetMs > 0.0) {
+    model.frameBudgetMs = frameBudgetMs;
+  }
 
   int status = kExitClean;
-  for (const std::string& name : files) {
+  std::vector<CheckedFile> checked;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    const std::string& name = files[f];
     WholeFile file;
     if (file.Read(name.c_str()) != WholeFile::Result::kRead) {
       output.standardError += "linesetcheck: " + name + ": cannot read the file\n";
+      output.standardOutput += keys ? "file=" + name + "\nstatus=errors\n" : "";
       status = kExitProblems;
       continue;
     }
-    const LineSetCheck check = CheckLineSet(file.begin(), file.end());
-    output.standardOutput += FormatReport(name, check, maxReports, haveModel ? &model : nullptr, modelPath);
-    if (check.Count(Severity::kError) > 0 || (strict && check.Count(Severity::kWarning) > 0)) {
+    // Whatever one file holds, the others are still checked.
+    try {
+      auto owned = std::make_unique<LineSetCheck>(CheckLineSet(file.begin(), file.end()));
+      const LineSetCheck& check = *owned;
+      const RebuildCostModel* const usedModel = &model;
+      if (keys) {
+        output.standardError += FormatProblems(name, check, maxReports);
+        output.standardOutput += FormatKeys(name, check, usedModel);
+      } else {
+        output.standardOutput += FormatReport(name, check, maxReports, usedModel, modelPath);
+      }
+      if (check.Count(Severity::kError) > 0 || (strict && check.Count(Severity::kWarning) > 0)) {
+        status = kExitProblems;
+      }
+      if (!picture.path.empty()) {
+        checked.push_back(CheckedFile{name, fileLayers[f], std::move(owned)});
+      }
+    } catch (const std::bad_alloc&) {
+      output.standardError += "linesetcheck: " + name + ": not enough memory to check the file\n";
+      output.standardOutput += keys ? "file=" + name + "\nstatus=errors\n" : "";
+      status = kExitProblems;
+    } catch (const std::exception& failure) {
+      output.standardError += "linesetcheck: " + name + ": cannot check the file: " + failure.what() + "\n";
+      output.standardOutput += keys ? "file=" + name + "\nstatus=errors\n" : "";
+      status = kExitProblems;
+    }
+  }
+  if (!picture.path.empty()) {
+    try {
+      if (WritePicture(picture, checked, &model, output) != kExitClean) {
+        status = kExitProblems;
+      }
+    } catch (const std::bad_alloc&) {
+      output.standardError += "linesetcheck: picture " + picture.path + ": not enough memory to draw it\n";
+      status = kExitProblems;
+    } catch (const std::exception& failure) {
+      output.standardError += "linesetcheck: picture " + picture.path + ": cannot draw it: " + failure.what() + "\n";
       status = kExitProblems;
     }
   }

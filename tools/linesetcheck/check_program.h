@@ -25,3 +25,11 @@ int RunLineSetCheck(const std::vector<std::string>& arguments, CheckOutput& outp
 // `modelName` may be empty.
 std::string FormatReport(const std::string& name, const LineSetCheck& check, std::size_t maxReports,
                          const RebuildCostModel* model, const std::string& modelName);
+
+// The problem lines alone, as FormatReport begins.
+std::string FormatProblems(const std::string& name, const LineSetCheck& check, std::size_t maxReports);
+
+// The --keys lines of one checked file: file=, polylines=, points=,
+// chunks=, threshold=, worst-ms= (- without `model` or a polyline),
+// errors=, warnings=, status=ok|warnings|errors.
+std::string FormatKeys(const std::string& name, const LineSetCheck& check, const RebuildCostModel* model);

@@ -6,14 +6,38 @@
 #include <cstring>
 #include <utility>
 
+#include "display/map_frame.h"
+#include "display/map_window.h"
 #include "field_text.h"
+#include "geodata/byte_order_mark.h"
 #include "geodata/field_reader.h"
 #include "geodata/line_pieces.h"
+#include "geodata/truncation_allowance.h"
 
 namespace {
 
 constexpr double kLongitudeLimit = 180.0;
 constexpr double kLatitudeLimit = 90.0;
+
+// How far past the antimeridian the widest view box reaches. make-data
+// writes every polyline within this of +-180 a second time, 360 degrees
+// over, so that such a view finds it: a polyline whose box meets
+// -180 - reach .. 180 + reach is one a view can need, whatever longitudes
+// its points have.
+constexpr double kViewReachPastAntimeridian = map_window::kWidestRange * map_frame::kViewBoxReach;
+
+bool AViewCanReach(double minX, double maxX) {
+  return maxX >= -kLongitudeLimit - kViewReachPastAntimeridian && minX <= kLongitudeLimit + kViewReachPastAntimeridian;
+}
+
+// The count the loader keeps of `announced` things, one line each, when
+// `linesLeft` lines follow.
+std::uint32_t LoaderKept(std::uint32_t announced, std::size_t linesLeft) {
+  if (announced <= kTruncationAllowance || linesLeft >= announced - kTruncationAllowance) {
+    return announced;
+  }
+  return static_cast<std::uint32_t>(linesLeft + kTruncationAllowance);
+}
 
 // Shortest text that reads back as the same double.
 std::string Show(double value) {
@@ -85,6 +109,9 @@ class NumberedPieces {
     return true;
   }
 
+  // Pieces after the one handed out last, each a line to the loader.
+  std::size_t PiecesLeft() const { return reader_.PiecesLeft(); }
+
   // Characters of the line that starts at `begin`, line feed included.
   std::size_t LineLength(const char* begin) const {
     const void* lineFeed = std::memchr(begin, '\n', static_cast<std::size_t>(fileEnd_ - begin));
@@ -101,12 +128,21 @@ class NumberedPieces {
 
 class Checker {
  public:
-  Checker(const char* begin, const char* end) : pieces_(begin, end) {}
+  Checker(const char* begin, const char* end)
+      : startsWithMark_(StartsWithByteOrderMark(begin, end)),
+        pieces_(begin + (startsWithMark_ ? kByteOrderMarkBytes : 0), end),
+        fileBytes_(static_cast<std::size_t>(end - begin)) {}
 
   LineSetCheck Run() {
     const char* begin = nullptr;
     const char* end = nullptr;
     std::size_t line = 0;
+    if (startsWithMark_) {
+      Report(1, Severity::kWarning,
+             "the file starts with a UTF-8 byte-order mark (the bytes EF BB BF that editors write for \"UTF-8 "
+             "with BOM\"); the loader skips it and reads the rest, but the mark is invisible in most editors: "
+             "save the file as plain UTF-8 or ASCII to drop it");
+    }
     if (!NextLine(begin, end, line)) {
       Report(1, Severity::kError, "the file is empty: without a set header the layer holds no lines");
       return std::move(check_);
@@ -114,21 +150,26 @@ class Checker {
     ReadSetHeader(begin, end, line);
     std::uint32_t records = 0;
     bool fileEnded = false;
-    while (records < check_.figures.segmentCount && !fileEnded) {
+    while (records < announcedPolylines_ && !fileEnded) {
       if (!NextLine(begin, end, line)) {
         break;
       }
       fileEnded = !ReadPolyline(begin, end, line);
       ++records;
     }
-    if (records < check_.figures.segmentCount) {
-      Report(1, Severity::kError,
-             "the set header announces " + std::to_string(check_.figures.segmentCount) + " polylines; the file holds " +
-                 std::to_string(records) + " (the loader leaves the others empty)");
+    if (records < announcedPolylines_) {
+      std::string message = "the set header announces " + std::to_string(announcedPolylines_) +
+                            " polylines; the file holds " + std::to_string(records) +
+                            " (the loader leaves the others empty)";
+      if (check_.figures.segmentCount < announcedPolylines_) {
+        message += "; no file of " + std::to_string(fileBytes_) + " bytes holds that many: the loader keeps " +
+                   std::to_string(check_.figures.segmentCount) + " records";
+      }
+      Report(1, Severity::kError, message);
     }
     if (!fileEnded && NextLine(begin, end, line)) {
       Report(line, Severity::kError,
-             "text after the last of the " + std::to_string(check_.figures.segmentCount) +
+             "text after the last of the " + std::to_string(announcedPolylines_) +
                  " polylines the set header announces: the loader does not read it");
     }
     // A count or a box is judged once what follows it has been read; the
@@ -168,8 +209,9 @@ class Checker {
     Field field{nullptr, nullptr};
     while (cursor.Next(field.begin, field.end)) {
       // The line end after trailing spaces comes out as a field of its own
-      // that holds no text; it reads as 0 like any missing field.
-      if (IsLineEndOnly(field.begin, field.end)) {
+      // that holds no text; it reads as 0 like any missing field. A lone
+      // carriage return with more fields after it is a field like others.
+      if (IsLineEndOnly(field.begin, end)) {
         break;
       }
       fields.Add(field);
@@ -190,8 +232,14 @@ class Checker {
       return true;
     }
     const Severity severity = verdict == FieldVerdict::kTrailingText ? Severity::kWarning : wrongValue;
-    Report(line, severity,
-           std::string(what) + " '" + ShowField(field.begin, field.end) + "' " + DescribeVerdict(verdict));
+    std::string message =
+        std::string(what) + " '" + ShowField(field.begin, field.end) + "' " + DescribeVerdict(verdict);
+    if (StartsWithByteOrderMark(field.begin, field.end)) {
+      message +=
+          " (it starts with a UTF-8 byte-order mark, the invisible bytes EF BB BF, which the loader skips "
+          "only at the very start of the file)";
+    }
+    Report(line, severity, std::move(message));
     return verdict == FieldVerdict::kTrailingText;
   }
 
@@ -228,7 +276,9 @@ class Checker {
     } else if (polylines > INT64_C(0xFFFFFFFF)) {
       Report(line, Severity::kError, "polyline count " + std::to_string(polylines) + " does not fit 32 bits");
     }
-    figures.segmentCount = ClampToCount(polylines);
+    announcedPolylines_ = ClampToCount(polylines);
+    const std::size_t linesLeft = pieces_.PiecesLeft();
+    figures.segmentCount = LoaderKept(announcedPolylines_, linesLeft);
 
     const std::int64_t chunks = values[1];
     if (chunks <= 0 && fields.size() >= 2) {
@@ -236,6 +286,13 @@ class Checker {
              "chunk count " + std::to_string(chunks) + ": a rebuild needs at least one chunk (the loader takes 1)");
     } else if (chunks > INT64_C(0xFFFFFFFF)) {
       Report(line, Severity::kError, "chunk count " + std::to_string(chunks) + " does not fit 32 bits");
+    } else if (chunks > 1 && static_cast<std::uint64_t>(chunks) > linesLeft + kTruncationAllowance) {
+      Report(line, Severity::kError,
+             "chunk count " + std::to_string(chunks) + " is more than any polyline count a file of " +
+                 std::to_string(fileBytes_) + " bytes can back (the loader keeps at most " +
+                 std::to_string(linesLeft + kTruncationAllowance) + " records from its " + std::to_string(linesLeft) +
+                 " lines): every chunk but the last is empty, and a rebuild takes " + std::to_string(chunks) +
+                 " frames");
     } else if (chunks > 1 && chunks > polylines) {
       Report(line, Severity::kWarning,
              "chunk count " + std::to_string(chunks) + " is more than the " + std::to_string(polylines) +
@@ -296,22 +353,26 @@ class Checker {
       Report(headerLine, Severity::kError, "point count " + std::to_string(announced) + " does not fit 32 bits");
     }
     const std::uint32_t pointCount = ClampToCount(announced);
-    check_.polylines.push_back(PolylineRecord{box[0], box[1], box[2], box[3], pointCount});
+    const std::uint32_t keptPoints = LoaderKept(pointCount, pieces_.PiecesLeft());
+    check_.polylines.push_back(PolylineRecord{box[0], box[1], box[2], box[3], keptPoints});
     lastHeaderLine_ = headerLine;
 
+    const bool reachable = AViewCanReach(box[0], box[2]);
     Extent points;
     for (std::uint32_t p = 0; p < pointCount; ++p) {
       const char* pointBegin = nullptr;
       const char* pointEnd = nullptr;
       std::size_t line = 0;
       if (!NextLine(pointBegin, pointEnd, line)) {
-        Report(headerLine, Severity::kError,
-               "polyline " + std::to_string(number) + " announces " + std::to_string(pointCount) +
-                   " points; the file ends after " + std::to_string(p) +
-                   " of them (the loader makes the rest (0, 0), which the map takes for gaps)");
+        std::string message =
+            "polyline " + std::to_string(number) + " announces " + std::to_string(pointCount) +
+            " points; the file ends after " + std::to_string(p) + " of them (the loader makes the " +
+            (keptPoints < pointCount ? "next " + std::to_string(keptPoints - p) : std::string("rest")) +
+            " (0, 0), which the map takes for gaps)";
+        Report(headerLine, Severity::kError, message);
         return false;
       }
-      ReadPoint(pointBegin, pointEnd, line, headerLine, pointCount, points);
+      ReadPoint(pointBegin, pointEnd, line, headerLine, pointCount, reachable, points);
     }
     if (pointCount < 2) {
       Report(headerLine, Severity::kWarning,
@@ -344,8 +405,10 @@ class Checker {
     }
   };
 
+  // `reachable`: the polyline's box meets a view (AViewCanReach), so its
+  // longitudes may lie past +-180.
   void ReadPoint(const char* begin, const char* end, std::size_t line, std::size_t headerLine, std::uint32_t pointCount,
-                 Extent& points) {
+                 bool reachable, Extent& points) {
     const LineFields fields = Fields(begin, end);
     ++check_.figures.points;
     if (fields.size() == 6 && AllNumbers(fields) &&
@@ -371,7 +434,7 @@ class Checker {
     double x = 0.0;
     double y = 0.0;
     ReadTwoDecimals(begin, end, x, y);
-    if (x < -kLongitudeLimit || x > kLongitudeLimit) {
+    if (!reachable && (x < -kLongitudeLimit || x > kLongitudeLimit)) {
       Report(line, Severity::kError, "longitude " + Show(x) + " is outside -180..180, where the map never looks");
     }
     if (y < -kLatitudeLimit || y > kLatitudeLimit) {
@@ -416,7 +479,10 @@ class Checker {
     }
   }
 
+  bool startsWithMark_;
   NumberedPieces pieces_;
+  std::size_t fileBytes_;
+  std::uint32_t announcedPolylines_ = 0;
   LineSetCheck check_;
   std::size_t lastHeaderLine_ = 0;
 };

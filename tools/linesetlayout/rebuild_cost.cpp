@@ -29,18 +29,7 @@ CellRange CellsMeeting(double lo, double hi, double offset, double span, const R
   return range;
 }
 
-bool IsEmpty(const CellRange& range) { return range.last < range.first; }
 bool IsEmpty(const ViewCells& cells) { return IsEmpty(cells.columns) || IsEmpty(cells.rows); }
-
-CellRange Union(CellRange a, CellRange b) {
-  if (IsEmpty(a)) {
-    return b;
-  }
-  if (IsEmpty(b)) {
-    return a;
-  }
-  return CellRange{std::min(a.first, b.first), std::max(a.last, b.last)};
-}
 
 std::int64_t Length(const CellRange& range) { return IsEmpty(range) ? 0 : range.last - range.first + 1; }
 
@@ -133,33 +122,6 @@ Best BestOf(const std::vector<double>& values) {
     best.Offer(values[k], k);
   }
   return best;
-}
-
-// The chunks whose steps can differ in cost: every chunk that holds some of
-// the `lines` lines, the first that holds none (all those before the last
-// cost the same), and the last; for chunk size 0, chunk 0, the second and
-// the last. Their number follows the lines, not the header's counts.
-std::vector<std::uint32_t> ChunksToWeigh(const ChunkCounts& counts, std::size_t lines) {
-  std::vector<std::uint32_t> chunks;
-  const std::uint32_t last = counts.chunkCount - 1;
-  if (counts.chunkSize == 0) {
-    chunks.push_back(0);
-    if (last > 1) {
-      chunks.push_back(1);
-    }
-    if (last > 0) {
-      chunks.push_back(last);
-    }
-    return chunks;
-  }
-  for (std::uint32_t c = 0; c < last; ++c) {
-    chunks.push_back(c);
-    if (std::uint64_t{c} * counts.chunkSize >= lines) {
-      break;
-    }
-  }
-  chunks.push_back(last);
-  return chunks;
 }
 
 // The most of a table's values over a run of rows in one column, and the
@@ -314,6 +276,41 @@ std::uint32_t ChunkPolylines(std::uint32_t chunk, const ChunkCounts& counts) {
     return counts.chunkSize;
   }
   return counts.segmentCount - counts.chunkSize * (counts.chunkCount - 1);
+}
+
+std::vector<std::uint32_t> ChunksToWeigh(const ChunkCounts& counts, std::size_t lines) {
+  std::vector<std::uint32_t> chunks;
+  const std::uint32_t last = counts.chunkCount - 1;
+  if (counts.chunkSize == 0) {
+    chunks.push_back(0);
+    if (last > 1) {
+      chunks.push_back(1);
+    }
+    if (last > 0) {
+      chunks.push_back(last);
+    }
+    return chunks;
+  }
+  for (std::uint32_t c = 0; c < last; ++c) {
+    chunks.push_back(c);
+    if (std::uint64_t{c} * counts.chunkSize >= lines) {
+      break;
+    }
+  }
+  chunks.push_back(last);
+  return chunks;
+}
+
+bool IsEmpty(const CellRange& range) { return range.last < range.first; }
+
+CellRange Union(CellRange a, CellRange b) {
+  if (IsEmpty(a)) {
+    return b;
+  }
+  if (IsEmpty(b)) {
+    return a;
+  }
+  return CellRange{std::min(a.first, b.first), std::max(a.last, b.last)};
 }
 
 ViewCells CellsOf(const PolylineRecord& p, const RebuildCostModel& model) {

@@ -14,6 +14,7 @@
 // when its box meets the cell widened by the view's half width.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -42,6 +43,13 @@ std::uint32_t ChunkOf(std::uint32_t index, const ChunkCounts& counts);
 // Polylines the step of `chunk` scans.
 std::uint32_t ChunkPolylines(std::uint32_t chunk, const ChunkCounts& counts);
 
+// The chunks whose steps can differ in cost: every chunk that holds some of
+// the first `lines` polylines, the first that holds none (all those before
+// the last cost the same), and the last; for chunk size 0, chunk 0, the
+// second and the last. Their number follows the lines, not the header's
+// counts, so a header that announces more chunks than lines costs nothing.
+std::vector<std::uint32_t> ChunksToWeigh(const ChunkCounts& counts, std::size_t lines);
+
 // The cells of view centres a polyline counts for, on one axis, first to
 // last (none when last < first). Cells are numbered from longitude -180 and
 // latitude -90, and kept within the cells whose views can reach the globe,
@@ -50,6 +58,11 @@ struct CellRange {
   std::int64_t first = 0;
   std::int64_t last = -1;
 };
+
+bool IsEmpty(const CellRange& range);
+
+// The least range that holds both.
+CellRange Union(CellRange a, CellRange b);
 
 struct ViewCells {
   CellRange columns;

@@ -1,0 +1,187 @@
+#include "cell_cost_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Every cell of the grid: those a box over the whole globe counts for.
+ViewCells AllCells(const RebuildCostModel& model) {
+  return CellsOf(PolylineRecord{-180.0, -90.0, 180.0, 90.0, 0}, model);
+}
+
+// The polylines of one chunk, by index, and the cells they count for.
+struct ChunkMembers {
+  std::uint32_t chunk = 0;
+  std::vector<std::uint32_t> polylines;
+  CellRange columns;
+  CellRange rows;
+};
+
+double Edges(const PolylineRecord& p) { return p.pointCount >= 2 ? static_cast<double>(p.pointCount - 1) : 0.0; }
+
+// Sums of work over the cells of a rectangle, each polyline adding its work
+// to the cells it counts for through a table of differences.
+class SummedCells {
+ public:
+  SummedCells(CellRange columns, CellRange rows)
+      : columns_(columns),
+        rows_(rows),
+        height_(rows.last - rows.first + 1),
+        table_(static_cast<std::size_t>((columns.last - columns.first + 2) * (height_ + 1)), 0.0) {}
+
+  void Add(const ViewCells& cells, double work) {
+    if (IsEmpty(cells.columns) || IsEmpty(cells.rows)) {
+      return;
+    }
+    const std::int64_t i0 = cells.columns.first - columns_.first;
+    const std::int64_t i1 = cells.columns.last + 1 - columns_.first;
+    const std::int64_t j0 = cells.rows.first - rows_.first;
+    const std::int64_t j1 = cells.rows.last + 1 - rows_.first;
+    At(i0, j0) += work;
+    At(i0, j1) -= work;
+    At(i1, j0) -= work;
+    At(i1, j1) += work;
+  }
+
+  void Sum() {
+    const std::int64_t width = columns_.last - columns_.first + 1;
+    for (std::int64_t i = 0; i < width; ++i) {
+      for (std::int64_t j = 0; j < height_; ++j) {
+        double& cell = At(i, j);
+        cell += (i > 0 ? At(i - 1, j) : 0.0) + (j > 0 ? At(i, j - 1) : 0.0) - (i > 0 && j > 0 ? At(i - 1, j - 1) : 0.0);
+      }
+    }
+  }
+
+  double Value(std::int64_t column, std::int64_t row) { return At(column - columns_.first, row - rows_.first); }
+
+ private:
+  double& At(std::int64_t i, std::int64_t j) { return table_[static_cast<std::size_t>(i * (height_ + 1) + j)]; }
+
+  CellRange columns_;
+  CellRange rows_;
+  std::int64_t height_;
+  std::vector<double> table_;
+};
+
+}  // namespace
+
+CellCostGrid::CellCostGrid(const LineSetCheck& check, const RebuildCostModel& model)
+    : cellDeg_(model.gridCellDeg),
+      westOfColumnZero_(CellLongitude(0, model)),
+      southOfRowZero_(CellLatitude(0, model)) {
+  // A view wider than the globe many times over makes no grid to draw.
+  constexpr double kMostSpanDeg = 1.0e6;
+  if (!(model.gridCellDeg > 0.0) || !(model.viewHalfWidthDeg < kMostSpanDeg) ||
+      !((360.0 + 2.0 * model.viewHalfWidthDeg) / model.gridCellDeg < static_cast<double>(kMostCells))) {
+    return;
+  }
+  const ViewCells all = AllCells(model);
+  const CellRange allColumns = all.columns;
+  const CellRange allRows = all.rows;
+  firstColumn_ = allColumns.first;
+  firstRow_ = allRows.first;
+  columns_ = allColumns.last - allColumns.first + 1;
+  rows_ = allRows.last - allRows.first + 1;
+  if (columns_ <= 0 || rows_ <= 0 || columns_ > kMostCells / rows_) {
+    return;
+  }
+  const LineSetFigures& figures = check.figures;
+  const std::vector<PolylineRecord>& polylines = check.polylines;
+  const auto baseNs = [&](std::uint32_t chunk) {
+    return model.stepNs + model.boxTestNs * static_cast<double>(ChunkPolylines(chunk, figures));
+  };
+
+  // The chunks that hold polylines, in order: ChunkOf never falls as the
+  // index grows, so each is one run of indices.
+  std::vector<ViewCells> cells(polylines.size());
+  std::vector<ChunkMembers> chunks;
+  SummedCells drawn(allColumns, allRows);
+  SummedCells released(allColumns, allRows);
+  for (std::uint32_t i = 0; i < polylines.size(); ++i) {
+    cells[i] = CellsOf(polylines[i], model);
+    const std::uint32_t chunk = ChunkOf(i, figures);
+    if (chunks.empty() || chunks.back().chunk != chunk) {
+      chunks.push_back(ChunkMembers{chunk, {}, {}, {}});
+    }
+    ChunkMembers& members = chunks.back();
+    members.polylines.push_back(i);
+    members.columns = Union(members.columns, cells[i].columns);
+    members.rows = Union(members.rows, cells[i].rows);
+    drawn.Add(cells[i], model.drawnEdgeNs * Edges(polylines[i]));
+    released.Add(cells[i], model.releasedLineNs);
+  }
+  drawn.Sum();
+  released.Sum();
+
+  // Every chunk's step costs its box tests everywhere; chunk 0's also
+  // releases the lines in view, and each chunk enters its own. The chunks
+  // ChunksToWeigh leaves out cost what one it keeps costs.
+  double othersNs = -std::numeric_limits<double>::infinity();
+  for (const std::uint32_t c : ChunksToWeigh(figures, polylines.size())) {
+    if (c != 0) {
+      othersNs = std::max(othersNs, baseNs(c));
+    }
+  }
+  nothingInViewNs_ = std::max(othersNs, baseNs(0));
+  costs_.assign(static_cast<std::size_t>(columns_ * rows_), 0.0);
+  const auto index = [this](std::int64_t column, std::int64_t row) {
+    return static_cast<std::size_t>((column - firstColumn_) * rows_ + (row - firstRow_));
+  };
+  for (std::int64_t column = allColumns.first; column <= allColumns.last; ++column) {
+    for (std::int64_t row = allRows.first; row <= allRows.last; ++row) {
+      costs_[index(column, row)] = std::max(othersNs, baseNs(0) + released.Value(column, row));
+    }
+  }
+  for (const ChunkMembers& members : chunks) {
+    if (IsEmpty(members.columns) || IsEmpty(members.rows)) {
+      continue;
+    }
+    const std::uint32_t c = members.chunk;
+    SummedCells entered(members.columns, members.rows);
+    for (const std::uint32_t i : members.polylines) {
+      entered.Add(cells[i], model.enteredLineNs + model.clippedEdgeNs * Edges(polylines[i]));
+    }
+    entered.Sum();
+    for (std::int64_t column = members.columns.first; column <= members.columns.last; ++column) {
+      for (std::int64_t row = members.rows.first; row <= members.rows.last; ++row) {
+        const double step = baseNs(c) + entered.Value(column, row) + (c == 0 ? released.Value(column, row) : 0.0);
+        double& cost = costs_[index(column, row)];
+        cost = std::max(cost, step);
+      }
+    }
+  }
+  for (std::int64_t column = allColumns.first; column <= allColumns.last; ++column) {
+    for (std::int64_t row = allRows.first; row <= allRows.last; ++row) {
+      costs_[index(column, row)] += drawn.Value(column, row);
+    }
+  }
+  ok_ = true;
+}
+
+double CellCostGrid::CostNs(std::int64_t column, std::int64_t row) const {
+  const std::int64_t i = column - firstColumn_;
+  const std::int64_t j = row - firstRow_;
+  if (!ok_ || i < 0 || j < 0 || i >= columns_ || j >= rows_) {
+    return nothingInViewNs_;
+  }
+  return costs_[static_cast<std::size_t>(i * rows_ + j)];
+}
+
+namespace {
+
+// A cell index that an int64 holds: far off the grid is as good as just off it.
+std::int64_t CellIndex(double cells) {
+  constexpr double kFar = 1.0e15;
+  return static_cast<std::int64_t>(std::clamp(std::floor(cells), -kFar, kFar));
+}
+
+}  // namespace
+
+std::int64_t CellCostGrid::ColumnOf(double longitude) const {
+  return CellIndex((longitude - westOfColumnZero_) / cellDeg_);
+}
+
+std::int64_t CellCostGrid::RowOf(double latitude) const { return CellIndex((latitude - southOfRowZero_) / cellDeg_); }
