@@ -13,7 +13,6 @@
 // FuzzedDataProvider takes from the end, so seed files read as line sets.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <unistd.h>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -29,16 +28,11 @@
 #include "geodata/line_pieces.h"
 #include "geodata/one_pass_reader.h"
 #include "link/host_abi.h"
+#include "scratch_file.h"
 
 namespace {
 
-std::string g_directory;
 std::string g_path;
-
-void RemoveDirectory() {
-  std::remove(g_path.c_str());
-  rmdir(g_directory.c_str());
-}
 
 [[noreturn]] void Fail(const char* what, std::uint64_t detail) {
   std::fprintf(stderr, "fuzz_line_set_loader: %s (%llu)\n", what, static_cast<unsigned long long>(detail));
@@ -145,14 +139,8 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The clipper traces every pass on standard output.
   if (std::freopen("/dev/null", "w", stdout) == nullptr) return 1;
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/fuzz_line_set_loader.XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) return 1;
-  g_directory = buffer.data();
-  g_path = g_directory + "/lines.dat";
-  std::atexit(RemoveDirectory);
+  g_path = MakeScratchFile("fuzz_line_set_loader", "lines.dat");
+  if (g_path.empty()) return 1;
   return 0;
 }
 

@@ -12,7 +12,6 @@
 // Both skip a UTF-8 byte-order mark at the start of the file
 // (byte_order_mark.h): the loader is given the bytes as they came, so the
 // checker's skipping of the mark is checked against the loader's own.
-#include <unistd.h>
 
 #include <bit>
 #include <cstddef>
@@ -27,16 +26,11 @@
 #include "geodata/line_layer.h"
 #include "line_picture.h"
 #include "line_set_check.h"
+#include "scratch_file.h"
 
 namespace {
 
-std::string g_directory;
 std::string g_path;
-
-void RemoveDirectory() {
-  std::remove(g_path.c_str());
-  rmdir(g_directory.c_str());
-}
 
 [[noreturn]] void Fail(const char* what, std::uint64_t checker, std::uint64_t loader) {
   std::fprintf(stderr, "fuzz_linesetcheck: %s (checker %llu, loader %llu)\n", what,
@@ -57,14 +51,8 @@ void SameBits(const char* what, double checker, double loader) {
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/fuzz_linesetcheck.XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) return 1;
-  g_directory = buffer.data();
-  g_path = g_directory + "/lines.dat";
-  std::atexit(RemoveDirectory);
+  g_path = MakeScratchFile("fuzz_linesetcheck", "lines.dat");
+  if (g_path.empty()) return 1;
   return 0;
 }
 
