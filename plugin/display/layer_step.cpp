@@ -63,9 +63,9 @@ void DrawLineWithGaps(const LinePainter& painter, const VisibleLine& line, const
   }
 }
 
-// Where the points of a box project: the pixel columns and rows of its
-// corners, whether those lie within the truncation's range, and whether
-// they lie inside the canvas.
+// Where the points of a box project: whether the scaled offsets of its
+// corners lie within the truncation's range, and whether the pixels of
+// those corners lie inside the canvas.
 struct ProjectedBox {
   bool inRange;
   bool insideCanvas;

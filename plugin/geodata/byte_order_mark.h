@@ -9,5 +9,6 @@ constexpr std::size_t kByteOrderMarkBytes = 3;
 
 // True when [begin, end) starts with the UTF-8 byte-order mark.
 inline bool StartsWithByteOrderMark(const char* begin, const char* end) {
-  return end - begin >= 3 && begin[0] == '\xEF' && begin[1] == '\xBB' && begin[2] == '\xBF';
+  return end - begin >= static_cast<std::ptrdiff_t>(kByteOrderMarkBytes) && begin[0] == '\xEF' && begin[1] == '\xBB' &&
+         begin[2] == '\xBF';
 }

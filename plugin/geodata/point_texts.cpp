@@ -37,9 +37,9 @@ void PointTexts::Build(const LineSegment* segments, std::uint32_t count) {
     bool whole = true;
     for (std::uint32_t j = 0; j < n; ++j) {
       whole &= (p[j].x >= s.minX) & (p[j].x <= s.maxX) & (p[j].y >= s.minY) & (p[j].y <= s.maxY);
-      whole &= !(p[j].x == 0.0 && p[j].y == 0.0);
+      whole &= !IsGapMarker(p[j]);
       const PackedPoint texts{PackFixed2(p[j].x), PackFixed2(p[j].y)};
-      whole &= texts.x != kNotPacked && texts.y != kNotPacked;
+      whole &= HasPackedTexts(texts);
       points_[at] = texts;
       slopes_[at] = j + 1 < n ? PackFixed2(FirstPassSlope(p[j], p[j + 1])) : kNotPacked;
       ++at;
