@@ -3,7 +3,7 @@
 #   source "$(dirname "$0")/lib/common.sh"    (from scripts/)
 #
 #   program, repo_root   the running script's name, the repository
-#   say / warn / die     messages "program: ..." on standard error (die exits 1)
+#   say / die            messages "program: ..." on standard error (die exits 1)
 #   build_dir [PRESET]   the build tree of a preset (default linux-i386), or
 #                        TOLVERN_BUILD_DIR when set
 #   find_tool NAME [DIR...]  the first executable NAME in the DIRs given, the
@@ -20,7 +20,6 @@ program=${0##*/}
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 say() { printf '%s: %s\n' "$program" "$*" >&2; }
-warn() { printf '%s: warning: %s\n' "$program" "$*" >&2; }
 die() { printf '%s: error: %s\n' "$program" "$*" >&2; exit 1; }
 
 # shellcheck disable=SC2120  # callers in other scripts pass the preset

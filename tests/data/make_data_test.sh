@@ -208,6 +208,10 @@ else
 fi
 run "$work/good" --no-gshhg --region -6/-2/49.5/51.5 --add "$work/pond.in" --into rivers "${failing[@]}" &&
     fail "a run with ${failing[*]} fails"
+if [[ ${failing[0]} == --lines-from ]]; then
+    grep -q -F "'$work/pond.geojson' has no layer 'pnod'" "$work/stderr" ||
+        fail "--lines-from: ogr-lines' message names the source given, not make-data's copy" "$(cat "$work/stderr")"
+fi
 [[ $(folder_state "$work/good") == "$good_state" ]] ||
     fail "a run that fails after the rivers changes nothing in the folder" "$(folder_state "$work/good")"
 
