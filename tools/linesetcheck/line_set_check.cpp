@@ -33,10 +33,8 @@ bool AViewCanReach(double minX, double maxX) {
 // The count the loader keeps of `announced` things, one line each, when
 // `linesLeft` lines follow.
 std::uint32_t LoaderKept(std::uint32_t announced, std::size_t linesLeft) {
-  if (announced <= kTruncationAllowance || linesLeft >= announced - kTruncationAllowance) {
-    return announced;
-  }
-  return static_cast<std::uint32_t>(linesLeft + kTruncationAllowance);
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(announced, static_cast<std::uint64_t>(linesLeft) + kTruncationAllowance));
 }
 
 // Shortest text that reads back as the same double.

@@ -8,8 +8,9 @@
 
 #include "rebuild_cost.h"
 
-// Where the model is looked for when no --cost-model is given: the data
-// scripts' folder of the source tree this program was built from.
+// The file of record in the source tree this program was built from. No
+// tool reads it of itself (without --cost-model they take the built-in
+// model); the tests hold the built-in model to it.
 std::string DefaultCostModelPath();
 
 // The model of scripts/lib/rebuild-cost.txt as it was when the tool was
