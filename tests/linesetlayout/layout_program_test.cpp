@@ -3,6 +3,8 @@
 // world resolution.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,6 +32,17 @@ std::string Contents(const std::string& path) {
 
 bool Exists(const std::string& path) { return std::ifstream(path).good(); }
 
+// The names in a test's folder: a run leaves no temporary file beside its
+// output.
+std::vector<std::string> NamesIn(const tolvern_test::TempFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 struct Ran {
   int status;
   LayoutOutput output;
@@ -52,7 +65,7 @@ TEST(LayoutProgramTest, WritesTheFileAndAKeyValueReport) {
             "0 -70.000000 -50.000000 -69.990000 -50.000000 2\n-70.000000 -50.000000\n-69.990000 -50.000000\n"
             "1 10.000000 50.000000 10.020000 50.000000 3\n10.000000 50.000000\n10.010000 50.000000\n"
             "10.020000 50.000000\n");
-  EXPECT_FALSE(Exists(output + ".layout-partial"));
+  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"set.dat", "set.txt"}));
   // The built-in model: 28 + 2 x 0.874 + 35 + 6 + 2 x (24 + 5.24) at the
   // three-point line.
   EXPECT_EQ(ran.output.standardOutput,
@@ -121,7 +134,7 @@ TEST(LayoutProgramTest, BadInputFailsNamingTheLineAndLeavesTheOutputAlone) {
     EXPECT_EQ(ran.status, kLayoutFailed) << c.says;
     EXPECT_NE(ran.output.standardError.find(input + ": " + c.says), std::string::npos) << ran.output.standardError;
     EXPECT_EQ(Contents(output), "kept\n");
-    EXPECT_FALSE(Exists(output + ".layout-partial"));
+    EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"set.dat", "set.txt"}));
   }
   const tolvern_test::TempFolder folder;
   const Ran missing = RunLayout({"--threshold", "30", "--frame-budget", "4", folder / "none.txt", folder / "set.dat"});
@@ -144,6 +157,18 @@ TEST(LayoutProgramTest, ABudgetNoLayoutMeetsNamesWhatToChange) {
   EXPECT_NE(ran.output.standardError.find("below the cost of an empty step"), std::string::npos)
       << ran.output.standardError;
   EXPECT_FALSE(Exists(folder / "set.dat"));
+}
+
+TEST(LayoutProgramTest, AnOutputThatIsNoRegularFileIsRefusedAndLeftAlone) {
+  const tolvern_test::TempFolder folder;
+  const std::string input = folder.Write("set.txt", kTwoPolylines);
+  std::filesystem::create_directory(folder / "set.dat");
+  const Ran ran = RunLayout({"--threshold", "30", "--frame-budget", "4", input, folder / "set.dat"});
+  EXPECT_EQ(ran.status, kLayoutFailed);
+  EXPECT_NE(ran.output.standardError.find("cannot write " + (folder / "set.dat")), std::string::npos)
+      << ran.output.standardError;
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "set.dat"));
+  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"set.dat", "set.txt"}));
 }
 
 TEST(LayoutProgramTest, DefaultResolutionIsTheFinestThatFits) {

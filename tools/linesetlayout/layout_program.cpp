@@ -7,14 +7,17 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <ostream>
 #include <sstream>
+#include <streambuf>
 
 #include "chunk_layout.h"
 #include "converter_output.h"
 #include "cost_model.h"
 #include "default_resolution.h"
 #include "line_set_writer.h"
-#include "put_file_in_place.h"
+#include "output_file.h"
+#include "pending_output.h"
 
 namespace {
 
@@ -167,26 +170,48 @@ std::string ReportText(const ChunkLayout& layout, const RebuildCostModel& model)
 }
 
 // Writes the line set beside `path` and puts it in place when complete.
+// Hands the line-set writer's blocks to the pending output.
+class PendingOutputBuffer : public std::streambuf {
+ public:
+  explicit PendingOutputBuffer(linesetconv::PendingOutput& output) : output_(output) {}
+
+ protected:
+  std::streamsize xsputn(const char* bytes, std::streamsize size) override {
+    return output_.Write(bytes, static_cast<std::size_t>(size)) ? size : 0;
+  }
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) {
+      return traits_type::not_eof(c);
+    }
+    const char byte = traits_type::to_char_type(c);
+    return output_.Write(&byte, 1) ? c : traits_type::eof();
+  }
+
+ private:
+  linesetconv::PendingOutput& output_;
+};
+
+// The line-set file goes to a temporary file of its own beside `path`, made
+// exclusively, and takes its name only when complete, as the converter's
+// output does; a failure or a signal leaves an earlier file as it was.
 bool WriteOutput(const std::string& path, const ConvertedSet& set, const ChunkLayout& layout, std::uint32_t threshold,
                  std::string& error) {
-  const std::string partial = path + ".layout-partial";
-  {
-    std::ofstream out(partial.c_str(), std::ios::binary | std::ios::trunc);
-    if (!out) {
-      error = "cannot create " + partial;
-      return false;
-    }
-    WriteLineSet(set, layout, threshold, out);
-    out.close();
-    if (!out) {
-      std::remove(partial.c_str());
-      error = "cannot write " + partial + " (is the disk full?)";
-      return false;
-    }
+  linesetconv::ExistingOutput existing;
+  std::string refusal;
+  if (!linesetconv::CheckOutputName(path, existing, refusal)) {
+    error = "cannot write " + path + ": " + refusal;
+    return false;
   }
-  if (!PutFileInPlace(partial, path)) {
-    std::remove(partial.c_str());
-    error = "cannot rename " + partial + " to " + path;
+  linesetconv::PendingOutput output(path);
+  if (!output.Open(existing)) {
+    error = "cannot write " + path + ": " + output.Reason();
+    return false;
+  }
+  PendingOutputBuffer buffer(output);
+  std::ostream stream(&buffer);
+  WriteLineSet(set, layout, threshold, stream);
+  if (!stream || !output.Commit()) {
+    error = "cannot write " + path + ": " + output.Reason();
     return false;
   }
   return true;
