@@ -194,6 +194,8 @@ bool ConvertLines(const std::string& linesFile, const std::string& dataFile, std
     done = converter.ReadInput(linesFile.c_str(), convertedName.c_str()) && converter.Convert() &&
            converter.WriteOutput();
   }
+  // The converted lines are read back here, not the merge's result.
+  linesetconv::ForgetOutputInPlace();
   std::fflush(stderr);
   if (!done) {
     return false;
@@ -444,6 +446,7 @@ int Merge(const std::string& dataFile, const std::string& linesFile, const Optio
     if (!WriteInPlace(original, existing, dataText, reason)) {
       return run.Refuse("cannot keep the original as " + original + ": " + reason, dataFile);
     }
+    linesetconv::ForgetOutputInPlace();
   }
   std::string reason;
   if (!WriteInPlace(dataFile, existing, result, reason)) {
