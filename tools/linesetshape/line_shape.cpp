@@ -301,7 +301,7 @@ class PolylineBuilder {
   const ShapeOptions& options_;
   BlockWriter& out_;
   ShapeCounts counts_;
-  std::string text_;          // the point lines, each ending in a line feed
+  std::string text_;           // the point lines, each ending in a line feed
   std::size_t lastStart_ = 0;  // where the last point's line starts in text_
   std::uint32_t count_ = 0;
   double minX_ = 0.0, minY_ = 0.0, maxX_ = 0.0, maxY_ = 0.0;
@@ -356,8 +356,8 @@ double AntimeridianReach() { return kReach; }
 
 double LeadingNumber(std::string_view field) {
   std::size_t k = 0;
-  while (k < field.size() && (IsBlank(field[k]) || field[k] == '\r' || field[k] == '\n' || field[k] == '\v' ||
-                              field[k] == '\f')) {
+  while (k < field.size() &&
+         (IsBlank(field[k]) || field[k] == '\r' || field[k] == '\n' || field[k] == '\v' || field[k] == '\f')) {
     ++k;
   }
   bool negative = false;

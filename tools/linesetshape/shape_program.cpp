@@ -56,18 +56,15 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
     const char* name;
     std::optional<std::string> Options::*value;
   } valued[] = {
-      {"--from", &Options::from},           {"--max-points", &Options::maxPoints},
-      {"--max-span", &Options::maxSpan},    {"--region", &Options::region},
-      {"--stats", &Options::stats},
+      {"--from", &Options::from},     {"--max-points", &Options::maxPoints}, {"--max-span", &Options::maxSpan},
+      {"--region", &Options::region}, {"--stats", &Options::stats},
   };
   const struct {
     const char* name;
     bool Options::*value;
   } flags[] = {
-      {"--help", &Options::help},
-      {"-h", &Options::help},
-      {"--copies", &Options::copies},
-      {"--print-reach", &Options::printReach},
+      {"--help", &Options::help},      {"-h", &Options::help},
+      {"--copies", &Options::copies},  {"--print-reach", &Options::printReach},
       {"--no-join", &Options::noJoin},
   };
   bool onlyFiles = false;
