@@ -4,10 +4,10 @@
 // the undo, the rivers file, and the console pause.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <dirent.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,8 +135,7 @@ TEST_F(MergeProgram, CutsAndCopiesALineAcrossTheAntimeridian) {
   EXPECT_EQ(Read("data/world_coast.dat.original"), kCoast);
   EXPECT_EQ(FilesIn(dir_ / "data"),
             (std::vector<std::string>{"rivers.dat", "world_coast.dat", "world_coast.dat.original"}));
-  EXPECT_NE(result.standardOutput.find("2 lines read, 4 polylines added"), std::string::npos)
-      << result.standardOutput;
+  EXPECT_NE(result.standardOutput.find("2 lines read, 4 polylines added"), std::string::npos) << result.standardOutput;
   EXPECT_NE(result.standardOutput.find("3 copies written 360 degrees over"), std::string::npos);
   EXPECT_NE(result.standardOutput.find("9 polylines in 1 chunk"), std::string::npos);
   EXPECT_NE(result.standardOutput.find("slowest rebuild step"), std::string::npos);
@@ -162,8 +161,7 @@ TEST_F(MergeProgram, RefusesADataFileThatDoesNotReadAsALineSet) {
   WriteWholeFile(dir_ / "data/world_coast.dat", broken);
   const ProgramResult result = Merge({"data/world_coast.dat", "my-lines.txt"});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.standardError.find("linesetcheck data/world_coast.dat"), std::string::npos)
-      << result.standardError;
+  EXPECT_NE(result.standardError.find("linesetcheck data/world_coast.dat"), std::string::npos) << result.standardError;
   EXPECT_EQ(Read("data/world_coast.dat"), broken);
   EXPECT_EQ(FilesIn(dir_ / "data"), (std::vector<std::string>{"rivers.dat", "world_coast.dat"}));
 }
@@ -212,6 +210,8 @@ TEST_F(MergeProgram, MergesIntoTheRiversFileWithinWhatTheCoastLeaves) {
   const std::string merged = Read("data/rivers.dat");
   EXPECT_EQ(StrictProblems(merged), 0U);
   EXPECT_EQ(Records(merged).size(), 2U);
+  EXPECT_NE(result.standardOutput.find("1 polyline added"), std::string::npos);
+  EXPECT_NE(result.standardOutput.find("none near 180, so no copies beyond it"), std::string::npos);
   EXPECT_NE(result.standardOutput.find("slowest step of data/world_coast.dat"), std::string::npos)
       << result.standardOutput;
   EXPECT_EQ(Read("data/world_coast.dat"), kCoast);
@@ -252,8 +252,8 @@ TEST_F(MergeProgram, WaitsForAKeyOnlyOnAConsole) {
   }
   const std::string prompt = "Press Enter to continue . . .";
   bool stillWaiting = false;
-  const ProgramResult result = RunProgramOnTerminal(MergePath(), {"data/world_coast.dat", "my-lines.txt"},
-                                                    dir_.Path(), prompt, "\n", stillWaiting);
+  const ProgramResult result = RunProgramOnTerminal(MergePath(), {"data/world_coast.dat", "my-lines.txt"}, dir_.Path(),
+                                                    prompt, "\n", stillWaiting);
   EXPECT_TRUE(stillWaiting);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_NE(result.standardError.find(prompt), std::string::npos);

@@ -7,8 +7,8 @@
 #include <optional>
 #include <sstream>
 
-#include "chunk_layout.h"
 #include "check_program.h"
+#include "chunk_layout.h"
 #include "converter_output.h"
 #include "cost_model.h"
 #include "line_picture.h"
@@ -191,8 +191,8 @@ bool ConvertLines(const std::string& linesFile, const std::string& dataFile, std
   bool done = false;
   {
     linesetconv::LineSetConverter converter(true, linesetconv::ConverterReport::kSilent);
-    done = converter.ReadInput(linesFile.c_str(), convertedName.c_str()) && converter.Convert() &&
-           converter.WriteOutput();
+    done =
+        converter.ReadInput(linesFile.c_str(), convertedName.c_str()) && converter.Convert() && converter.WriteOutput();
   }
   // The converted lines are read back here, not the merge's result.
   linesetconv::ForgetOutputInPlace();
@@ -359,8 +359,8 @@ int Merge(const std::string& dataFile, const std::string& linesFile, const Optio
   const LineSetCheck before = CheckLineSet(dataText.data(), dataText.data() + dataText.size());
   if (before.Count(Severity::kError) > 0) {
     return run.Refuse(dataFile + " does not read as a line set of the map (" +
-                          Counted(before.Count(Severity::kError), "error", "errors") +
-                          "; linesetcheck " + dataFile + " lists them)",
+                          Counted(before.Count(Severity::kError), "error", "errors") + "; linesetcheck " + dataFile +
+                          " lists them)",
                       dataFile);
   }
   linesetconv::ExistingOutput existing;
@@ -419,8 +419,8 @@ int Merge(const std::string& dataFile, const std::string& linesFile, const Optio
     return run.Refuse(error + " (the budget is " + budget.note + ")", dataFile);
   }
   if (before.figures.redrawThreshold < 0) {
-    return run.Refuse(dataFile + " has a negative redraw threshold, " +
-                          std::to_string(before.figures.redrawThreshold) + "; make it 0 or more first",
+    return run.Refuse(dataFile + " has a negative redraw threshold, " + std::to_string(before.figures.redrawThreshold) +
+                          "; make it 0 or more first",
                       dataFile);
   }
   std::ostringstream written;
@@ -458,7 +458,9 @@ int Merge(const std::string& dataFile, const std::string& linesFile, const Optio
 
   run.Say(linesFile + ": " + Counted(converted.polylines.size(), "line", "lines") + " read, " +
           Counted(shaped.polylines, "polyline", "polylines") + " added (cut at 200 points, 2 degrees and 180), " +
-          Counted(copies, "copy", "copies") + " written 360 degrees over for the views that reach past 180");
+          (copies == 0
+               ? std::string("none near 180, so no copies beyond it")
+               : Counted(copies, "copy", "copies") + " written 360 degrees over for the views that reach past 180"));
   std::string slowest = "estimated slowest rebuild step " + MillisecondsText(layout.worst.costNs) + " ms";
   if (layout.worst.inView) {
     slowest += " in view of the cell at longitude " + Fixed(CellLongitude(layout.worst.column, model), 2) +
@@ -471,9 +473,8 @@ int Merge(const std::string& dataFile, const std::string& linesFile, const Optio
   if (layout.meetsNoBudget) {
     run.Say("note: no layout meets the budget; one polyline per chunk");
   }
-  run.Say(dataFile + ": checked as the map loads it: " +
-          Counted(after.Count(Severity::kError), "error", "errors") + ", " +
-          Counted(after.Count(Severity::kWarning), "warning", "warnings"));
+  run.Say(dataFile + ": checked as the map loads it: " + Counted(after.Count(Severity::kError), "error", "errors") +
+          ", " + Counted(after.Count(Severity::kWarning), "warning", "warnings"));
   return run.Say((keptBefore ? "the original from before the first merge stays in " : "the original is kept as ") +
                  original + "; 'linesetmerge --undo " + dataFile + "' puts it back");
 }
@@ -509,7 +510,6 @@ int RunLineSetMerge(const std::vector<std::string>& arguments, MergeOutput& outp
   try {
     return Merge(options.files[0], options.files[1], options, model, run);
   } catch (const std::bad_alloc&) {
-    return run.Refuse("not enough memory to merge " + options.files[1] + " into " + options.files[0],
-                      options.files[0]);
+    return run.Refuse("not enough memory to merge " + options.files[1] + " into " + options.files[0], options.files[0]);
   }
 }
