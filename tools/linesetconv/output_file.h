@@ -47,4 +47,10 @@ void ForgetTemporary();
 // it as a fault.
 bool ReplaceFileWith(const std::string& from, const std::string& to, std::string& reason);
 
+// For a program whose output in place is only a step of its work (a file
+// it reads back, a copy it keeps before the file that is its result): from
+// here on a signal or console event ends the program as it would without
+// an output in place, not with status 0.
+void ForgetOutputInPlace();
+
 }  // namespace linesetconv

@@ -113,6 +113,12 @@ void ForgetTemporary() {
   }
 }
 
+void ForgetOutputInPlace() {
+  if (g_state == kOutputInPlace) {
+    g_state = kNoTemporary;
+  }
+}
+
 bool CheckOutputName(const std::string& name, ExistingOutput& existing, std::string& refusal) {
   struct stat status {};
   if (lstat(name.c_str(), &status) != 0) {

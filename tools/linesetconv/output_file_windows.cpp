@@ -160,6 +160,14 @@ void ForgetTemporary() {
   ReleaseSRWLockExclusive(&g_lock);
 }
 
+void ForgetOutputInPlace() {
+  AcquireSRWLockExclusive(&g_lock);
+  if (g_state == TemporaryState::outputInPlace) {
+    g_state = TemporaryState::none;
+  }
+  ReleaseSRWLockExclusive(&g_lock);
+}
+
 bool ReplaceFileWith(const std::string& from, const std::string& to, std::string& reason) {
   // rename() on this platform refuses to replace an existing file. The
   // console handler finds either the temporary file or the output in place.
