@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "hostile/call_watchdog.h"
 #include "option_checks.h"
 #include "platform.h"
 #include "plugin_module.h"
@@ -27,6 +28,21 @@ constexpr int kExitNotLoaded = 3;
 // "1 frame", "2 frames".
 std::string Counted(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// Flushes standard output, under a watchdog when the run has a call
+// timeout: what the plug-in printed may still sit in stdio's buffer, and a
+// full pipe that nobody reads blocks this flush as it would the plug-in's
+// own write.
+void FlushStandardOutput(double callTimeoutSeconds) {
+  if (callTimeoutSeconds <= 0.0) {
+    std::fflush(stdout);
+    return;
+  }
+  hostile::CallWatchdog watchdog(callTimeoutSeconds);
+  watchdog.Arm("the flush of standard output after the flight");
+  std::fflush(stdout);
+  watchdog.Disarm();
 }
 
 // One scenario from parsed options; the exit code the program would give.
@@ -80,7 +96,7 @@ int RunOne(ProgramOptions& options, std::FILE*& out) {
     std::fprintf(stderr, "tolvern-host: warning: %s\n", warning.c_str());
   }
   RunResult result = RunScenario(options.run);
-  std::fflush(stdout);
+  FlushStandardOutput(options.run.hostile.callTimeoutSeconds);
   if (options.printLog) {
     std::fputs(RenderLog(result.log).c_str(), out);
     std::fflush(out);
