@@ -142,7 +142,9 @@ int RunOne(ProgramOptions& options, std::FILE*& out) {
 }
 
 // Runs every scenario of the batch file, in order; the worst exit code.
-int RunBatch(const std::string& path) {
+// `shared` (the command line's options but --batch) come first in every
+// line, so a line's own options add to them or take their place.
+int RunBatch(const std::string& path, const std::vector<std::string>& shared) {
   const std::string refused = CheckBatchFile(path);
   if (!refused.empty()) {
     std::fprintf(stderr, "tolvern-host: %s\n", refused.c_str());
@@ -166,6 +168,7 @@ int RunBatch(const std::string& path) {
     if (arguments.empty() || arguments.front().front() == '#') {
       continue;
     }
+    arguments.insert(arguments.begin(), shared.begin(), shared.end());
     ProgramOptions options;
     std::string error = ParseCommandLine(arguments, options);
     if (error.empty()) error = CheckRunOptions(options.run);
@@ -198,7 +201,15 @@ int Main(const std::vector<std::string>& arguments) {
     return kExitClean;
   }
   if (!options.batchFile.empty()) {
-    return RunBatch(options.batchFile);
+    std::vector<std::string> shared;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+      if (arguments[i] == "--batch") {
+        ++i;
+      } else {
+        shared.push_back(arguments[i]);
+      }
+    }
+    return RunBatch(options.batchFile, shared);
   }
   error = CheckRunOptions(options.run);
   if (!error.empty()) {

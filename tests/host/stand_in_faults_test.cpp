@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "host_stand_in.h"
 #include "program_guard.h"
 #include "scenario_runner.h"
 
@@ -237,6 +238,41 @@ TEST(Program, RefusesWhatItCannotHoldBeforeLoadingThePlugin) {
   // The longest timeout the watchdog counts is taken.
   const ProgramRun longest = RunProgram("--frames 1 --call-timeout 4294967", "/dev/null");
   EXPECT_EQ(longest.status, 0) << longest.errors;
+}
+
+// Options beside --batch apply to every line of the batch, before the
+// line's own: the line can take their place, and is refused with them
+// where they cannot be held.
+TEST(Program, OptionsBesideBatchApplyToEveryLine) {
+  const std::string resources = HostStandIn::DefaultResourcesFolder();
+  const std::string batch = ::testing::TempDir() + "stand_in_faults_shared_options.txt";
+  if (std::FILE* file = std::fopen(batch.c_str(), "wb")) {
+    std::fprintf(file, "--frames 1 --resources \"%s\"\n", resources.c_str());
+    std::fputs("--frames 1\n", file);
+    std::fclose(file);
+  }
+  ProgramRun run = RunProgram("--resources /nonexistent --batch " + batch, "/dev/null");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.errors.find("SDK version 200, DLLInit 1, DLLKill 1"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("tolvern-host: " + batch + ":2: bad value for --resources: \"/nonexistent\" (no such "
+                            "folder)\n"),
+            std::string::npos)
+      << run.errors;
+
+  // The first line alone, with a call log asked for beside --batch.
+  const std::string log = ::testing::TempDir() + "stand_in_faults_shared_log.txt";
+  std::remove(log.c_str());
+  if (std::FILE* file = std::fopen(batch.c_str(), "wb")) {
+    std::fputs("--frames 1 --key 0:X\n", file);
+    std::fclose(file);
+  }
+  run = RunProgram("--log " + log + " --batch " + batch, "/dev/null");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  std::FILE* written = std::fopen(log.c_str(), "rb");
+  EXPECT_NE(written, nullptr) << "the call log asked for beside --batch was not written";
+  if (written != nullptr) {
+    std::fclose(written);
+  }
 }
 
 TEST(Program, TheSummaryCountsOneFrameAndOneFileInTheSingular) {
