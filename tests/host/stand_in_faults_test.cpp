@@ -219,6 +219,12 @@ TEST(Program, RefusesWhatItCannotHoldBeforeLoadingThePlugin) {
        "bad value for --x87: \"0x033F\" (this processor holds that control word as 0x037F)"},
       {"a timeout beyond the watchdog's clock", "--frames 1 --call-timeout 1e300",
        "bad value for --call-timeout: \"1e+300\" (at most 4294967 seconds, the longest the call watchdog can count)"},
+      {"an animation too long for memory", "--frames 30000 --gif /nonexistent/flight.gif",
+       "--gif /nonexistent/flight.gif would animate 30000 frames and hold about 7.8 GiB, more than the 1.0 GiB a "
+       "run's pictures may take: animate one frame in 8 with --every, or fly fewer --frames"},
+      {"a contact sheet too large for memory", "--frames 20000 --contact-sheet /nonexistent/sheet.png",
+       "--contact-sheet /nonexistent/sheet.png would hold 2000 frames and about 1.5 GiB, more than the 1.0 GiB a "
+       "run's pictures may take: take one frame in 16 with --sheet-every"},
       {"a batch path that is a folder", "--batch " + folder,
        "bad value for --batch: \"" + folder + "\" (not a regular file)"},
       {"a batch path that is a device", "--batch /dev/zero",
