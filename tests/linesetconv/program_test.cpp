@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,12 +12,14 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "run_program.h"
 
 namespace {
@@ -1039,6 +1042,37 @@ TEST(ConverterProgram, NextRunRemovesTheTemporaryFileOfAKilledRun) {
                   {"in.dat", "in.dat.txt", "in.dat.txt.partial-Fresh1", "in.dat.txt.partial-Locked"});
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(FilesIn(dir), expected);
+}
+
+// A test process that dies while it runs a program (here a minute's sleep
+// standing in for the converter) takes the program with it.
+TEST(ConverterProgram, RunProgramsChildEndsWithTheTestProcess) {
+  const ScratchDirectory dir;
+  const pid_t testProcess = fork();
+  ASSERT_GE(testProcess, 0);
+  if (testProcess == 0) {
+    tolvern_test::DieWithParent(getppid());
+    RunProgram("/bin/sh", {"-c", "echo $$ > pid.part && mv pid.part pid && exec sleep 60"}, dir.Path());
+    _exit(0);
+  }
+  pid_t program = 0;
+  for (int i = 0; i < 1000 && program == 0; ++i) {
+    std::ifstream file(dir / "pid");
+    if (!(file >> program)) {
+      program = 0;
+      usleep(10000);
+    }
+  }
+  kill(testProcess, SIGKILL);
+  waitpid(testProcess, nullptr, 0);
+  ASSERT_NE(program, 0) << "the program did not start";
+  bool ended = false;
+  for (int i = 0; i < 1000 && !ended; ++i) {
+    ended = !tolvern_test::StillRunning(program);
+    usleep(10000);
+  }
+  EXPECT_TRUE(ended) << "the program outlived the test process that ran it";
+  kill(program, SIGKILL);
 }
 
 }  // namespace
