@@ -2,7 +2,7 @@
 # scripts/package end to end on a small region at crude resolution: the
 # bundle holds the DLL and programs the sources build now (stripped), the
 # stand-in's resources, data the script made itself for the region asked
-# for, and a SOURCE.txt that names them.
+# for, a SOURCE.txt that names them and an INSTALL.txt that quotes them.
 # Needs the Windows cross build and GMT; run by scripts/test after the
 # Windows build. Usage: package_test.sh <source dir>
 set -uo pipefail
@@ -69,5 +69,9 @@ done
 cmp -s "$win/resources/BEZL_W_10.PBM" "$bundle/resources/BEZL_W_10.PBM" || fail "the bundle's overlay image is the build's"
 grep -q "SIL OPEN FONT LICENSE" "$bundle/resources/FONT-LICENSE.txt" || fail "the font's licence is the Terminus Font's"
 grep -q $'\r$' "$bundle/INSTALL.txt" || fail "INSTALL.txt has no CRLF line ends"
+# INSTALL.txt's example first line is this bundle's own.
+grep -qF "world_coast.dat \"$coast_first\")." "$bundle/INSTALL.txt" ||
+  fail "INSTALL.txt quotes the bundled coast's first line, $coast_first" "$(grep -n 'in this bundle' "$bundle/INSTALL.txt")"
+grep -q "@" "$bundle/INSTALL.txt" && fail "INSTALL.txt keeps a placeholder" "$(grep -n "@" "$bundle/INSTALL.txt")"
 
 checks_end "package: a regional bundle holds the current DLL and its own data"
