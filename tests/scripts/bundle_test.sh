@@ -8,11 +8,14 @@
 # byte; a merge with one bad line changes nothing and names the line. The
 # same pixel check fails on the island pasted in unshaped, as the
 # converter writes it. Needs the Windows cross build, GMT and wine; run by
-# scripts/test after the package test. Usage: bundle_test.sh <source dir>
+# scripts/test after the package test, on a bundle of the island's region
+# at crude resolution; with --world, on the bundle a pilot downloads.
+# Usage: bundle_test.sh <source dir> [--world]
 set -uo pipefail
 export LC_ALL=C
 source_dir=$(cd "$1" && pwd)
-region=176/180/-19/-15
+package_options=(--resolution c --region 176/180/-19/-15)
+[[ ${2:-} == --world ]] && package_options=()
 
 # shellcheck source=../lib/shell_checks.sh
 source "$(dirname "$0")/../lib/shell_checks.sh"
@@ -21,13 +24,13 @@ command -v python3 >/dev/null || { echo "python3 is not installed: skipped"; exi
 checks_begin bundle-test
 
 export SOURCE_DATE_EPOCH=1700000000
-if ! "$source_dir/scripts/package" --resolution c --region "$region" --out "$work/dist" \
+if ! "$source_dir/scripts/package" "${package_options[@]}" --out "$work/dist" \
      >"$work/package.out" 2>"$work/package.err"; then
   fail "scripts/package failed" "$(tail -20 "$work/package.err")"
   checks_end ""
 fi
 mkdir "$work/unpacked"
-(cd "$work/unpacked" && unzip -q "$work/dist"/TOLVERN-*-win32-c-*.zip)
+(cd "$work/unpacked" && unzip -q "$work/dist"/TOLVERN-*-win32*.zip)
 bundle=$(echo "$work"/unpacked/TOLVERN-*)
 note=$bundle/INSTALL.txt
 export WINEDEBUG=-all
