@@ -4,7 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <map>
+#include <functional>
+#include <unordered_map>
 #include <utility>
 
 #include "display/map_frame.h"
@@ -196,23 +197,31 @@ class Checker {
   // first line, with the count and the last line. `problems` is in line
   // order.
   static void GatherRepeats(std::vector<Problem>& problems) {
-    std::map<std::pair<Severity, std::string>, std::size_t> first;
-    std::size_t kept = 0;
+    // By the hash of the message, the problems kept so far that carry it;
+    // the messages themselves are not copied.
+    std::unordered_multimap<std::size_t, std::size_t> kept;
+    std::size_t keptCount = 0;
     for (std::size_t p = 0; p < problems.size(); ++p) {
       Problem& problem = problems[p];
-      const auto [at, isNew] = first.try_emplace({problem.severity, problem.message}, kept);
-      if (isNew) {
-        if (kept != p) {
-          problems[kept] = std::move(problem);
-        }
-        ++kept;
+      const std::size_t hash = std::hash<std::string>{}(problem.message);
+      Problem* earlier = nullptr;
+      const auto [first, last] = kept.equal_range(hash);
+      for (auto at = first; at != last && earlier == nullptr; ++at) {
+        Problem& candidate = problems[at->second];
+        earlier = candidate.severity == problem.severity && candidate.message == problem.message ? &candidate : nullptr;
+      }
+      if (earlier != nullptr) {
+        earlier->lines += problem.lines;
+        earlier->lastLine = problem.line;
         continue;
       }
-      Problem& earlier = problems[at->second];
-      earlier.lines += problem.lines;
-      earlier.lastLine = problem.line;
+      if (keptCount != p) {
+        problems[keptCount] = std::move(problem);
+      }
+      kept.emplace(hash, keptCount);
+      ++keptCount;
     }
-    problems.resize(kept);
+    problems.resize(keptCount);
   }
 
   // What follows the last polyline the set header announces: the loader
