@@ -288,6 +288,12 @@ int Lay(const Options& options, const RebuildCostModel& model, double budgetMs, 
       }
     }
   }
+  run.output.standardError += "linesetlayout: wrote " + output + ": " + std::to_string(layout.pieces.size()) +
+                              (layout.pieces.size() == 1 ? " polyline in " : " polylines in ") +
+                              std::to_string(layout.chunks) + (layout.chunks == 1 ? " chunk" : " chunks") +
+                              ", threshold " + std::to_string(threshold) + ", slowest rebuild step about " +
+                              Number(layout.worst.costNs / 1e6, 3) + " ms (frame budget " + request.frameBudgetText +
+                              " ms)\n";
   return kLayoutDone;
 }
 
