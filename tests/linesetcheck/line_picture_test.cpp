@@ -243,6 +243,51 @@ TEST(LinePictureTest, CostShadesACellWithMoreEdgesDearerAndMarksTheDearest) {
   EXPECT_TRUE(marked);
 }
 
+TEST(PolylineDrawingTest, ASegmentRunsFromTheFloorOfOneEndToTheFloorOfTheOther) {
+  // Ends anywhere on a picture of 64 x 32 pixels, on pixel edges and on
+  // its east and south edges among them; each drawn alone on black.
+  const GeoRegion region{0.0, 64.0, 0.0, 32.0};
+  const PictureFrame frame(region, 64);
+  ASSERT_EQ(frame.height(), 32);
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> whole(0, 64 * 4);
+  const auto place = [&](double most) {
+    // Quarters of a pixel, so that ends on a pixel's edge come often.
+    return std::min(most, whole(random) * 0.25 + (random() % 3 == 0 ? 1e-9 : 0.0));
+  };
+  for (int trial = 0; trial < 3000; ++trial) {
+    const GeoPoint a{place(64.0), place(32.0)};
+    const GeoPoint b{place(64.0), place(32.0)};
+    RgbImage image(64, 32, 0u);
+    DrawGeoSegment(image, frame, a, b, 1u);
+    // Pixel (i, j) covers [i, i + 1) x [j, j + 1) from the top-left; the
+    // east and south edges belong to the last column and row.
+    const auto pixelOf = [](double value, int size) {
+      return std::min(static_cast<int>(std::floor(value)), size - 1);
+    };
+    const int ax = pixelOf(a.x, 64), ay = pixelOf(32.0 - a.y, 32);
+    const int bx = pixelOf(b.x, 64), by = pixelOf(32.0 - b.y, 32);
+    EXPECT_EQ(image.at(ax, ay), 1u) << trial;
+    EXPECT_EQ(image.at(bx, by), 1u) << trial;
+    // One pixel a step along the longer axis, each within a pixel of the
+    // line between the end pixels.
+    std::size_t drawn = 0;
+    const double length = std::hypot(bx - ax, by - ay);
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        if (image.at(x, y) != 1u) {
+          continue;
+        }
+        ++drawn;
+        const double off = length == 0.0 ? std::hypot(x - ax, y - ay)
+                                         : std::abs((bx - ax) * (y - ay) - (by - ay) * (x - ax)) / length;
+        EXPECT_LE(off, 1.0) << trial << ": pixel " << x << ", " << y;
+      }
+    }
+    EXPECT_EQ(drawn, static_cast<std::size_t>(std::max(std::abs(bx - ax), std::abs(by - ay)) + 1)) << trial;
+  }
+}
+
 TEST(CostColourTest, DearerIsBrighter) {
   double last = -1.0;
   for (int i = 0; i <= 100; ++i) {

@@ -41,8 +41,17 @@ bool ClipToPicture(double& x0, double& y0, double& x1, double& y1, double width,
   return true;
 }
 
+// The pixel that holds `value`, a coordinate that clipping has put within
+// [0, size] give or take rounding: compared before it is converted, so that
+// truncation is floor on what is left and no library call is made.
 std::int32_t PixelWithin(double value, std::int32_t size) {
-  return std::clamp(static_cast<std::int32_t>(std::floor(value)), 0, size - 1);
+  if (!(value > 0.0)) {
+    return 0;
+  }
+  if (value >= static_cast<double>(size)) {
+    return size - 1;
+  }
+  return static_cast<std::int32_t>(value);
 }
 
 std::uint32_t Mix(std::uint32_t colour, std::uint32_t toward) {
