@@ -329,4 +329,69 @@ TEST(CellCostGridTest, TheDearestCellIsTheModelsSlowestStep) {
   }
 }
 
+// Polylines scattered over the globe, a few to a chunk: each chunk's lines
+// lie far apart, the case where summing a chunk's work over the box of all
+// its cells visits nearly the whole grid once per chunk.
+LineSetCheck ScatteredChunks(std::uint32_t polylines, std::uint32_t chunks, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> longitude(-180.0, 179.0);
+  std::uniform_real_distribution<double> latitude(-89.0, 88.0);
+  LineSetCheck check;
+  for (std::uint32_t i = 0; i < polylines; ++i) {
+    const double x = longitude(random);
+    const double y = latitude(random);
+    check.polylines.push_back(PolylineRecord{x, y, x + 0.5, y + 0.5, 2 + static_cast<std::uint32_t>(random() % 40)});
+  }
+  check.figures.segmentCount = polylines;
+  check.figures.chunkCount = chunks;
+  check.figures.chunkSize = polylines / chunks;
+  return check;
+}
+
+TEST(CellCostGridTest, EveryCellOfScatteredChunksIsTheSlowestStepInIt) {
+  // Coarse cells keep the reference, every chunk's step in every cell,
+  // quick.
+  RebuildCostModel model = Model();
+  model.gridCellDeg = 4.0;
+  for (const std::uint32_t chunks : {1U, 8U, 40U}) {
+    const LineSetCheck check = ScatteredChunks(60, chunks, chunks);
+    const CellCostGrid grid(check, model);
+    ASSERT_TRUE(grid.ok());
+    for (std::int64_t i = 0; i < grid.columns(); ++i) {
+      for (std::int64_t j = 0; j < grid.rows(); ++j) {
+        const std::int64_t column = grid.firstColumn() + i;
+        const std::int64_t row = grid.firstRow() + j;
+        double slowest = 0.0;
+        for (std::uint32_t c = 0; c < chunks; ++c) {
+          slowest = std::max(slowest, StepInCell(check.polylines, check.figures, model, c, column, row).costNs);
+        }
+        ASSERT_NEAR(grid.CostNs(column, row), slowest, slowest * 1e-12)
+            << chunks << " chunks, cell " << column << ", " << row;
+      }
+    }
+  }
+}
+
+TEST(CellCostGridTest, ManyScatteredChunksCostTheirLinesCellsNotTheGlobesEach) {
+  const RebuildCostModel model = Model();
+  const LineSetCheck check = ScatteredChunks(2000, 1000, 3);
+  double linesCells = 0.0;
+  for (const PolylineRecord& polyline : check.polylines) {
+    const ViewCells cells = CellsOf(polyline, model);
+    linesCells += static_cast<double>(cells.columns.last - cells.columns.first + 1) *
+                  static_cast<double>(cells.rows.last - cells.rows.first + 1);
+  }
+  const CellCostGrid grid(check, model);
+  ASSERT_TRUE(grid.ok());
+  const double gridCells = static_cast<double>(grid.columns()) * static_cast<double>(grid.rows());
+  // The thousand chunks' boxes would be about a third of the globe each.
+  ASSERT_LT(linesCells * 100.0, gridCells * 1000.0);
+  EXPECT_LE(static_cast<double>(grid.cellsVisited()), linesCells);
+  // And one chunk of them all is summed over the grid once.
+  LineSetCheck oneChunk = check;
+  oneChunk.figures.chunkCount = 1;
+  oneChunk.figures.chunkSize = 2000;
+  EXPECT_LE(static_cast<double>(CellCostGrid(oneChunk, model).cellsVisited()), gridCells);
+}
+
 }  // namespace
