@@ -243,6 +243,63 @@ TEST(LinePictureTest, CostShadesACellWithMoreEdgesDearerAndMarksTheDearest) {
   EXPECT_TRUE(marked);
 }
 
+TEST(LinePictureTest, RegionsBeyondTheGlobesCopiesAreRefused) {
+  // clang-format off
+  const struct {
+    const char* text;
+    bool taken;
+  } cases[] = {
+      {"-180/180/-90/90", true},     // the globe
+      {"-360/360/-90/90", true},     // the globe and a copy either side
+      {"165/200/-30/0", true},       // across 180
+      {"-1e308/1e308/-90/90", false},  // longitudes no picture can spread
+      {"-361/0/0/10", false},        // past the copies, west
+      {"0/360.5/0/10", false},       // and east
+      {"0/10/-90.5/0", false},       // latitudes off the globe
+      {"0/10/0/1e308", false},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    GeoRegion region;
+    std::string error;
+    EXPECT_EQ(ParseRegion(c.text, region, error), c.taken) << c.text << ": " << error;
+    if (!c.taken) {
+      EXPECT_NE(error.find("within -360 to 360"), std::string::npos) << error;
+    }
+  }
+}
+
+TEST(LinePictureTest, APictureOfMorePixelsThanItsBoundIsRefusedBeforeItIsMade) {
+  const DrawnFile coast(LineSetOf({{std::begin(kCoastPoints), std::end(kCoastPoints)}}), "coast.dat",
+                        MapLayer::kCoast);
+  // clang-format off
+  const struct {
+    GeoRegion region;
+    std::int32_t width;
+    std::int64_t pixels;
+  } cases[] = {
+      {{0.0, 10.0, 0.0, 10.0}, 16384, 16384LL * 16384},  // the widest allowed, square
+      {{-180.0, 180.0, -90.0, 90.0}, 16384, 16384LL * 8192},
+      {{0.0, 10.0, 0.0, 10.0}, 5793, 5793LL * 5793},   // just over the bound
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    ASSERT_GT(c.pixels, PictureFrame::kMostPixelsInAll);
+    PictureRequest request;
+    request.regionGiven = true;
+    request.region = c.region;
+    request.width = c.width;
+    PictureSummary summary;
+    std::string error;
+    const RgbImage image = DrawLinePicture({coast.picture}, request, nullptr, summary, error);
+    EXPECT_NE(error.find("more than the 32 Mi pixels a picture may have"), std::string::npos) << error;
+    EXPECT_TRUE(image.pixels.empty());
+  }
+  // The bound in all is within what either side allows.
+  EXPECT_LT(PictureFrame::kMostPixelsInAll, std::int64_t{PictureFrame::kMostPixels} * PictureFrame::kMostPixels);
+  EXPECT_EQ(PictureFrame(GeoRegion{-180.0, 180.0, -90.0, 90.0}, 8192).pixels(), PictureFrame::kMostPixelsInAll);
+}
+
 TEST(PolylineDrawingTest, ASegmentRunsFromTheFloorOfOneEndToTheFloorOfTheOther) {
   // Ends anywhere on a picture of 64 x 32 pixels, on pixel edges and on
   // its east and south edges among them; each drawn alone on black.

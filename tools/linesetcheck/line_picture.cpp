@@ -218,6 +218,13 @@ std::uint32_t CostColour(double fraction) {
 RgbImage DrawLinePicture(const std::vector<PictureFile>& files, const PictureRequest& request,
                          const RebuildCostModel* model, PictureSummary& summary, std::string& error) {
   const PictureFrame frame(request.regionGiven ? request.region : DefaultPictureRegion(files), request.width);
+  if (frame.pixels() > PictureFrame::kMostPixelsInAll) {
+    error = "a picture of " + std::to_string(frame.width()) + " x " + std::to_string(frame.height()) +
+            " pixels is more than the " + std::to_string(PictureFrame::kMostPixelsInAll >> 20) +
+            " Mi pixels a picture may have (about 9 bytes a pixel while it is drawn and written); give a smaller "
+            "--width or --region";
+    return RgbImage();
+  }
   RgbImage image(frame.width(), frame.height(), 0u);
   summary = PictureSummary{};
   summary.region = frame.region();

@@ -57,7 +57,9 @@ struct PictureSummary {
 GeoRegion DefaultPictureRegion(const std::vector<PictureFile>& files);
 
 // The picture; `model` is used only for request.cost, where it must be
-// given. `error` is set when the model's grid is too fine to draw.
+// given. `error` is set, and nothing allocated for the picture, when it
+// would have more than PictureFrame::kMostPixelsInAll pixels, or when the
+// model's grid is too fine to draw.
 tolvern_host::RgbImage DrawLinePicture(const std::vector<PictureFile>& files, const PictureRequest& request,
                                        const RebuildCostModel* model, PictureSummary& summary, std::string& error);
 
