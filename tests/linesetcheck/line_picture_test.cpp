@@ -15,6 +15,7 @@
 #include "cell_cost_grid.h"
 #include "check_fixtures.h"
 #include "line_picture.h"
+#include "picture_command.h"
 #include "polyline_drawing.h"
 
 namespace {
@@ -298,6 +299,96 @@ TEST(LinePictureTest, APictureOfMorePixelsThanItsBoundIsRefusedBeforeItIsMade) {
   // The bound in all is within what either side allows.
   EXPECT_LT(PictureFrame::kMostPixelsInAll, std::int64_t{PictureFrame::kMostPixels} * PictureFrame::kMostPixels);
   EXPECT_EQ(PictureFrame(GeoRegion{-180.0, 180.0, -90.0, 90.0}, 8192).pixels(), PictureFrame::kMostPixelsInAll);
+}
+
+TEST(LinePictureTest, TheDearestCellIsMarkedWhereItLiesAndNowhereElse) {
+  // A dense polyline near (30, 8), far off the diagonal: a mark drawn with
+  // longitude and latitude swapped would lie near (8, 30).
+  std::vector<Place> dense;
+  for (int i = 0; i < 60; ++i) {
+    dense.push_back({30.0 + (i % 2) * 0.5, 8.0 + i * 0.01});
+  }
+  const DrawnFile coast(LineSetOf({dense, {{60.0, 12.0}, {60.5, 12.5}}}), "coast.dat", MapLayer::kCoast);
+  RebuildCostModel model = Model();
+  model.frameBudgetMs = 0.0;  // no budget mark in the legend: the cell's mark is the only white
+  const RebuildStep slowest = FindSlowestRebuildStep(coast.check.polylines, coast.check.figures, model);
+  ASSERT_TRUE(slowest.inView);
+  ASSERT_GT(std::abs(slowest.cellLongitude - slowest.cellLatitude), 10.0);
+  const Place middle{slowest.cellLongitude + model.gridCellDeg / 2, slowest.cellLatitude + model.gridCellDeg / 2};
+  // clang-format off
+  const struct {
+    const char* what;
+    GeoRegion region;
+    bool marked;
+  } cases[] = {
+      {"a region around the cell", {0.0, 80.0, 0.0, 40.0}, true},
+      {"a region with the cell at its west edge", {middle.longitude, 80.0, 0.0, 40.0}, true},
+      {"a region east of the cell", {40.0, 80.0, 0.0, 40.0}, false},
+      {"a region north of the cell", {0.0, 80.0, 20.0, 40.0}, false},
+      {"a region just south-west of the cell", {0.0, slowest.cellLongitude - 0.01, 0.0,
+                                                 slowest.cellLatitude - 0.01}, false},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    PictureRequest request;
+    request.regionGiven = true;
+    request.region = c.region;
+    request.width = 400;
+    request.cost = true;
+    PictureSummary summary;
+    std::string error;
+    const RgbImage image = DrawLinePicture({coast.picture}, request, &model, summary, error);
+    ASSERT_EQ(error, "") << c.what;
+    EXPECT_EQ(summary.dearestMarked, c.marked) << c.what;
+    EXPECT_EQ(summary.dearestLongitude, slowest.cellLongitude) << c.what;
+    EXPECT_EQ(summary.dearestLatitude, slowest.cellLatitude) << c.what;
+    // Every white pixel is the mark's, around the cell's middle.
+    const double perDegree = image.width / (c.region.east - c.region.west);
+    const double cellX = (middle.longitude - c.region.west) * perDegree;
+    const double cellY = (c.region.north - middle.latitude) * perDegree;
+    const double reach = std::max(7.0 + 3.0, model.gridCellDeg * perDegree / 2 + 3.0);
+    std::size_t white = 0;
+    for (std::int32_t y = 0; y < image.height; ++y) {
+      for (std::int32_t x = 0; x < image.width; ++x) {
+        if (image.at(x, y) == 0xFFFFFFu) {
+          ++white;
+          EXPECT_LE(std::abs(x + 0.5 - cellX), reach) << c.what << ": a white pixel at " << x << ", " << y;
+          EXPECT_LE(std::abs(y + 0.5 - cellY), reach) << c.what << ": a white pixel at " << x << ", " << y;
+        }
+      }
+    }
+    EXPECT_EQ(white > 0, c.marked) << c.what << ": " << white << " white pixels";
+  }
+}
+
+TEST(LinePictureTest, TheReportSaysWhetherTheDearestCellIsMarked) {
+  const std::string text = LineSetOf({{{30.0, 8.0}, {30.5, 8.2}, {30.0, 8.4}}});
+  const TextFile file(text, "coast.dat");
+  std::vector<CheckedFile> files;
+  files.push_back(CheckedFile{file.path(), MapLayer::kCoast, std::make_unique<LineSetCheck>(Check(text))});
+  const RebuildCostModel model = Model();
+  // clang-format off
+  const struct {
+    const char* region;
+    const char* said;
+  } cases[] = {
+      {"0/80/0/40", "dearest view cell, marked, at longitude"},
+      {"40/80/0/40", "dearest view cell, outside the picture, at longitude"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    PictureOptions options;
+    options.path = file.path() + ".png";
+    options.request.regionGiven = true;
+    std::string error;
+    ASSERT_TRUE(ParseRegion(c.region, options.request.region, error)) << error;
+    options.request.width = 200;
+    options.request.cost = true;
+    CheckOutput output;
+    EXPECT_EQ(WritePicture(options, files, &model, output), kExitClean) << output.standardError;
+    EXPECT_NE(output.standardOutput.find(c.said), std::string::npos) << output.standardOutput;
+    std::remove(options.path.c_str());
+  }
 }
 
 TEST(PolylineDrawingTest, ASegmentRunsFromTheFloorOfOneEndToTheFloorOfTheOther) {

@@ -90,14 +90,27 @@ void ShadeCells(RgbImage& image, const PictureFrame& frame, const CostLayers& co
   }
 }
 
-// Marks the cell and returns the pixel at its middle.
-std::int32_t MarkCell(RgbImage& image, const PictureFrame& frame, double west, double south, double cellDeg) {
-  std::int32_t x0 = static_cast<std::int32_t>(std::floor(std::clamp(frame.X(west), -1.0, frame.width() + 1.0)));
-  std::int32_t x1 =
-      static_cast<std::int32_t>(std::ceil(std::clamp(frame.X(west + cellDeg), -1.0, frame.width() + 1.0)));
-  std::int32_t y0 =
-      static_cast<std::int32_t>(std::floor(std::clamp(frame.Y(south + cellDeg), -1.0, frame.height() + 1.0)));
-  std::int32_t y1 = static_cast<std::int32_t>(std::ceil(std::clamp(frame.Y(south), -1.0, frame.height() + 1.0)));
+// Marks the cell when any of it lies on the picture; false, with nothing
+// drawn, when none does. `markedX` is then the column at its middle.
+bool MarkCell(RgbImage& image, const PictureFrame& frame, double west, double south, double cellDeg,
+              std::int32_t& markedX) {
+  const double left = frame.X(west);
+  const double right = frame.X(west + cellDeg);
+  const double top = frame.Y(south + cellDeg);
+  const double bottom = frame.Y(south);
+  if (!(right > 0.0 && left < frame.width() && bottom > 0.0 && top < frame.height())) {
+    return false;
+  }
+  // Within a pixel of the picture, so that the outline's corners stay in
+  // reach of int32 and the parts off the picture are left out by Set.
+  const auto pixel = [](double value, double size, bool up) {
+    const double kept = std::clamp(value, -1.0, size + 1.0);
+    return static_cast<std::int32_t>(up ? std::ceil(kept) : std::floor(kept));
+  };
+  std::int32_t x0 = pixel(left, frame.width(), false);
+  std::int32_t x1 = pixel(right, frame.width(), true);
+  std::int32_t y0 = pixel(top, frame.height(), false);
+  std::int32_t y1 = pixel(bottom, frame.height(), true);
   // At least a square of 15 pixels around the cell, so a small cell is seen.
   constexpr std::int32_t kLeast = 15;
   if (x1 - x0 < kLeast) {
@@ -112,7 +125,8 @@ std::int32_t MarkCell(RgbImage& image, const PictureFrame& frame, double west, d
   }
   OutlineRectangle(image, x0 - 1, y0 - 1, x1, y1, kMarkColour);
   OutlineRectangle(image, x0 - 2, y0 - 2, x1 + 1, y1 + 1, 0u);
-  return (x0 + x1) / 2;
+  markedX = (x0 + x1) / 2;
+  return true;
 }
 
 // The scale of the cost map, bottom left, or bottom right when the marked
@@ -276,8 +290,9 @@ RgbImage DrawLinePicture(const std::vector<PictureFile>& files, const PictureReq
     DrawFileLines(image, frame, file, request.chunks);
   }
   if (summary.costShown) {
-    const std::int32_t markedX =
-        MarkCell(image, frame, summary.dearestLongitude, summary.dearestLatitude, model->gridCellDeg);
+    std::int32_t markedX = image.width;
+    summary.dearestMarked =
+        MarkCell(image, frame, summary.dearestLongitude, summary.dearestLatitude, model->gridCellDeg, markedX);
     DrawLegend(image, summary.scaleTopNs, model->frameBudgetMs, markedX);
   }
   return image;

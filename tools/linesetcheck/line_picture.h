@@ -3,7 +3,7 @@
 // chunk), copies shifted beyond +-180 degrees in a lighter shade, each
 // file's extent outlined; on request each cell of the cost model's grid of
 // view centres shaded by the slowest rebuild step there, with a legend and
-// the dearest cell marked.
+// the dearest cell marked where it lies on the picture.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +49,7 @@ struct PictureSummary {
   double dearestNs = 0.0;         // the files' steps in view of the dearest cell, added up
   double dearestLongitude = 0.0;  // that cell's south-west corner, degrees
   double dearestLatitude = 0.0;
+  bool dearestMarked = false;  // some of that cell lies on the picture, and it is marked there
   double scaleTopNs = 0.0;  // the cost at the top of the legend's scale
 };
 
