@@ -1,8 +1,12 @@
 // The checker's picture, pixel by pixel on small fixtures: every vertex of
 // a polyline at its projected pixel in its layer's colour (so a projection
 // with longitude and latitude swapped fails), shifted copies lighter, the
-// extent outlined, chunks in colours of their own, and the cost map dearer
-// where a cell's views hold more edges.
+// globe's frame and the extents dashed in a colour no line has and named in
+// the legend, chunks in colours of their own, the cost map dearer where a
+// cell's views hold more edges, the dearest cell marked where it lies (off
+// the diagonal, so that a mark with its coordinates swapped fails) and
+// nowhere when the region leaves it out, and the bounds of regions and
+// picture sizes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,12 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "rebuild_cost.h"
 #include "cell_cost_grid.h"
 #include "check_fixtures.h"
+#include "legend_text.h"
 #include "line_picture.h"
 #include "picture_command.h"
 #include "polyline_drawing.h"
+#include "rebuild_cost.h"
 
 namespace {
 
@@ -144,9 +149,6 @@ TEST(LinePictureTest, ShiftedCopiesAreLighterAndTheExtentIsOutlined) {
   } cases[] = {
       {{170.0, -5.0}, colour},          {{175.0, -2.0}, colour},           // the original
       {{181.0, -4.0}, Lighter(colour)}, {{186.0, -1.0}, Lighter(colour)},  // the copy, where it lies
-      {{178.0, -5.0}, Darker(colour)},                                     // the extent's south edge
-      {{186.0, -3.0}, Darker(colour)},                                     // its east edge
-      {{180.0, -7.0}, 0x505050u},                                          // the globe's edge at 180
   };
   for (const auto& c : cases) {
     std::int32_t x = 0, y = 0;
@@ -242,6 +244,140 @@ TEST(LinePictureTest, CostShadesACellWithMoreEdgesDearerAndMarksTheDearest) {
     }
   }
   EXPECT_TRUE(marked);
+}
+
+// Where `text` is drawn in `colour` at scale `scale` somewhere on `image`:
+// every pixel the font sets for it is that colour there.
+bool ShowsText(const RgbImage& image, const std::string& text, std::int32_t scale, std::uint32_t colour) {
+  RgbImage stamp(LegendTextWidth(text, scale), LegendTextHeight(scale), 0u);
+  DrawLegendText(stamp, 0, 0, text, scale, 1u);
+  std::vector<std::pair<std::int32_t, std::int32_t>> lit;
+  for (std::int32_t y = 0; y < stamp.height; ++y) {
+    for (std::int32_t x = 0; x < stamp.width; ++x) {
+      if (stamp.at(x, y) == 1u) {
+        lit.emplace_back(x, y);
+      }
+    }
+  }
+  for (std::int32_t top = 0; top + stamp.height <= image.height; ++top) {
+    for (std::int32_t left = 0; left + stamp.width <= image.width; ++left) {
+      bool all = !lit.empty();
+      for (std::size_t k = 0; k < lit.size() && all; ++k) {
+        all = image.at(left + lit[k].first, top + lit[k].second) == colour;
+      }
+      if (all) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The runs of `colour` and of other colours along a line of pixels.
+struct Runs {
+  std::vector<std::int32_t> on;
+  std::vector<std::int32_t> off;
+};
+
+Runs RunsOf(const std::vector<std::uint32_t>& pixels, std::uint32_t colour) {
+  Runs runs;
+  for (std::size_t k = 0; k < pixels.size();) {
+    const bool on = pixels[k] == colour;
+    std::size_t end = k;
+    while (end < pixels.size() && (pixels[end] == colour) == on) {
+      ++end;
+    }
+    (on ? runs.on : runs.off).push_back(static_cast<std::int32_t>(end - k));
+    k = end;
+  }
+  return runs;
+}
+
+TEST(LinePictureTest, FrameAndExtentsAreDashedInAColourNoLineHasAndNamedInTheLegend) {
+  // A line set reaching past 180 (a copy), drawn on a region past the
+  // globe's east edge, so that both the frame and the extent show.
+  const DrawnFile coast(LineSetOf({{{150.0, -30.0}, {170.0, -10.0}}, {{181.0, -20.0}, {184.0, -12.0}}}), "coast.dat",
+                        MapLayer::kCoast);
+  const GeoRegion region{140.0, 200.0, -40.0, 0.0};
+  const RgbImage image = Draw({coast.picture}, region, 600);
+  ASSERT_EQ(image.height, 400);
+  const auto column = [&](double longitude, double south, double north) {
+    std::int32_t x = 0, top = 0, bottom = 0;
+    ExpectedPixel(region, 600, {longitude, north}, x, top);
+    ExpectedPixel(region, 600, {longitude, south}, x, bottom);
+    std::vector<std::uint32_t> pixels;
+    for (std::int32_t y = top; y <= bottom; ++y) {
+      pixels.push_back(image.at(x, y));
+    }
+    return pixels;
+  };
+  const auto row = [&](double latitude, double west, double east) {
+    std::int32_t y = 0, left = 0, right = 0;
+    ExpectedPixel(region, 600, {west, latitude}, left, y);
+    ExpectedPixel(region, 600, {east, latitude}, right, y);
+    std::vector<std::uint32_t> pixels;
+    for (std::int32_t x = left; x <= right; ++x) {
+      pixels.push_back(image.at(x, y));
+    }
+    return pixels;
+  };
+  // The frame at 180 between the lines' latitudes and the extent's north
+  // edge, away from every line and from the legend at the bottom.
+  const std::vector<std::uint32_t> frame = column(180.0, -25.0, -2.0);
+  const std::vector<std::uint32_t> extent = row(-10.0, 152.0, 168.0);
+  ASSERT_FALSE(frame.empty());
+  const std::uint32_t outline = frame[frame.size() / 2] != 0u ? frame[frame.size() / 2] : frame[frame.size() / 2 + 6];
+  ASSERT_NE(outline, 0u);
+  const struct {
+    const char* what;
+    const std::vector<std::uint32_t>& pixels;
+  } outlines[] = {{"the globe's frame at 180", frame}, {"the extent's north edge", extent}};
+  for (const auto& o : outlines) {
+    const Runs runs = RunsOf(o.pixels, outline);
+    // Dashed: several runs of the colour with background between them.
+    EXPECT_GE(runs.on.size(), 3U) << o.what;
+    EXPECT_GE(runs.off.size(), 3U) << o.what;
+    for (const std::uint32_t pixel : o.pixels) {
+      EXPECT_TRUE(pixel == outline || pixel == 0u) << o.what << ": " << Hex(pixel);
+    }
+  }
+  // The frame and the extent are told apart by their dashes.
+  const Runs frameRuns = RunsOf(frame, outline);
+  const Runs extentRuns = RunsOf(extent, outline);
+  ASSERT_FALSE(frameRuns.on.empty() || extentRuns.on.empty());
+  EXPECT_NE(*std::max_element(frameRuns.on.begin(), frameRuns.on.end()),
+            *std::max_element(extentRuns.on.begin(), extentRuns.on.end()));
+  // No line of data, nor a cost shade, comes near the colour.
+  const auto distance = [](std::uint32_t a, std::uint32_t b) {
+    int most = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu)));
+    }
+    return most;
+  };
+  std::vector<std::uint32_t> dataColours;
+  for (const MapLayer layer : {MapLayer::kCoast, MapLayer::kRivers}) {
+    dataColours.push_back(LayerColour(layer));
+    dataColours.push_back(Lighter(LayerColour(layer)));
+  }
+  for (std::uint32_t chunk = 0; chunk < 2000; ++chunk) {
+    dataColours.push_back(ChunkColour(chunk));
+    dataColours.push_back(Lighter(ChunkColour(chunk)));
+  }
+  for (int i = 0; i <= 1000; ++i) {
+    dataColours.push_back(CostColour(i / 1000.0));
+  }
+  for (const std::uint32_t colour : dataColours) {
+    EXPECT_GE(distance(colour, outline), 30) << Hex(colour) << " beside " << Hex(outline);
+  }
+  // The legend names both, each beside a sample in the outline's colour.
+  EXPECT_TRUE(ShowsText(image, "globe frame at -180 and 180", 1, 0xE0E0E0u));
+  EXPECT_TRUE(ShowsText(image, "extent of the file", 1, 0xE0E0E0u));
+
+  // Inside the globe there is no frame to name.
+  const RgbImage inside = Draw({coast.picture}, GeoRegion{140.0, 180.0, -40.0, 0.0}, 400);
+  EXPECT_FALSE(ShowsText(inside, "globe frame at -180 and 180", 1, 0xE0E0E0u));
+  EXPECT_TRUE(ShowsText(inside, "extent of the file", 1, 0xE0E0E0u));
 }
 
 TEST(LinePictureTest, RegionsBeyondTheGlobesCopiesAreRefused) {

@@ -1,9 +1,11 @@
 // The checker's picture of line-set files: each file's polylines as the
 // loader loads them, in the colour of its map layer (or of each polyline's
-// chunk), copies shifted beyond +-180 degrees in a lighter shade, each
-// file's extent outlined; on request each cell of the cost model's grid of
-// view centres shaded by the slowest rebuild step there, with a legend and
-// the dearest cell marked where it lies on the picture.
+// chunk), copies shifted beyond +-180 degrees in a lighter shade; the
+// globe's frame (where the picture reaches past it) and each file's extent
+// dashed in a colour of their own, named in a legend; on request each cell
+// of the cost model's grid of view centres shaded by the slowest rebuild
+// step there, with the scale in the legend and the dearest cell marked
+// where it lies on the picture.
 #pragma once
 
 #include <cstdint>
