@@ -616,10 +616,12 @@ TEST(CellCostGridTest, TheDearestCellIsTheModelsSlowestStep) {
 // Polylines scattered over the globe, a few to a chunk: each chunk's lines
 // lie far apart, the case where summing a chunk's work over the box of all
 // its cells visits nearly the whole grid once per chunk.
-LineSetCheck ScatteredChunks(std::uint32_t polylines, std::uint32_t chunks, std::uint32_t seed) {
+// `spread` of 1 scatters them over the globe; smaller keeps them around
+// (0, 0), where a chunk's box is smaller than its lines' cells one by one.
+LineSetCheck ScatteredChunks(std::uint32_t polylines, std::uint32_t chunks, std::uint32_t seed, double spread = 1.0) {
   std::mt19937 random(seed);
-  std::uniform_real_distribution<double> longitude(-180.0, 179.0);
-  std::uniform_real_distribution<double> latitude(-89.0, 88.0);
+  std::uniform_real_distribution<double> longitude(-180.0 * spread, 179.0 * spread);
+  std::uniform_real_distribution<double> latitude(-89.0 * spread, 88.0 * spread);
   LineSetCheck check;
   for (std::uint32_t i = 0; i < polylines; ++i) {
     const double x = longitude(random);
@@ -636,21 +638,23 @@ TEST(CellCostGridTest, EveryCellOfScatteredChunksIsTheSlowestStepInIt) {
   // Coarse cells keep the reference, every chunk's step in every cell,
   // quick.
   RebuildCostModel model = Model();
-  model.gridCellDeg = 4.0;
-  for (const std::uint32_t chunks : {1U, 8U, 40U}) {
-    const LineSetCheck check = ScatteredChunks(60, chunks, chunks);
-    const CellCostGrid grid(check, model);
-    ASSERT_TRUE(grid.ok());
-    for (std::int64_t i = 0; i < grid.columns(); ++i) {
-      for (std::int64_t j = 0; j < grid.rows(); ++j) {
-        const std::int64_t column = grid.firstColumn() + i;
-        const std::int64_t row = grid.firstRow() + j;
-        double slowest = 0.0;
-        for (std::uint32_t c = 0; c < chunks; ++c) {
-          slowest = std::max(slowest, StepInCell(check.polylines, check.figures, model, c, column, row).costNs);
+  model.gridCellDeg = 6.0;
+  for (const double spread : {1.0, 0.1}) {
+    for (const std::uint32_t chunks : {1U, 6U, 20U}) {
+      const LineSetCheck check = ScatteredChunks(40, chunks, chunks, spread);
+      const CellCostGrid grid(check, model);
+      ASSERT_TRUE(grid.ok());
+      for (std::int64_t i = 0; i < grid.columns(); ++i) {
+        for (std::int64_t j = 0; j < grid.rows(); ++j) {
+          const std::int64_t column = grid.firstColumn() + i;
+          const std::int64_t row = grid.firstRow() + j;
+          double slowest = 0.0;
+          for (std::uint32_t c = 0; c < chunks; ++c) {
+            slowest = std::max(slowest, StepInCell(check.polylines, check.figures, model, c, column, row).costNs);
+          }
+          ASSERT_NEAR(grid.CostNs(column, row), slowest, slowest * 1e-12)
+              << "spread " << spread << ", " << chunks << " chunks, cell " << column << ", " << row;
         }
-        ASSERT_NEAR(grid.CostNs(column, row), slowest, slowest * 1e-12)
-            << chunks << " chunks, cell " << column << ", " << row;
       }
     }
   }
