@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -236,17 +237,22 @@ bool WriteText(const std::string& path, const std::string& text, std::string& re
 }
 
 // True when the two names are one file: the same file under any name, or
-// the same place when neither exists yet.
+// the same place when neither exists yet. A name the platform cannot turn
+// into a path (a conversion that throws) is told apart from every other.
 bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  if (std::filesystem::equivalent(a, b, error)) {
-    return true;
+  try {
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error)) {
+      return true;
+    }
+    std::error_code errorA;
+    std::error_code errorB;
+    const std::filesystem::path placeA = std::filesystem::weakly_canonical(a, errorA);
+    const std::filesystem::path placeB = std::filesystem::weakly_canonical(b, errorB);
+    return !errorA && !errorB && placeA == placeB;
+  } catch (const std::exception&) {
+    return false;
   }
-  std::error_code errorA;
-  std::error_code errorB;
-  const std::filesystem::path placeA = std::filesystem::weakly_canonical(a, errorA);
-  const std::filesystem::path placeB = std::filesystem::weakly_canonical(b, errorB);
-  return !errorA && !errorB && placeA == placeB;
 }
 
 // Why a file cannot be written at `path`, found before any work is done:
@@ -258,10 +264,15 @@ std::string CannotWrite(const std::string& path) {
   if (!linesetconv::CheckOutputName(path, existing, refusal)) {
     return refusal;
   }
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  std::error_code error;
-  if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
-    return "its folder " + folder.string() + " does not exist";
+  try {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+      return "its folder " + folder.string() + " does not exist";
+    }
+  } catch (const std::exception&) {
+    // A name the platform cannot turn into a path: the write itself says
+    // what is wrong with it.
   }
   return "";
 }
