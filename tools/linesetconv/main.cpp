@@ -71,7 +71,7 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
 // before it is opened, as an input that cannot be opened is.
 bool RefuseDeviceInput(const char* input) {
 #if defined(_WIN32)
-  const std::string device = linesetconv::WindowsDeviceName(input);
+  const std::string device = pending_output::WindowsDeviceName(input);
   if (!device.empty()) {
     std::printf("%s\n\n", input);
     std::fflush(stdout);

@@ -178,7 +178,7 @@ std::string ReportText(const ChunkLayout& layout, const RebuildCostModel& model)
 // Hands the line-set writer's blocks to the pending output.
 class PendingOutputBuffer : public std::streambuf {
  public:
-  explicit PendingOutputBuffer(linesetconv::PendingOutput& output) : output_(output) {}
+  explicit PendingOutputBuffer(pending_output::PendingOutput& output) : output_(output) {}
 
  protected:
   std::streamsize xsputn(const char* bytes, std::streamsize size) override {
@@ -193,20 +193,20 @@ class PendingOutputBuffer : public std::streambuf {
   }
 
  private:
-  linesetconv::PendingOutput& output_;
+  pending_output::PendingOutput& output_;
 };
 
-// A file written through the converter's pending output: to a temporary
+// A file written through the pending output: to a temporary
 // file of its own beside `path`, made exclusively, that takes the name only
 // when complete, so a failure or a signal leaves an earlier file as it was.
 // `fill` writes the bytes and says whether it could.
 template <typename Fill>
 bool WriteInPlace(const std::string& path, Fill fill, std::string& reason) {
-  linesetconv::ExistingOutput existing;
-  if (!linesetconv::CheckOutputName(path, existing, reason)) {
+  pending_output::ExistingOutput existing;
+  if (!pending_output::CheckOutputName(path, existing, reason)) {
     return false;
   }
-  linesetconv::PendingOutput output(path);
+  pending_output::PendingOutput output(path);
   if (!output.Open(existing)) {
     reason = output.Reason();
     return false;
@@ -222,7 +222,7 @@ bool WriteLineSetFile(const std::string& path, const ConvertedSet& set, const Ch
                       std::uint32_t threshold, std::string& reason) {
   return WriteInPlace(
       path,
-      [&](linesetconv::PendingOutput& output) {
+      [&](pending_output::PendingOutput& output) {
         PendingOutputBuffer buffer(output);
         std::ostream stream(&buffer);
         WriteLineSet(set, layout, threshold, stream);
@@ -233,7 +233,7 @@ bool WriteLineSetFile(const std::string& path, const ConvertedSet& set, const Ch
 
 bool WriteText(const std::string& path, const std::string& text, std::string& reason) {
   return WriteInPlace(
-      path, [&](linesetconv::PendingOutput& output) { return output.Write(text.data(), text.size()); }, reason);
+      path, [&](pending_output::PendingOutput& output) { return output.Write(text.data(), text.size()); }, reason);
 }
 
 // True when the two names are one file: the same file under any name, or
@@ -259,9 +259,9 @@ bool SameFile(const std::string& a, const std::string& b) {
 // what CheckOutputName refuses, or a folder that does not exist. Empty
 // when it can.
 std::string CannotWrite(const std::string& path) {
-  linesetconv::ExistingOutput existing;
+  pending_output::ExistingOutput existing;
   std::string refusal;
-  if (!linesetconv::CheckOutputName(path, existing, refusal)) {
+  if (!pending_output::CheckOutputName(path, existing, refusal)) {
     return refusal;
   }
   try {

@@ -195,7 +195,7 @@ bool ConvertLines(const std::string& linesFile, const std::string& dataFile, std
         converter.ReadInput(linesFile.c_str(), convertedName.c_str()) && converter.Convert() && converter.WriteOutput();
   }
   // The converted lines are read back here, not the merge's result.
-  linesetconv::ForgetOutputInPlace();
+  pending_output::ForgetOutputInPlace();
   std::fflush(stderr);
   if (!done) {
     return false;
@@ -281,9 +281,9 @@ void AppendAsRecords(std::string_view shaped, std::string& records) {
 
 // Writes `bytes` as `path` through a temporary file beside it, in one
 // rename, with the permissions of `permissionsFrom`.
-bool WriteInPlace(const std::string& path, const linesetconv::ExistingOutput& permissionsFrom, const std::string& bytes,
+bool WriteInPlace(const std::string& path, const pending_output::ExistingOutput& permissionsFrom, const std::string& bytes,
                   std::string& reason) {
-  linesetconv::PendingOutput output(path);
+  pending_output::PendingOutput output(path);
   if (!output.Open(permissionsFrom) || !output.Write(bytes.data(), bytes.size()) || !output.Commit()) {
     reason = output.Reason();
     return false;
@@ -296,13 +296,13 @@ int Undo(const std::string& dataFile, const Run& run) {
   if (!Exists(original)) {
     return run.Refuse(dataFile + ": there is no " + original + " to put back: nothing was merged into it", dataFile);
   }
-  linesetconv::ExistingOutput existing;
+  pending_output::ExistingOutput existing;
   std::string refusal;
-  if (!linesetconv::CheckOutputName(dataFile, existing, refusal)) {
+  if (!pending_output::CheckOutputName(dataFile, existing, refusal)) {
     return run.Refuse("cannot replace " + dataFile + ": " + refusal, dataFile);
   }
   std::string reason;
-  if (!linesetconv::ReplaceFileWith(original, dataFile, reason)) {
+  if (!pending_output::ReplaceFileWith(original, dataFile, reason)) {
     return run.Refuse("cannot put " + original + " back as " + dataFile + ": " + reason, dataFile);
   }
   return run.Say(dataFile + ": the original put back from " + original + ", which is gone now; every merge into it " +
@@ -363,9 +363,9 @@ int Merge(const std::string& dataFile, const std::string& linesFile, const Optio
                           " lists them)",
                       dataFile);
   }
-  linesetconv::ExistingOutput existing;
+  pending_output::ExistingOutput existing;
   std::string refusal;
-  if (!linesetconv::CheckOutputName(dataFile, existing, refusal)) {
+  if (!pending_output::CheckOutputName(dataFile, existing, refusal)) {
     return run.Refuse("cannot replace " + dataFile + ": " + refusal, dataFile);
   }
   Budget budget;
@@ -438,15 +438,15 @@ int Merge(const std::string& dataFile, const std::string& linesFile, const Optio
   const std::string original = OriginalName(dataFile);
   const bool keptBefore = Exists(original);
   if (!keptBefore) {
-    linesetconv::ExistingOutput none;
-    if (!linesetconv::CheckOutputName(original, none, refusal)) {
+    pending_output::ExistingOutput none;
+    if (!pending_output::CheckOutputName(original, none, refusal)) {
       return run.Refuse("cannot keep the original as " + original + ": " + refusal, dataFile);
     }
     std::string reason;
     if (!WriteInPlace(original, existing, dataText, reason)) {
       return run.Refuse("cannot keep the original as " + original + ": " + reason, dataFile);
     }
-    linesetconv::ForgetOutputInPlace();
+    pending_output::ForgetOutputInPlace();
   }
   std::string reason;
   if (!WriteInPlace(dataFile, existing, result, reason)) {
