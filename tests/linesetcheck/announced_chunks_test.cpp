@@ -12,6 +12,11 @@
 #include "check_fixtures.h"
 #include "rebuild_cost.h"
 
+namespace linesetcheck {
+
+using linesetlayout::RebuildCostModel;
+using linesetlayout::RebuildStep;
+
 namespace {
 
 RebuildCostModel Model() {
@@ -90,3 +95,5 @@ TEST(AnnouncedChunksTest, AChunkCountOf32BitsIsWeighedAsThreeChunks) {
 }
 
 }  // namespace
+
+}  // namespace linesetcheck

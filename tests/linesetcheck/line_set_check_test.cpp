@@ -9,6 +9,8 @@
 #include "check_fixtures.h"
 #include "line_set_check.h"
 
+namespace linesetcheck {
+
 namespace {
 
 // kTwoPolylines with its 1-based line `number` replaced by `text`.
@@ -408,3 +410,5 @@ TEST(LineSetFiguresTest, CountsTheTextCannotBackAreKeptAsTheLoaderKeepsThem) {
 }
 
 }  // namespace
+
+}  // namespace linesetcheck

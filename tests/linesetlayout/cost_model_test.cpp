@@ -6,6 +6,8 @@
 #include "cost_model.h"
 #include "temp_folder.h"
 
+namespace linesetlayout {
+
 namespace {
 
 const char kWholeModel[] =
@@ -110,3 +112,5 @@ TEST(CostModelTest, TheBuiltInModelIsTheDataScriptsModel) {
 }
 
 }  // namespace
+
+}  // namespace linesetlayout

@@ -10,6 +10,12 @@
 #include "rebuild_cost.h"
 #include "whole_file.h"
 
+namespace linesetcheck {
+
+using linesetlayout::BuiltInCostModel;
+using linesetlayout::ChunkPolylines;
+using linesetlayout::RebuildStep;
+
 namespace {
 
 constexpr std::size_t kDefaultMaxReports = 100;
@@ -391,3 +397,5 @@ int RunLineSetCheck(const std::vector<std::string>& arguments, CheckOutput& outp
   }
   return status;
 }
+
+}  // namespace linesetcheck

@@ -16,6 +16,8 @@
 #include "geodata/line_set/line_pieces.h"
 #include "geodata/line_set/truncation_allowance.h"
 
+namespace linesetcheck {
+
 namespace {
 
 constexpr double kLongitudeLimit = 180.0;
@@ -620,3 +622,5 @@ std::size_t LineSetCheck::Count(Severity severity) const {
 }
 
 LineSetCheck CheckLineSet(const char* begin, const char* end) { return Checker(begin, end).Run(); }
+
+}  // namespace linesetcheck

@@ -10,6 +10,11 @@
 
 #include "polyline_record.h"
 
+namespace linesetcheck {
+
+using linesetlayout::ChunkCounts;
+using linesetlayout::PolylineRecord;
+
 enum class Severity {
   kWarning,  // the loader reads what is written, but the map gains nothing or loses a little
   kError,    // the loader reads something other than what is written, or lines are lost or misplaced
@@ -45,3 +50,5 @@ struct LineSetCheck {
 
 // The text [begin, end) is the whole file.
 LineSetCheck CheckLineSet(const char* begin, const char* end);
+
+}  // namespace linesetcheck

@@ -5,6 +5,8 @@
 
 #include "geodata/line_set/platform_file.h"
 
+namespace linesetcheck {
+
 namespace {
 
 constexpr std::size_t kSmallestBuffer = std::size_t{64} << 10;
@@ -68,3 +70,5 @@ WholeFile::Result WholeFile::Read(const char* path) {
   }
   return Result::kRead;
 }
+
+}  // namespace linesetcheck

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+namespace linesetcheck {
+
 // The bytes of a regular file, owned; empty after a failed read.
 class WholeFile {
  public:
@@ -33,3 +35,5 @@ class WholeFile {
   char* bytes_ = nullptr;
   std::size_t size_ = 0;
 };
+
+}  // namespace linesetcheck

@@ -96,7 +96,7 @@ std::string Written(const CommandLine& line, std::int32_t groups, std::uint32_t 
 
 int Run(const CommandLine& line) {
   if (RefuseDeviceInput(line.input)) {
-    linesetconv::WaitForKeyIfInteractive();
+    console::WaitForKeyIfInteractive();
     return 1;
   }
   bool converted = false;
@@ -113,7 +113,7 @@ int Run(const CommandLine& line) {
   if (converted) {
     std::fprintf(stderr, "%s\n", Written(line, groups, lines).c_str());
   }
-  linesetconv::WaitForKeyIfInteractive();
+  console::WaitForKeyIfInteractive();
   return converted ? 0 : 1;
 }
 
@@ -127,7 +127,7 @@ int main(int argc, char* argv[]) {
   }
   if (!line.fault.empty()) {
     std::fprintf(stderr, "linesetconv: %s\n%s", line.fault.c_str(), kUsage);
-    linesetconv::WaitForKeyIfInteractive();
+    console::WaitForKeyIfInteractive();
     return 2;
   }
   try {

@@ -22,6 +22,8 @@
 #include "output_file.h"
 #include "pending_output.h"
 
+namespace linesetlayout {
+
 namespace {
 
 constexpr const char* kUsage =
@@ -428,3 +430,5 @@ int RunLineSetLayout(const std::vector<std::string>& arguments, LayoutOutput& ou
                     "; lay out a smaller set (a coarser --resolution or a --region)");
   }
 }
+
+}  // namespace linesetlayout

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <map>
 
+namespace linesetlayout {
+
 namespace {
 
 constexpr double kLongitudeOffset = 180.0;
@@ -446,3 +448,5 @@ RebuildStep FindSlowestRebuildStep(const std::vector<PolylineRecord>& polylines,
   slowest.costNs = estimate.costNs;
   return slowest;
 }
+
+}  // namespace linesetlayout

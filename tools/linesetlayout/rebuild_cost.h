@@ -20,6 +20,8 @@
 
 #include "polyline_record.h"
 
+namespace linesetlayout {
+
 // The constants of the cost model, nanoseconds per unit of work. The
 // defaults weigh only box tests and clipped edges, one each: the work of a
 // step, for a checker without a model file.
@@ -141,3 +143,5 @@ RebuildStep StepInCell(const std::vector<PolylineRecord>& polylines, const Chunk
 // its work counted polyline by polyline.
 RebuildStep FindSlowestRebuildStep(const std::vector<PolylineRecord>& polylines, const ChunkCounts& counts,
                                    const RebuildCostModel& model);
+
+}  // namespace linesetlayout

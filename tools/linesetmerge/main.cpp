@@ -9,11 +9,11 @@
 #include "merge_program.h"
 
 int main(int argc, char* argv[]) {
-  int status = kMergeNothingChanged;
+  int status = linesetmerge::kMergeNothingChanged;
   try {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    MergeOutput output;
-    status = RunLineSetMerge(arguments, output);
+    linesetmerge::MergeOutput output;
+    status = linesetmerge::RunLineSetMerge(arguments, output);
     std::fputs(output.standardOutput.c_str(), stdout);
     std::fflush(stdout);
     std::fputs(output.standardError.c_str(), stderr);
@@ -23,6 +23,6 @@ int main(int argc, char* argv[]) {
   }
   std::fflush(stderr);
   // Dragged onto or double-clicked, the window stays until it is read.
-  linesetconv::WaitForKeyIfInteractive();
+  console::WaitForKeyIfInteractive();
   return status;
 }

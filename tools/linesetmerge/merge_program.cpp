@@ -20,6 +20,32 @@
 #include "pending_output.h"
 #include "rebuild_cost.h"
 
+namespace linesetmerge {
+
+using linesetcheck::CheckLineSet;
+using linesetcheck::FormatProblems;
+using linesetcheck::LayerOfFileName;
+using linesetcheck::LineSetCheck;
+using linesetcheck::MapLayer;
+using linesetcheck::Severity;
+using linesetlayout::BuiltInCostModel;
+using linesetlayout::CellLatitude;
+using linesetlayout::CellLongitude;
+using linesetlayout::ChooseChunkLayout;
+using linesetlayout::ChunkLayout;
+using linesetlayout::ConvertedSet;
+using linesetlayout::FindSlowestRebuildStep;
+using linesetlayout::LayoutRequest;
+using linesetlayout::MillisecondsText;
+using linesetlayout::ParseConvertedSet;
+using linesetlayout::PointAt;
+using linesetlayout::PointText;
+using linesetlayout::ReadCostModel;
+using linesetlayout::ReadNumber;
+using linesetlayout::RebuildCostModel;
+using linesetlayout::RebuildStep;
+using linesetlayout::WriteLineSet;
+
 namespace {
 
 // make-data's frame budget, used when neither the options nor the cost
@@ -513,3 +539,5 @@ int RunLineSetMerge(const std::vector<std::string>& arguments, MergeOutput& outp
     return run.Refuse("not enough memory to merge " + options.files[1] + " into " + options.files[0], options.files[0]);
   }
 }
+
+}  // namespace linesetmerge

@@ -5,6 +5,8 @@
 #include <optional>
 #include <sstream>
 
+namespace linesetshape {
+
 namespace {
 
 constexpr const char* kUsage =
@@ -226,3 +228,5 @@ int RunLineSetShape(const std::vector<std::string>& arguments, line_shape::TextS
   }
   return kShapeDone;
 }
+
+}  // namespace linesetshape
