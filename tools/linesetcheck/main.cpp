@@ -20,6 +20,8 @@ int main(int argc, char* argv[]) {
     return status;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "linesetcheck: %s\n", failure.what());
+  } catch (...) {
+    std::fputs("linesetcheck: failed for a reason it cannot name\n", stderr);
   }
   console::WaitForKeyIfInteractive();
   return linesetcheck::kExitProblems;

@@ -140,5 +140,9 @@ int main(int argc, char* argv[]) {
     std::fflush(stdout);
     std::fprintf(stderr, "linesetconv: %s while converting %s\n", failure.what(), line.input);
     return 1;
+  } catch (...) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "linesetconv: failed for a reason it cannot name while converting %s\n", line.input);
+    return 1;
   }
 }

@@ -20,6 +20,9 @@ int main(int argc, char* argv[]) {
   } catch (const std::exception& failure) {
     std::fflush(stdout);
     std::fprintf(stderr, "linesetmerge: %s\n", failure.what());
+  } catch (...) {
+    std::fflush(stdout);
+    std::fputs("linesetmerge: failed for a reason it cannot name\n", stderr);
   }
   std::fflush(stderr);
   // Dragged onto or double-clicked, the window stays until it is read.

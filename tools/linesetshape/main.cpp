@@ -54,5 +54,8 @@ int main(int argc, char* argv[]) {
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "linesetshape: %s\n", failure.what());
     return linesetshape::kShapeFailed;
+  } catch (...) {
+    std::fputs("linesetshape: failed for a reason it cannot name\n", stderr);
+    return linesetshape::kShapeFailed;
   }
 }
