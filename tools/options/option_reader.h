@@ -18,6 +18,16 @@
 
 namespace option_reader {
 
+// The number type of an option's target, optional or not.
+template <typename T>
+struct ValueOf {
+  using type = T;
+};
+template <typename T>
+struct ValueOf<std::optional<T>> {
+  using type = T;
+};
+
 // Numbers are read without the process locale: an optional '+', then
 // decimal digits (with '-' for a negative number; a point, and an
 // exponent, for a real number). Nothing before or after.
@@ -67,17 +77,13 @@ class OptionTable {
   OptionTable& Whole(const std::string& name, const std::string& valueName, const std::string& help, Integer& target,
                      std::int64_t low, std::int64_t high, const std::string& expected) {
     static_assert(std::numeric_limits<Integer>::is_integer);
-    return Add(
-        name, valueName, help,
-        [&target, low, high](const std::string& text, std::string&) {
-          std::int64_t number = 0;
-          if (!ReadWholeNumber(text, number) || number < low || number > high) {
-            return false;
-          }
-          target = static_cast<Integer>(number);
-          return true;
-        },
-        expected);
+    return Add(name, valueName, help, WholeReader(target, low, high), expected);
+  }
+  template <typename Integer>
+  OptionTable& Whole(const std::string& name, const std::string& valueName, const std::string& help,
+                     std::optional<Integer>& target, std::int64_t low, std::int64_t high, const std::string& expected) {
+    static_assert(std::numeric_limits<Integer>::is_integer);
+    return Add(name, valueName, help, WholeReader(target, low, high), expected);
   }
   // A real number for which `accept` holds (all finite numbers by default).
   OptionTable& Real(
@@ -120,6 +126,19 @@ class OptionTable {
   OptionTable& Add(const std::string& name, const std::string& valueName, const std::string& help,
                    const ValueReader& read, const std::string& expected);
   const Option* Find(const std::string& name) const;
+  // Stores a whole number from `low` to `high` in `target` (an integer, or
+  // an optional one), which the caller keeps alive while the table reads.
+  template <typename Target>
+  static ValueReader WholeReader(Target& target, std::int64_t low, std::int64_t high) {
+    return [&target, low, high](const std::string& text, std::string&) {
+      std::int64_t number = 0;
+      if (!ReadWholeNumber(text, number) || number < low || number > high) {
+        return false;
+      }
+      target = static_cast<typename ValueOf<Target>::type>(number);
+      return true;
+    };
+  }
 
   Syntax syntax_;
   std::vector<Option> options_;
