@@ -88,21 +88,6 @@ OptionTable& OptionTable::Text(const std::string& name, const std::string& value
       std::string());
 }
 
-OptionTable& OptionTable::Real(const std::string& name, const std::string& valueName, const std::string& help,
-                               double& target, const std::string& expected, const std::function<bool(double)>& accept) {
-  return Add(
-      name, valueName, help,
-      [&target, accept](const std::string& text, std::string&) {
-        double number = 0.0;
-        if (!ReadRealNumber(text, number) || !accept(number)) {
-          return false;
-        }
-        target = number;
-        return true;
-      },
-      expected);
-}
-
 OptionTable& OptionTable::Custom(const std::string& name, const std::string& valueName, const std::string& help,
                                  const ValueReader& read, const std::string& expected) {
   return Add(name, valueName, help, read, expected);

@@ -88,7 +88,14 @@ class OptionTable {
   // A real number for which `accept` holds (all finite numbers by default).
   OptionTable& Real(
       const std::string& name, const std::string& valueName, const std::string& help, double& target,
-      const std::string& expected, const std::function<bool(double)>& accept = [](double) { return true; });
+      const std::string& expected, const std::function<bool(double)>& accept = [](double) { return true; }) {
+    return Add(name, valueName, help, RealReader(target, accept), expected);
+  }
+  OptionTable& Real(
+      const std::string& name, const std::string& valueName, const std::string& help, std::optional<double>& target,
+      const std::string& expected, const std::function<bool(double)>& accept = [](double) { return true; }) {
+    return Add(name, valueName, help, RealReader(target, accept), expected);
+  }
   // A value the program reads itself: `read` returns false to refuse it,
   // with kBadValue and `expected`, or with kRefused when it writes its own
   // words to `why`.
@@ -136,6 +143,17 @@ class OptionTable {
         return false;
       }
       target = static_cast<typename ValueOf<Target>::type>(number);
+      return true;
+    };
+  }
+  template <typename Target>
+  static ValueReader RealReader(Target& target, const std::function<bool(double)>& accept) {
+    return [&target, accept](const std::string& text, std::string&) {
+      double number = 0.0;
+      if (!ReadRealNumber(text, number) || !accept(number)) {
+        return false;
+      }
+      target = number;
       return true;
     };
   }
