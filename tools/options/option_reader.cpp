@@ -66,6 +66,13 @@ OptionTable& OptionTable::Flag(const std::string& name, const std::string& help,
   return *this;
 }
 
+OptionTable& OptionTable::Flag(const std::string& name, const std::string& shownWith, const std::string& help,
+                               bool& target) {
+  Flag(name, help, target);
+  options_.back().valueName = shownWith;
+  return *this;
+}
+
 OptionTable& OptionTable::Text(const std::string& name, const std::string& valueName, const std::string& help,
                                std::string& target) {
   return Add(

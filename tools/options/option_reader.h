@@ -66,6 +66,8 @@ class OptionTable {
 
   // An option without a value.
   OptionTable& Flag(const std::string& name, const std::string& help, bool& target);
+  // A flag listed in --help with the words it stands with (an operand).
+  OptionTable& Flag(const std::string& name, const std::string& shownWith, const std::string& help, bool& target);
   // A text value, taken as it is.
   OptionTable& Text(const std::string& name, const std::string& valueName, const std::string& help,
                     std::string& target);
