@@ -34,10 +34,6 @@ bool ParseFrameList(const std::string& text, std::vector<std::int32_t>& frames) 
   return !frames.empty();
 }
 
-std::string BadValue(const std::string& option, const std::string& value, const std::string& what) {
-  return "bad value for " + option + ": \"" + value + "\" (" + what + ")";
-}
-
 constexpr std::int64_t kMostInt32 = std::numeric_limits<std::int32_t>::max();
 constexpr std::size_t kHelpColumn = 24;
 
@@ -106,9 +102,10 @@ option_reader::OptionTable ProgramOptionsTable(ProgramOptions& options) {
             if (colon != std::string::npos && IsLowerCaseLetter(text.substr(colon + 1))) {
               const char letter = text[colon + 1];
               const auto upper = static_cast<char>(letter - 'a' + 'A');
-              why = BadValue("--key", text,
-                             std::string("a host gives upper-case key codes: ") + text.substr(0, colon + 1) + upper +
-                                 ", or the number " + std::to_string(static_cast<int>(letter)));
+              why = option_reader::BadValueText("--key", text,
+                                                std::string("a host gives upper-case key codes: ") +
+                                                    text.substr(0, colon + 1) + upper + ", or the number " +
+                                                    std::to_string(static_cast<int>(letter)));
               return false;
             }
             if (colon == std::string::npos || !ParseInt(text.substr(0, colon), key.frame) || key.frame < 0 ||
@@ -198,21 +195,8 @@ const char* UsageText() {
 }
 
 std::string ParseCommandLine(const std::vector<std::string>& arguments, ProgramOptions& options) {
-  using Kind = option_reader::Fault::Kind;
-  const option_reader::Fault fault = ProgramOptionsTable(options).Read(arguments);
-  switch (fault.kind) {
-    case Kind::kNone:
-      break;
-    case Kind::kNeedsValue:
-      return fault.option + " needs a value";
-    case Kind::kBadValue:
-      return BadValue(fault.option, fault.value, fault.expected);
-    case Kind::kRefused:
-      return fault.message;
-    case Kind::kUnknownOption:
-      return "unknown option " + fault.option + " (see --help)";
-    case Kind::kStrayArgument:
-      return "unknown option " + fault.value + " (see --help)";
+  if (const option_reader::Fault fault = ProgramOptionsTable(options).Read(arguments)) {
+    return option_reader::FaultText(fault, option_reader::Wording::kStandIn);
   }
   Scenario& scenario = options.run.scenario;
   if (options.run.hostile.standardOutput != hostile::StandardOutputMode::Unchanged) {

@@ -64,24 +64,19 @@ std::string ViewerUsage() {
 std::string ParseViewerOptions(const std::vector<std::string>& arguments, const std::string& pluginDefault,
                                ViewerOptions& options) {
   options.session.pluginPath = pluginDefault;
-  using Kind = option_reader::Fault::Kind;
   const option_reader::Fault fault = ViewerOptionsTable(options).Read(arguments);
-  switch (fault.kind) {
-    case Kind::kNone:
-      break;
-    case Kind::kNeedsValue:
-      return fault.option + " needs a value";
-    case Kind::kBadValue:
-      return "bad value for " + fault.option + ": \"" + fault.value + "\" (" + fault.expected + ")";
-    case Kind::kUnknownOption:
-      if (fault.option.rfind("--", 0) == 0) {
-        return "unknown option " + fault.option + " (see --help)";
-      }
-      return "unexpected argument \"" + fault.option + "\" (see --help)";
-    case Kind::kRefused:
-      return fault.message;
-    case Kind::kStrayArgument:
-      return "unexpected argument \"" + fault.value + "\" (see --help)";
+  // The viewer takes no operands, and names a word that is no "--" option
+  // as an argument it did not expect.
+  const auto unexpected = [](const std::string& word) { return "unexpected argument \"" + word + "\" (see --help)"; };
+  using Kind = option_reader::Fault::Kind;
+  if (fault.kind == Kind::kStrayArgument) {
+    return unexpected(fault.value);
+  }
+  if (fault.kind == Kind::kUnknownOption && fault.option.rfind("--", 0) != 0) {
+    return unexpected(fault.option);
+  }
+  if (fault) {
+    return option_reader::FaultText(fault, option_reader::Wording::kStandIn);
   }
   return {};
 }

@@ -10,10 +10,12 @@
 namespace {
 
 using option_reader::Fault;
+using option_reader::FaultText;
 using option_reader::OptionTable;
 using option_reader::ReadRealNumber;
 using option_reader::ReadWholeNumber;
 using option_reader::Syntax;
+using option_reader::Wording;
 
 TEST(OptionNumbers, AreReadOneWayWithoutTheLocale) {
   struct Case {
@@ -207,6 +209,30 @@ TEST(OptionTable, ListsEachOptionWithItsHelpInOneColumn) {
             "  --count N   how many,\n"
             "              at most 9\n"
             "  --budget MS milliseconds\n");
+}
+
+TEST(FaultText, WordsEachFaultAsTheToolsOrTheStandInDo) {
+  struct Case {
+    Fault fault;
+    const char* tool;
+    const char* standIn;
+  };
+  const Case cases[] = {
+      {{Fault::Kind::kNone, "", "", "", ""}, "", ""},
+      {{Fault::Kind::kNeedsValue, "--chunks", "", "", ""}, "--chunks needs a value", "--chunks needs a value"},
+      {{Fault::Kind::kBadValue, "--chunks", "x", "a whole number", ""},
+       "--chunks needs a whole number (got 'x')",
+       "bad value for --chunks: \"x\" (a whole number)"},
+      {{Fault::Kind::kRefused, "--key", "0:x", "", "its own words"}, "its own words", "its own words"},
+      {{Fault::Kind::kUnknownOption, "--x", "", "", ""}, "unknown option --x", "unknown option --x (see --help)"},
+      {{Fault::Kind::kStrayArgument, "", "word", "", ""},
+       "unexpected argument word",
+       "unknown option word (see --help)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FaultText(c.fault, Wording::kTool), c.tool);
+    EXPECT_EQ(FaultText(c.fault, Wording::kStandIn), c.standIn);
+  }
 }
 
 }  // namespace

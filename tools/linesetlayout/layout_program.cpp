@@ -105,19 +105,6 @@ option_reader::OptionTable OptionsTable(Options& options) {
   return table;
 }
 
-// The reader's fault in the program's words.
-std::string FaultText(const option_reader::Fault& fault) {
-  using Kind = option_reader::Fault::Kind;
-  switch (fault.kind) {
-    case Kind::kNeedsValue:
-      return fault.option + " needs a value";
-    case Kind::kBadValue:
-      return fault.option + " needs " + fault.expected + " (got '" + fault.value + "')";
-    default:
-      return "unknown option " + fault.option;
-  }
-}
-
 std::string Help() {
   Options unused;
   return std::string(kUsage) + "\n" + kHelpHead + OptionsTable(unused).Help(kHelpColumn) + kHelpTail;
@@ -389,7 +376,7 @@ int RunLineSetLayout(const std::vector<std::string>& arguments, LayoutOutput& ou
   const Run run{output};
   Options options;
   if (const option_reader::Fault fault = OptionsTable(options).Read(arguments)) {
-    return run.Usage(FaultText(fault));
+    return run.Usage(option_reader::FaultText(fault, option_reader::Wording::kTool));
   }
   if (options.help) {
     output.standardOutput += Help();

@@ -117,19 +117,6 @@ option_reader::OptionTable OptionsTable(Options& options) {
   return table;
 }
 
-// The reader's fault in the program's words.
-std::string FaultText(const option_reader::Fault& fault) {
-  using Kind = option_reader::Fault::Kind;
-  switch (fault.kind) {
-    case Kind::kNeedsValue:
-      return fault.option + " needs a value";
-    case Kind::kBadValue:
-      return fault.option + " needs " + fault.expected + " (got '" + fault.value + "')";
-    default:
-      return "unknown option " + fault.option;
-  }
-}
-
 std::string Help() {
   Options unused;
   return std::string(kUsage) + "\n" + kHelpHead + OptionsTable(unused).Help(kHelpColumn) + kHelpTail;
@@ -166,7 +153,7 @@ int RunLineSetShape(const std::vector<std::string>& arguments, line_shape::TextS
   };
   Options options;
   if (const option_reader::Fault fault = OptionsTable(options).Read(arguments)) {
-    return usage(FaultText(fault));
+    return usage(option_reader::FaultText(fault, option_reader::Wording::kTool));
   }
   if (options.help) {
     help += Help();

@@ -57,6 +57,30 @@ bool ReadRealNumber(const std::string& text, double& value) {
   return true;
 }
 
+std::string FaultText(const Fault& fault, Wording wording) {
+  const bool tool = wording == Wording::kTool;
+  switch (fault.kind) {
+    case Fault::Kind::kNone:
+      return std::string();
+    case Fault::Kind::kNeedsValue:
+      return fault.option + " needs a value";
+    case Fault::Kind::kBadValue:
+      return tool ? fault.option + " needs " + fault.expected + " (got '" + fault.value + "')"
+                  : BadValueText(fault.option, fault.value, fault.expected);
+    case Fault::Kind::kRefused:
+      return fault.message;
+    case Fault::Kind::kUnknownOption:
+      return tool ? "unknown option " + fault.option : "unknown option " + fault.option + " (see --help)";
+    case Fault::Kind::kStrayArgument:
+      return tool ? "unexpected argument " + fault.value : "unknown option " + fault.value + " (see --help)";
+  }
+  return std::string();
+}
+
+std::string BadValueText(const std::string& option, const std::string& value, const std::string& expected) {
+  return "bad value for " + option + ": \"" + value + "\" (" + expected + ")";
+}
+
 OptionTable& OptionTable::Flag(const std::string& name, const std::string& help, bool& target) {
   Option option;
   option.name = name;

@@ -52,6 +52,17 @@ struct Fault {
   explicit operator bool() const { return kind != Kind::kNone; }
 };
 
+// The two wordings of a fault that most programs share: the data tools'
+// ("--chunks needs a whole number (got 'x')", "unknown option --x") and
+// the stand-in's ("bad value for --frames: \"x\" (a count)", "unknown
+// option --x (see --help)"). A handler's own words (kRefused) stand as
+// they are.
+enum class Wording { kTool, kStandIn };
+std::string FaultText(const Fault& fault, Wording wording);
+
+// The stand-in's words for a value `option` does not take.
+std::string BadValueText(const std::string& option, const std::string& value, const std::string& expected);
+
 // How a program's words are told apart from its options.
 struct Syntax {
   bool equalsJoinsValue = false;         // "--name=value" as well as "--name value"
