@@ -60,10 +60,7 @@ struct Options {
 };
 
 option_reader::OptionTable OptionsTable(Options& options) {
-  option_reader::Syntax syntax;
-  syntax.equalsJoinsValue = true;
-  syntax.doubleDashEndsOptions = true;
-  option_reader::OptionTable table(syntax);
+  option_reader::OptionTable table(option_reader::kToolSyntax);
   table
       .Whole("--threshold", "SECONDS", "the redraw threshold the set header carries", options.threshold, 0,
              std::numeric_limits<std::int32_t>::max(), "a whole number of seconds")

@@ -96,10 +96,7 @@ struct Options {
 };
 
 option_reader::OptionTable OptionsTable(Options& options) {
-  option_reader::Syntax syntax;
-  syntax.equalsJoinsValue = true;
-  syntax.doubleDashEndsOptions = true;
-  option_reader::OptionTable table(syntax);
+  option_reader::OptionTable table(option_reader::kToolSyntax);
   table
       .Flag("--undo", "DATA_FILE",
             "puts DATA_FILE.original back as DATA_FILE, byte for\n"

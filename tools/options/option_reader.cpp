@@ -97,26 +97,26 @@ OptionTable& OptionTable::Flag(const std::string& name, const std::string& shown
   return *this;
 }
 
+namespace {
+
+template <typename Target>
+OptionTable::ValueReader TextReader(Target& target) {
+  return [&target](const std::string& value, std::string&) {
+    target = value;
+    return true;
+  };
+}
+
+}  // namespace
+
 OptionTable& OptionTable::Text(const std::string& name, const std::string& valueName, const std::string& help,
                                std::string& target) {
-  return Add(
-      name, valueName, help,
-      [&target](const std::string& value, std::string&) {
-        target = value;
-        return true;
-      },
-      std::string());
+  return Add(name, valueName, help, TextReader(target), std::string());
 }
 
 OptionTable& OptionTable::Text(const std::string& name, const std::string& valueName, const std::string& help,
                                std::optional<std::string>& target) {
-  return Add(
-      name, valueName, help,
-      [&target](const std::string& value, std::string&) {
-        target = value;
-        return true;
-      },
-      std::string());
+  return Add(name, valueName, help, TextReader(target), std::string());
 }
 
 OptionTable& OptionTable::Custom(const std::string& name, const std::string& valueName, const std::string& help,

@@ -71,6 +71,10 @@ struct Syntax {
   bool emptyValueIsMissing = false;      // "--name ''" is "--name" without its value
 };
 
+// The data tools' syntax: "--name=value" as well as "--name value", and
+// "--" before operands that start with '-'.
+constexpr Syntax kToolSyntax{true, true, false, false};
+
 class OptionTable {
  public:
   explicit OptionTable(Syntax syntax = {}) : syntax_(syntax) {}
