@@ -80,8 +80,13 @@ outputs[across_two_sides]=$'# 1\n180.000000;10.000000\n170.000000;10.000000\n170
 # Rings along the antimeridian, a land cut there into one polygon on each
 # side: the edge on 180 is not coast, so each ring is one open polyline.
 outputs[along_two_sides]=$'# 1\n180.000000;70.000000\n170.000000;70.000000\n170.000000;60.000000\n180.000000;60.000000\n# 2\n-180.000000;60.000000\n-170.000000;60.000000\n-170.000000;70.000000\n-180.000000;70.000000'
+# Lines that touch the antimeridian at a vertex and turn back: the vertex
+# lies on the line's side, whatever sign it is written with, and the line
+# stays one polyline (a vertex on the other side would cut it in two).
+outputs[touching_one_side]=$'# 1\n170.000000;10.000000\n180.000000;12.000000\n170.000000;14.000000\n# 2\n180.000000;20.000000\n175.000000;21.000000\n176.000000;22.000000\n# 3\n-170.000000;30.000000\n-180.000000;32.000000\n-170.000000;34.000000'
 # clang-format off
 antimeridian_cases=(
+    "lines touching 180 at vertices written with the other sign|touching_one_side|{\"type\":\"MultiLineString\",\"coordinates\":[[[170,10],[-180,12],[170,14]],[[-180,20],[175,21],[176,22]],[[-170,30],[180,32],[-170,34]]]}"
     "ring with vertices on -180 and 180|across_two_sides|{\"type\":\"Polygon\",\"coordinates\":[[[170,-10],[180,-10],[-180,-10],[-170,-10],[-170,10],[-180,10],[180,10],[170,10],[170,-10]]]}"
     "ring that jumps across|across_two_sides|{\"type\":\"Polygon\",\"coordinates\":[[[170,-10],[-170,-10],[-170,10],[170,10],[170,-10]]]}"
     "ring in 0..360 longitudes|across_two_sides|{\"type\":\"Polygon\",\"coordinates\":[[[170,-10],[190,-10],[190,10],[170,10],[170,-10]]]}"
