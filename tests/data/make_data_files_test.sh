@@ -131,6 +131,21 @@ if [[ $have_ogr == 1 ]]; then
     names_case "--lines-from a name without an extension" from-lakefile --lines-from lakefile --into coast
     names_case "--lines-from a name that starts with -" from-dash --lines-from -lake.geojson --into coast
 fi
+# No message names the copy make-data reads instead of the source, whatever
+# the source's name or OGR says: a torn GeoJSON named with a newline, a
+# folder that holds a broken Shapefile.
+if [[ $have_ogr == 1 ]]; then
+    echo '{"type":"FeatureCollection","features":[' >$'torn\nlake.geojson'
+    mkdir -p shapes
+    echo "not a shape" >shapes/a.shp
+    for source in $'torn\nlake.geojson' shapes; do
+        run unread "${region[@]}" --lines-from "$source" --into coast && fail "--lines-from ${source@Q}: refused"
+        grep -q "make-data: error: --lines-from $source: its lines could not be read" "$work/stderr" ||
+            fail "--lines-from ${source@Q}: make-data's message" "$(cat "$work/stderr")"
+        grep -q -F "$TMPDIR" "$work/stderr" &&
+            fail "--lines-from ${source@Q}: no message names the copy read" "$(cat "$work/stderr")"
+    done
+fi
 # Refused with make-data's own message.
 : >./-file
 run ./-file "${region[@]}" --add -lake.txt && fail "--out of a file: refused"

@@ -173,6 +173,21 @@ expect "collection 20 levels deep" \
     "$(for ((level = 20; level >= 0; level--)); do printf '# %d\n%d.000000;1.000000\n%d.000000;2.000000\n' $((21 - level)) $level $level; done)" \
     "$work/nested.geojson"
 
+# --source-name: the messages name the source so, never the path read, OGR's
+# own texts too, for a file and for the files of a folder.
+echo '{"type":"FeatureCollection","features":[' >"$work/torn.geojson"
+refused "a torn source read under another name" "OGR cannot read 'lake given' as vector data" \
+    --source-name "lake given" "$work/torn.geojson"
+mkdir -p "$work/shapes"
+echo "not a shape" >"$work/shapes/a.shp"
+refused "a folder of a broken Shapefile read under another name" "'given\\\\nshapes'" \
+    --source-name $'given\nshapes' "$work/shapes"
+for what in torn shapes; do
+    run --source-name "named" "$work/$what"
+    grep -q -F "$work" "$work/err" && fail "--source-name: no message names the path read ($what)" "$(cat "$work/err")"
+    grep -q Traceback "$work/err" && fail "--source-name: a message, not a traceback ($what)" "$(cat "$work/err")"
+done
+
 # Awkward names, taken as data: a file whose name holds a quote, a newline,
 # a byte that is not UTF-8, or starts with a dash (after "--"), or looks
 # like an option; a layer
