@@ -173,6 +173,17 @@ expect "collection 20 levels deep" \
     "$(for ((level = 20; level >= 0; level--)); do printf '# %d\n%d.000000;1.000000\n%d.000000;2.000000\n' $((21 - level)) $level $level; done)" \
     "$work/nested.geojson"
 
+# A CSV whose geometry text is nested deeper than OGR reads (33 collections
+# around a line string): that feature is left out and named by its nesting,
+# not as a feature without geometry; the line beside it is read.
+deep='LINESTRING (1 1,2 2)'
+for ((level = 1; level <= 33; level++)); do deep="GEOMETRYCOLLECTION ($deep)"; done
+printf 'id,WKT\n1,"%s"\n2,"LINESTRING (3 4,5 6)"\n' "$deep" >"$work/deep.csv"
+expect "geometry text nested 34 levels deep" $'# 1\n3.000000;4.000000\n5.000000;6.000000' "$work/deep.csv"
+grep -q "left out 1 features whose geometry text is nested too deeply for OGR to read (34 levels" "$work/err" ||
+    fail "geometry text nested 34 levels deep: named by its nesting" "$(cat "$work/err")"
+grep -q "without geometry" "$work/err" && fail "geometry text nested 34 levels deep: not a feature without geometry"
+
 # --source-name: the messages name the source so, never the path read, OGR's
 # own texts too, for a file and for the files of a folder.
 echo '{"type":"FeatureCollection","features":[' >"$work/torn.geojson"
