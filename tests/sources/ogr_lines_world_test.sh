@@ -184,6 +184,18 @@ grep -q "left out 1 features whose geometry text is nested too deeply for OGR to
     fail "geometry text nested 34 levels deep: named by its nesting" "$(cat "$work/err")"
 grep -q "without geometry" "$work/err" && fail "geometry text nested 34 levels deep: not a feature without geometry"
 
+# A source in degrees whose lines are all cut to single points by a few
+# points off the globe is refused for them, its features named, not as a
+# source whose points are not degrees; one whose points mostly are not is.
+source_of "$work/few.geojson" '{"type":"LineString","coordinates":[[10,10],[11,1e308]]}' \
+    '{"type":"LineString","coordinates":[[12,12],[13,1e308]]}' '{"type":"LineString","coordinates":[[14,14],[15,-1e308]]}'
+refused "a few points off the globe in degrees" "layer 'few' yields no polyline: .*(3 features hold points not finite or off the globe" \
+    "$work/few.geojson"
+grep -q "feature 2: left out 1 points" "$work/err" || fail "a few points off the globe: the features named" "$(cat "$work/err")"
+grep -q "not longitude/latitude degrees" "$work/err" && fail "a few points off the globe: not called other than degrees"
+source_of "$work/metres.geojson" '{"type":"LineString","coordinates":[[500000,5540000],[510000,5550000]]}'
+refused "metres taken as degrees" "are not longitude/latitude degrees" "$work/metres.geojson"
+
 # --source-name: the messages name the source so, never the path read, OGR's
 # own texts too, for a file and for the files of a folder.
 echo '{"type":"FeatureCollection","features":[' >"$work/torn.geojson"
