@@ -146,6 +146,18 @@ if [[ $have_ogr == 1 ]]; then
             fail "--lines-from ${source@Q}: no message names the copy read" "$(cat "$work/stderr")"
     done
 fi
+# A new file that fails its check is named as such, not by its path in the
+# work folder (a checker that refuses every file, beside the converter).
+mkdir -p "$work/refusing"
+ln -sf "$converter" "$work/refusing/linesetconv"
+ln -sf "$tool_dir/linesetlayout" "$work/refusing/linesetlayout"
+printf '#!/usr/bin/env bash\necho "linesetcheck: ${@: -1}: polyline 1 is bad" >&2\nexit 1\n' >"$work/refusing/linesetcheck"
+chmod +x "$work/refusing/linesetcheck"
+timeout 120 "$make_data" --converter "$work/refusing/linesetconv" --out refused "${region[@]}" --add -lake.txt \
+    >/dev/null 2>"$work/stderr" && fail "a new file refused by the checker: the run fails"
+grep -q "linesetcheck: the new rivers file: polyline 1 is bad" "$work/stderr" ||
+    fail "a new file refused by the checker: named as the new file" "$(cat "$work/stderr")"
+grep -q -F "$TMPDIR" "$work/stderr" && fail "a new file refused by the checker: no message names its path in the work folder"
 # Refused with make-data's own message.
 : >./-file
 run ./-file "${region[@]}" --add -lake.txt && fail "--out of a file: refused"
