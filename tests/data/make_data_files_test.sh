@@ -328,6 +328,18 @@ run "$work/killed" "${region[@]}" --add "$work/lake.in" || fail "the run after a
 wait "$live" || fail "the live run finishes after another removed what a killed run left" "$(cat "$work/live.err")"
 grep -q "$lake_point" "$work/live/world_coast.dat" || fail "the live run writes its data"
 [[ -z $(litter "$work/killed" "$work/live") ]] || fail "no folder left after the runs" "$(litter "$work/killed" "$work/live")"
+# A run that finds the data current (--if-needed) removes them too.
+rm -f "$work/killed-gate.waiting"
+setsid "$make_data" --converter "$work/gated/linesetconv" --out "$work/killed" "${region[@]}" \
+    --add "$work/lake.in" --add "$work/pond.in" >/dev/null 2>"$work/killed.err" &
+killed=$!
+wait_for "$work/killed-gate.waiting" || fail "the second killed run reaches the coast" "$(cat "$work/killed.err")"
+kill -KILL -- "-$killed"
+wait "$killed" 2>/dev/null
+[[ -n $(litter "$work/killed") ]] || fail "the second killed run leaves folders (else the next check cannot fail)"
+run "$work/killed" "${region[@]}" --add "$work/lake.in" --if-needed || fail "--if-needed after a killed run" "$(cat "$work/stderr")"
+grep -q 'nothing to do' "$work/stderr" || fail "--if-needed after a killed run: the data is current" "$(cat "$work/stderr")"
+[[ -z $(litter "$work/killed") ]] || fail "--if-needed after a killed run removes its folders" "$(litter "$work/killed")"
 
 # Runs stopped by INT, TERM or HUP while GMT draws the coast leave nothing in
 # TMPDIR, not even GMT's folder. Job control gives each run its process
