@@ -89,4 +89,62 @@ make "$work/projected" --lines-from "$work/england-32630.gpkg" --into coast --re
 [[ $status == 0 && $(polylines_of "$work/projected/world_coast.dat") == 2 ]] ||
     fail "lines in UTM 30N, a region in the west: Cornwall and Brittany" "$(cat "$work/projected/world_coast.dat" "$work/stderr")"
 
+# ---- a source must be in degrees, all of it or nothing ----------------------
+
+# folder_state <dir>: every file in it with its checksum.
+folder_state() { (cd "$1" && cksum -- * | sort); }
+make "$work/kept" --lines-from "$work/england.geojson" --into coast
+kept_state=$(folder_state "$work/kept")
+# The lines and a short one at the origin of a conic projection centred on
+# France, as a Shapefile without its .prj: refused whole, though the line at
+# the origin (its metres within +-90) could pass for degrees; then they go
+# in right with --source-srs.
+conic="+proj=lcc +lat_1=49 +lat_2=44 +lat_0=46.5 +lon_0=3 +x_0=0 +y_0=0 +ellps=GRS80 +units=m"
+feature_collection "$work/conic.geojson" '{}' \
+    '{"type":"LineString","coordinates":[[-5.5,50.1],[-5.0,50.3]]}' \
+    '{"type":"LineString","coordinates":[[-1.4,50.9],[-1.1,51.0]]}' \
+    '{"type":"LineString","coordinates":[[-4.0,48.5],[-3.5,48.6]]}' \
+    '{"type":"LineString","coordinates":[[2.9995,46.4996],[3.0005,46.5004]]}'
+ogr2ogr -f "ESRI Shapefile" "$work/bare-l93.shp" "$work/conic.geojson" -t_srs "$conic" 2>/dev/null
+rm -f "$work/bare-l93.prj"
+# refused_by_make <case> <message pattern> <make-data options...>: exit 1,
+# the message, and the folder $work/kept as it was.
+refused_by_make() {
+    local what=$1 pattern=$2
+    shift 2
+    make "$work/kept" "$@"
+    [[ $status == 1 ]] || fail "$what: make-data exits 1, not $status" "$(cat "$work/stderr")"
+    grep -q -F -- "$pattern" "$work/stderr" || fail "$what: message '$pattern'" "$(cat "$work/stderr")"
+    [[ $(folder_state "$work/kept") == "$kept_state" ]] || fail "$what: the data folder unchanged"
+}
+refused_by_make "a projected Shapefile without a coordinate system" \
+    "'$work/bare-l93.shp' layer 'bare-l93' has no coordinate system, and its coordinates are not longitude/latitude degrees" \
+    --lines-from "$work/bare-l93.shp" --into coast
+grep -q -F -- "--source-srs EPSG:NNNN" "$work/stderr" && grep -q -F -- "ogr2ogr -t_srs EPSG:4326" "$work/stderr" ||
+    fail "a projected Shapefile without a coordinate system: both fixes named" "$(cat "$work/stderr")"
+make "$work/bare" --lines-from "$work/bare-l93.shp" --into coast --source-srs "$conic"
+if [[ $status == 0 ]]; then
+    [[ $(polylines_of "$work/bare/world_coast.dat") == 4 ]] || fail "--source-srs: four polylines" "$(cat "$work/stderr")"
+    has_point "--source-srs" "$work/bare/world_coast.dat" -1.4 50.9
+    has_point "--source-srs" "$work/bare/world_coast.dat" 2.9995 46.4996
+    grep -q -F "srs $conic" "$work/bare/make-data.txt" || fail "--source-srs: recorded" "$(cat "$work/bare/make-data.txt")"
+else
+    fail "--source-srs: make-data succeeds" "$(cat "$work/stderr")"
+fi
+# A coordinate system that cannot be transformed to WGS 84: a local grid.
+ogr2ogr -f "ESRI Shapefile" "$work/site.shp" "$work/england.geojson" 2>/dev/null
+echo 'LOCAL_CS["site grid",UNIT["metre",1]]' >"$work/site.prj"
+refused_by_make "a local grid" "'$work/site.shp' layer 'site': its coordinate system 'site grid' cannot be transformed" \
+    --lines-from "$work/site.shp" --into coast
+# Points off the globe in a source in degrees are named by feature, once
+# for all its rings: one feature of twelve rings, each with a point at 95.
+rings=
+for ((k = 0; k < 12; k++)); do
+    rings+="${rings:+,}[[[$k,10],[$k.5,10],[$k.5,95],[$k,10]]]"
+done
+feature_collection "$work/rings.geojson" '{}' "{\"type\":\"MultiPolygon\",\"coordinates\":[$rings]}"
+"$ogr_lines" "$work/rings.geojson" >"$work/out" 2>"$work/err"
+[[ $(grep -c "feature 0: left out 12 points" "$work/err") == 1 ]] && ! grep -q "more features" "$work/err" ||
+    fail "points off the globe counted by feature, not by ring" "$(cat "$work/err")"
+
 checks_end "GIS sources through make-data and ogr-lines: all checks passed"

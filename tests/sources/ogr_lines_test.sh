@@ -112,7 +112,8 @@ awk -F';' 'NR == 2 && !($1 == "15.000000" && $2 > 50.010 && $2 < 50.015) { bad =
     fail "projected source: reprojected to longitude;latitude" "$(cat "$work/out")"
 
 # A Shapefile without a coordinate system is taken as longitude/latitude,
-# and says so; one whose numbers cannot be degrees is refused.
+# and says so; one whose numbers cannot be degrees is refused, and goes in
+# with --source-srs.
 geojson bare '{"type":"LineString","coordinates":[[1.5,2.5],[3.5,4.5]]}'
 convert bare "ESRI Shapefile" shp
 rm -f "$work/bare.prj"
@@ -122,7 +123,10 @@ grep -q "has no coordinate system: its coordinates are taken as WGS 84" "$work/e
     fail "no coordinate system: said" "$(cat "$work/err")"
 ogr2ogr -f "ESRI Shapefile" "$work/metres.shp" "$work/utm.geojson" 2>/dev/null
 rm -f "$work/metres.prj"
-refused "metres without a coordinate system" "latitudes outside -90..90" "$work/metres.shp"
+refused "metres without a coordinate system" "layer 'metres' has no coordinate system, and its coordinates are not longitude/latitude degrees: feature 0 has a point at 500000 5.54e+06" "$work/metres.shp"
+grep -q -- "--source-srs EPSG:NNNN" "$work/err" || fail "metres without a coordinate system: the fix named" "$(cat "$work/err")"
+lines "metres with --source-srs" "$work/metres.shp" --source-srs EPSG:32633
+[[ $(sed -n 2p "$work/out") == "15.000000;"* ]] || fail "metres with --source-srs: reprojected" "$(cat "$work/out")"
 
 # Every vertex is written: a line of 2000 points, and the 2000 come out.
 awk 'BEGIN { printf "{\"type\":\"LineString\",\"coordinates\":["
