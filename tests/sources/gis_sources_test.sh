@@ -147,4 +147,36 @@ feature_collection "$work/rings.geojson" '{}' "{\"type\":\"MultiPolygon\",\"coor
 [[ $(grep -c "feature 0: left out 12 points" "$work/err") == 1 ]] && ! grep -q "more features" "$work/err" ||
     fail "points off the globe counted by feature, not by ring" "$(cat "$work/err")"
 
+# ---- multi-layer formats -------------------------------------------------------
+
+# A GPX file with a track and a route, waypoints beside them: both lines go
+# in without --source-layer, and the layers read and left out are named.
+cat >"$work/fiji.gpx" <<'GPX'
+<?xml version="1.0"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+ <wpt lat="-17.75" lon="177.45"><name>Nadi</name></wpt>
+ <rte><name>R</name><rtept lat="-17.75" lon="177.45"/><rtept lat="-18.05" lon="178.55"/></rte>
+ <trk><name>T</name><trkseg><trkpt lat="-18.05" lon="178.55"/><trkpt lat="-16.8" lon="179.9"/></trkseg></trk>
+</gpx>
+GPX
+make "$work/gpx" --lines-from "$work/fiji.gpx" --into coast
+if [[ $status == 0 ]]; then
+    has_point "a GPX file" "$work/gpx/world_coast.dat" 177.45 -17.75
+    has_point "a GPX file" "$work/gpx/world_coast.dat" 179.9 -16.8
+    grep -q "read the lines of layers 'routes' 'tracks'; left out layers of points only: 'waypoints' 'route_points' 'track_points'" \
+        "$work/stderr" || fail "a GPX file: the layers named" "$(cat "$work/stderr")"
+else
+    fail "a GPX file without --source-layer: make-data succeeds" "$(cat "$work/stderr")"
+fi
+# Waypoints only: refused, its layers named.
+cat >"$work/waypoints.gpx" <<'GPX'
+<?xml version="1.0"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+ <wpt lat="-17.75" lon="177.45"><name>Nadi</name></wpt><wpt lat="-18.05" lon="178.55"><name>Suva</name></wpt>
+</gpx>
+GPX
+refused_by_make "a GPX file of waypoints" \
+    "has no layer with lines: its layers 'waypoints' 'route_points' 'track_points' hold points only, and 'routes' 'tracks' nothing" \
+    --lines-from "$work/waypoints.gpx" --into coast
+
 checks_end "GIS sources through make-data and ogr-lines: all checks passed"

@@ -146,8 +146,8 @@ expect_output "lines and points" $'# 1\n1.000000;1.000000\n2.000000;2.000000'
 grep -q "left out 3 point features" "$work/err" || fail "lines and points: points counted" "$(cat "$work/err")"
 geojson towns '{"type":"Point","coordinates":[5,5]}' '{"type":"Point","coordinates":[6,6]}'
 convert towns "ESRI Shapefile" shp
-refused "point-only GeoJSON" "layer 'towns' has no line geometry" "$work/towns.geojson"
-refused "point-only Shapefile" "layer 'towns' has no line geometry" "$work/towns.shp"
+refused "point-only GeoJSON" "has no layer with lines: its layer 'towns' holds points only" "$work/towns.geojson"
+refused "point-only Shapefile" "has no layer with lines: its layer 'towns' holds points only" "$work/towns.shp"
 
 # Layers of a GeoPackage: all of them, or the one asked for.
 ogr2ogr -f GPKG "$work/two.gpkg" "$work/line.geojson" -nln roads 2>/dev/null
@@ -155,12 +155,14 @@ ogr2ogr -f GPKG -update "$work/two.gpkg" "$work/lake.geojson" -nln lakes 2>/dev/
 ogr2ogr -f GPKG -update "$work/two.gpkg" "$work/towns.geojson" -nln towns 2>/dev/null
 lines "one layer of a GeoPackage" "$work/two.gpkg" --source-layer lakes
 [[ $(grep -c '^#' "$work/out") == 2 ]] || fail "one layer of a GeoPackage: its two rings only" "$(cat "$work/out")"
-refused "all layers of a GeoPackage, one of points" "layer 'towns' has no line geometry" "$work/two.gpkg"
-grep -q "choose one with lines by --source-layer: 'roads' 'lakes'" "$work/err" ||
-    fail "all layers of a GeoPackage: the layers with lines named" "$(cat "$work/err")"
+lines "all layers of a GeoPackage, one of points" "$work/two.gpkg"
+[[ $(grep -c '^#' "$work/out") == 3 ]] || fail "all layers of a GeoPackage: the line and two rings" "$(cat "$work/out")"
+grep -q "read the lines of layers 'roads' 'lakes'; left out layers\? of points only: 'towns'" "$work/err" ||
+    fail "all layers of a GeoPackage: the layers read and left out named" "$(cat "$work/err")"
+refused "a layer of points asked for" "error: layer 'towns' has no line geometry" "$work/two.gpkg" --source-layer towns
 
 # A GPS track: GPX holds waypoints and track points as layers of points
-# beside the track itself, which is asked for by name.
+# beside the track and the route, which are read without being asked for.
 cat >"$work/flight.gpx" <<'GPX'
 <?xml version="1.0"?>
 <gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
@@ -171,9 +173,12 @@ cat >"$work/flight.gpx" <<'GPX'
  </trkseg></trk>
 </gpx>
 GPX
-refused "a GPX file's point layers" "choose one with lines by --source-layer: 'tracks'" "$work/flight.gpx"
 lines "a GPX track" "$work/flight.gpx" --source-layer tracks
 expect_output "a GPX track" $'# 1\n-5.000000;50.000000\n-5.500000;50.250000\n-5.750000;50.500000'
+lines "a GPX file without --source-layer" "$work/flight.gpx"
+expect_output "a GPX file without --source-layer" $'# 1\n-5.000000;50.000000\n-5.500000;50.250000\n-5.750000;50.500000'
+grep -q "read the lines of layer 'tracks'; left out layers of points only: 'waypoints' 'route_points' 'track_points'" "$work/err" ||
+    fail "a GPX file without --source-layer: the layers named" "$(cat "$work/err")"
 refused "unknown layer" "has no layer 'rivers'; its layers:" "$work/two.gpkg" --source-layer rivers
 
 # What OGR cannot read.
