@@ -179,4 +179,74 @@ refused_by_make "a GPX file of waypoints" \
     "has no layer with lines: its layers 'waypoints' 'route_points' 'track_points' hold points only, and 'routes' 'tracks' nothing" \
     --lines-from "$work/waypoints.gpx" --into coast
 
+# ---- frame edges by the source's own precision ------------------------------
+
+# expect_lines <case> <expected output> <ogr-lines arguments...>
+expect_lines() {
+    local what=$1 expected=$2
+    shift 2
+    if ! timeout 60 "$ogr_lines" "$@" >"$work/out" 2>"$work/err"; then
+        fail "$what: ogr-lines succeeds" "$(cat "$work/err")"
+    elif [[ $(cat "$work/out") != "$expected" ]]; then
+        fail "$what: output" "$(diff <(printf '%s\n' "$expected") "$work/out")"
+    fi
+}
+# A maritime zone bounded at the web-map limit: an edge from -85.05 to the
+# limit itself, a run along -179.99999 and real edges. A Fiji zone cut at
+# 179.99928 with a spur out to 180 and straight back. Only the real edges
+# are left, ending on 180.
+feature_collection "$work/maritime.geojson" '{}' \
+    '{"type":"Polygon","coordinates":[[[-150,-85.05],[-180,-85.05113],[-179.99999,-85.05],[-179.99999,-84.45],[-170,-80],[-150,-80],[-150,-85.05]]]}' \
+    '{"type":"Polygon","coordinates":[[[177,-20],[179.99928,-20],[179.99928,-16],[177,-16],[177,-18],[180,-18.008],[177,-18],[177,-20]]]}'
+expect_lines "frame edges a hair off the frame" \
+    $'# 1\n-180.000000;-84.450000\n-170.000000;-80.000000\n-150.000000;-80.000000\n-150.000000;-85.050000\n# 2\n180.000000;-16.000000\n177.000000;-16.000000\n177.000000;-18.000000\n177.000000;-20.000000\n180.000000;-20.000000' \
+    "$work/maritime.geojson"
+# A quantised TopoJSON (steps of 0.0036 by 0.0018 degrees) cut one step
+# short of 180, at 179.9964: that is 180 to its precision. The same
+# coordinates in GeoJSON, which states no precision, keep the edge.
+cat >"$work/zone.topojson" <<'JSON'
+{"type":"Topology","transform":{"scale":[0.0036,0.0018],"translate":[-180,-90]},
+ "objects":{"zone":{"type":"GeometryCollection","geometries":[{"type":"Polygon","arcs":[[0]]}]}},
+ "arcs":[[[99000,39000],[999,0],[0,2000],[-999,0],[0,-2000]]]}
+JSON
+expect_lines "a quantised TopoJSON cut a step short of 180" \
+    $'# 1\n180.000000;-16.200000\n176.400000;-16.200000\n176.400000;-19.800000\n180.000000;-19.800000' \
+    "$work/zone.topojson"
+feature_collection "$work/zone.geojson" '{}' \
+    '{"type":"Polygon","coordinates":[[[176.4,-19.8],[179.9964,-19.8],[179.9964,-16.2],[176.4,-16.2],[176.4,-19.8]]]}'
+expect_lines "the same in GeoJSON" \
+    $'# 1\n176.400000;-19.800000\n179.996400;-19.800000\n179.996400;-16.200000\n176.400000;-16.200000\n176.400000;-19.800000' \
+    "$work/zone.geojson"
+# Real coast near 180 is kept: an island shaped like Taveuni across it,
+# with vertices 0.0012 to 0.0018 degrees from it, and Aleutian islands cut
+# at 180 into one polygon each side.
+feature_collection "$work/islands.geojson" '{}' \
+    '{"type":"Polygon","coordinates":[[[179.88,-16.80],[179.9985,-16.70],[-179.9982,-16.68],[-179.92,-16.75],[-179.95,-16.95],[179.9988,-17.02],[179.90,-16.95],[179.88,-16.80]]]}' \
+    '{"type":"MultiPolygon","coordinates":[[[[179.2,51.3],[179.9985,51.45],[180,51.5],[180,51.9],[179.6,52.0],[179.2,51.3]]],[[[-180,51.5],[-179.5,51.4],[-179.1,51.6],[-180,51.9],[-180,51.5]]]]}'
+expect_lines "Taveuni and the Aleutians across 180" \
+    "$(printf '%s\n' '# 1' '180.000000;-17.018359' '179.998800;-17.020000' '179.900000;-16.950000' '179.880000;-16.800000' \
+        '179.998500;-16.700000' '180.000000;-16.690909' '# 2' '-180.000000;-16.690909' '-179.998200;-16.680000' \
+        '-179.920000;-16.750000' '-179.950000;-16.950000' '-180.000000;-17.018359' '# 3' '180.000000;51.900000' \
+        '179.600000;52.000000' '179.200000;51.300000' '179.998500;51.450000' '180.000000;51.500000' '# 4' \
+        '-180.000000;51.500000' '-179.500000;51.400000' '-179.100000;51.600000' '-180.000000;51.900000')" \
+    "$work/islands.geojson"
+# Through make-data, copies beyond 180 included: no edge along -85.05 or
+# along 180, and both sides of Taveuni.
+make "$work/frame" --lines-from "$work/maritime.geojson" --into coast --lines-from "$work/islands.geojson" --into coast
+if [[ $status == 0 ]]; then
+    awk 'NF == 6 { have = 0; next }
+         NF == 2 && NR > 1 {
+             x = $1 > 180 ? $1 - 360 : ($1 < -180 ? $1 + 360 : $1)
+             if (have && ((py < -85.04 && $2 < -85.04) || (px * px >= 179.999 ^ 2 && x * x >= 179.999 ^ 2)))
+                 { print "edge " px " " py " to " x " " $2; bad = 1 }
+             have = 1; px = x; py = $2
+         }
+         END { exit bad }' "$work/frame/world_coast.dat" >"$work/edges" ||
+        fail "make-data: no edge along -85.05 or 180" "$(cat "$work/edges")"
+    has_point "make-data: Taveuni west of 180" "$work/frame/world_coast.dat" 179.9985 -16.70
+    has_point "make-data: Taveuni east of 180" "$work/frame/world_coast.dat" -179.9982 -16.68
+else
+    fail "make-data with frame edges a hair off the frame" "$(cat "$work/stderr")"
+fi
+
 checks_end "GIS sources through make-data and ogr-lines: all checks passed"
