@@ -249,4 +249,54 @@ else
     fail "make-data with frame edges a hair off the frame" "$(cat "$work/stderr")"
 fi
 
+# ---- thinning and the memory figure --------------------------------------------
+
+# A coast of 20,001 points a metre apart along 50 N, wavering by 0.3 m, with
+# a headland 500 m out at its middle: thinned by default to what the map
+# can show (the headland's tip stays), whole with --simplify 0, and refused
+# above --memory-budget.
+awk 'BEGIN { printf "{\"type\":\"LineString\",\"coordinates\":["
+             for (i = 0; i <= 20000; i++) {
+                 y = 50 + 0.3 * (i % 2) / 111320
+                 if (i >= 9500 && i <= 10500) y += (500 - (i < 10000 ? 10000 - i : i - 10000)) / 111320
+                 printf "%s[%.8f,%.8f]", (i ? "," : ""), -4 + i / 71556.0, y
+             }
+             print "]}" }' >"$work/dense.json"
+feature_collection "$work/dense.geojson" '{}' "$(cat "$work/dense.json")"
+# points_of <line-set file>: its point count.
+points_of() { awk 'NR > 1 && NF == 2 { n++ } END { print n + 0 }' "$1"; }
+# host_figure <line-set file>: the memory the plug-in keeps for it, from
+# its records (per polyline 63 bytes, per point 22, 32 per run of 32, and
+# 6), as make-data writes it.
+host_figure() {
+    awk 'NR == 1 { n = $1 } NR > 1 && NF == 2 { p++ }
+         END { b = 63 * n + int((n + 31) / 32) * 32 + 22 * p + 6
+               if (b < 104857.6) printf "%d bytes", b; else printf "%.1f MiB", b / 1048576 }' "$1"
+}
+make "$work/thin" --lines-from "$work/dense.geojson" --into coast
+if [[ $status == 0 ]]; then
+    [[ $(points_of "$work/thin/world_coast.dat") -lt 20 ]] ||
+        fail "a 1-metre coast thinned by default" "$(points_of "$work/thin/world_coast.dat") points"
+    has_point "a 1-metre coast thinned: the headland's tip" "$work/thin/world_coast.dat" -3.860249 50.004492
+    grep -q "thinned [0-9]* points away, keeping every line within 89.75 m" "$work/stderr" ||
+        fail "a 1-metre coast thinned: said" "$(cat "$work/stderr")"
+    grep -q -F "$(host_figure "$work/thin/world_coast.dat") in the host" "$work/stderr" ||
+        fail "a 1-metre coast thinned: its memory in the host" "$(cat "$work/stderr")"
+else
+    fail "a 1-metre coast through make-data" "$(cat "$work/stderr")"
+fi
+make "$work/whole" --lines-from "$work/dense.geojson" --into coast --simplify 0
+if [[ $status == 0 ]]; then
+    [[ $(points_of "$work/whole/world_coast.dat") -ge 20001 ]] ||
+        fail "a 1-metre coast with --simplify 0: every point" "$(points_of "$work/whole/world_coast.dat") points"
+    grep -q -F "$(host_figure "$work/whole/world_coast.dat") in the host" "$work/stderr" &&
+        grep -q "the two sets take [0-9.]* MiB of the host's memory" "$work/stderr" ||
+        fail "a 1-metre coast whole: its memory in the host" "$(cat "$work/stderr")"
+    ! grep -q thinned "$work/stderr" || fail "--simplify 0 thins nothing" "$(cat "$work/stderr")"
+else
+    fail "a 1-metre coast with --simplify 0" "$(cat "$work/stderr")"
+fi
+refused_by_make "a set above the memory budget" "above --memory-budget 0.1 MiB: thin the lines of --lines-from more (--simplify METRES" \
+    --lines-from "$work/dense.geojson" --into coast --simplify 0 --memory-budget 0.1
+
 checks_end "GIS sources through make-data and ogr-lines: all checks passed"
