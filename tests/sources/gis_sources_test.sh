@@ -299,4 +299,19 @@ fi
 refused_by_make "a set above the memory budget" "above --memory-budget 0.1 MiB: thin the lines of --lines-from more (--simplify METRES" \
     --lines-from "$work/dense.geojson" --into coast --simplify 0 --memory-budget 0.1
 
+# ---- make-data's messages ------------------------------------------------------
+
+# One polyline is "1 polyline"; a region across 180 given with E west of W
+# is refused with the way to write it; an --if-needed run without GSHHG
+# names no resolution.
+make "$work/one" --lines-from "$work/england.geojson" --source-layer england --into coast --region -6/-4.5/50/51
+grep -q "coast: added 1 polyline, 2 points of" "$work/stderr" && grep -q "world_coast.dat: 1 polyline, 2 points," "$work/stderr" ||
+    fail "one polyline in the singular" "$(cat "$work/stderr")"
+make "$work/one" --lines-from "$work/england.geojson" --source-layer england --into coast --region -6/-4.5/50/51 --if-needed
+grep -q "already holds the lines of these options, region -6/-4.5/50/51, without GSHHG; nothing to do" "$work/stderr" &&
+    ! grep -q "resolution" "$work/stderr" || fail "--if-needed without GSHHG: the summary names no resolution" "$(cat "$work/stderr")"
+refused_by_make "a region across 180 with E west of W" \
+    "--region 165/-160/-20/-10: need W < E, at most 360 degrees wide within -360..360, and -90 <= S < N <= 90; to cross the antimeridian give E beyond 180: 165/200/-20/-10" \
+    --lines-from "$work/fiji.gpx" --into coast --region 165/-160/-20/-10
+
 checks_end "GIS sources through make-data and ogr-lines: all checks passed"
