@@ -56,12 +56,13 @@ polylines_of() { head -n 1 "$1" | cut -d ' ' -f 1; }
 # ---- projected sources: every line comes through ---------------------------
 
 # Three lines in degrees: Cornwall, Hampshire and Brittany, each of two
-# points, and a lake with an island near Kraków (UTM zone 34 covers it).
+# points, made into UTM 30N and 33N, the British National Grid, Lambert-93
+# and Europe's LAEA; and a lake with an island near Kraków, in UTM 34N.
 feature_collection "$work/england.geojson" '{}' \
     '{"type":"LineString","coordinates":[[-5.5,50.1],[-5.0,50.3]]}' \
     '{"type":"LineString","coordinates":[[-1.4,50.9],[-1.1,51.0]]}' \
     '{"type":"LineString","coordinates":[[-4.0,48.5],[-3.5,48.6]]}'
-for crs in EPSG:32630 EPSG:32633 EPSG:27700 EPSG:2154; do
+for crs in EPSG:32630 EPSG:32633 EPSG:27700 EPSG:2154 EPSG:3035; do
     projected=$work/england-${crs#EPSG:}.gpkg
     ogr2ogr -f GPKG "$projected" "$work/england.geojson" -t_srs "$crs" 2>"$work/convert.err" ||
         fail "ogr2ogr makes the lines in $crs" "$(cat "$work/convert.err")"
