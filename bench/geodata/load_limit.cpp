@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "geodata/converter_form.h"
+#include "geodata/line_set/converter_form.h"
 
 namespace {
 

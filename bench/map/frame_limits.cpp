@@ -44,7 +44,7 @@
 #include "display/layer_step.h"
 #include "display/map_display.h"
 #include "display/map_frame.h"
-#include "geodata/trace_writer.h"
+#include "geodata/trace/trace_writer.h"
 #include "host_canvas.h"
 #include "link/map_colours.h"
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "geodata/block_boxes.h"
-#include "geodata/geo_alloc.h"
-#include "geodata/line_layer.h"
-#include "geodata/packed_fixed2.h"
+#include "geodata/line_set/geo_alloc.h"
+#include "geodata/rebuild/block_boxes.h"
+#include "geodata/rebuild/line_layer.h"
+#include "geodata/trace/packed_fixed2.h"
 #include "geodata_fixtures.h"
 
 namespace {

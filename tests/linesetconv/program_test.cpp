@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,12 +12,14 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "run_program.h"
 
 namespace {
@@ -934,5 +937,142 @@ TEST(ConverterProgram, ConvertsAnInputLargerThanItsAddressSpace) {
   EXPECT_EQ(result.standardError, "");
 }
 #endif
+
+// Output names of up to 255 characters, the most a name may have on these
+// file systems: the temporary file's name is cut short to fit beside
+// them, and nothing but the output stays.
+TEST(ConverterProgram, OutputNamesOfUpTo255CharactersAreWritten) {
+  for (const std::size_t length : {240u, 249u, 250u, 251u, 254u, 255u}) {
+    SCOPED_TRACE(length);
+    const ScratchDirectory dir;
+    const std::string input(length - 4, 'f');
+    WriteWholeFile(dir / input, "# g\n1;2\n");
+    const ProgramResult named = RunProgram(ConverterPath(), {input}, dir.Path());
+    EXPECT_EQ(named.exitCode, 0) << named.standardError;
+    EXPECT_EQ(ReadWholeFile(dir / (input + ".txt")), "1\n" + kGroupOfOne + "1.000000 2.000000\n");
+    const std::string output(length, 'o');
+    const ProgramResult given = RunProgram(ConverterPath(), {"--output", output, input}, dir.Path());
+    EXPECT_EQ(given.exitCode, 0) << given.standardError;
+    EXPECT_EQ(ReadWholeFile(dir / output), "1\n" + kGroupOfOne + "1.000000 2.000000\n");
+    EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{input, input + ".txt", output}));
+  }
+}
+
+// Replacing a file as root, the output keeps the owner, group and
+// permissions of the file it replaces, not root's.
+TEST(ConverterProgram, ReplacedFileKeepsItsOwner) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "only root can give a file to another owner";
+  }
+  const ScratchDirectory dir;
+  WriteWholeFile(dir / "in.dat", "# g\n1;2\n");
+  WriteWholeFile(dir / "in.dat.txt", "earlier output of the user's\n");
+  ASSERT_EQ(chown((dir / "in.dat.txt").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod((dir / "in.dat.txt").c_str(), 0640), 0);
+  const ProgramResult result = RunProgram(ConverterPath(), {"in.dat"}, dir.Path());
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), "1\n" + kGroupOfOne + "1.000000 2.000000\n");
+  struct stat status {};
+  ASSERT_EQ(stat((dir / "in.dat.txt").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 65534u);
+  EXPECT_EQ(status.st_gid, 65534u);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+// Sets the time of the file's last write `seconds` into the past.
+void Age(const std::string& path, int seconds) {
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  const struct timespec times[2] = {{status.st_atime - seconds, 0}, {status.st_mtime - seconds, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// The temporary file of a run killed outright (SIGKILL, which no handler
+// sees) is removed by the next run for the same output, once nobody has
+// written to it for a minute and no live run holds it. A file beside it
+// that the user named like it, a fresh one, and one that a live process
+// holds locked stay.
+TEST(ConverterProgram, NextRunRemovesTheTemporaryFileOfAKilledRun) {
+  const ScratchDirectory dir;
+  WriteSlowInput(dir);
+  std::string temporary;
+  const auto temporaryExists = [&dir, &temporary] {
+    for (const std::string& name : FilesIn(dir)) {
+      if (name.rfind("in.dat.txt.", 0) == 0) {
+        temporary = name;
+        return true;
+      }
+    }
+    return false;
+  };
+  bool signalled = false;
+  const ProgramResult killed =
+      RunProgramAndSignal(ConverterPath(), {"in.dat"}, dir.Path(), temporaryExists, SIGKILL, signalled);
+  ASSERT_TRUE(signalled) << killed.standardError;
+  ASSERT_EQ(killed.endingSignal, SIGKILL);
+  ASSERT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat", temporary}));
+  Age(dir / temporary, 120);
+
+  // The user's own files: other suffixes, a name one letter short or long.
+  const std::vector<std::string> users = {"in.dat.txt.backup", "in.dat.txt.partial-Ab12C", "in.dat.txt.partial-Ab12Cde",
+                                          "in.dat.txt.partial-Ab_2Cd", "in.dat.txtpartial-Ab12Cd"};
+  for (const std::string& name : users) {
+    WriteWholeFile(dir / name, "the user's\n");
+    Age(dir / name, 120);
+  }
+  // Written to within the last minute: a run that has just made its file.
+  WriteWholeFile(dir / "in.dat.txt.partial-Fresh1", "a live run's\n");
+  // Locked by a live process, however long ago it wrote.
+  WriteWholeFile(dir / "in.dat.txt.partial-Locked", "a live run's\n");
+  Age(dir / "in.dat.txt.partial-Locked", 120);
+  const int held = open((dir / "in.dat.txt.partial-Locked").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(held, F_SETLK, &lock), 0);
+
+  WriteWholeFile(dir / "in.dat", "# g\n1;2\n");
+  const ProgramResult next = RunProgram(ConverterPath(), {"in.dat"}, dir.Path());
+  close(held);
+  EXPECT_EQ(next.exitCode, 0) << next.standardError;
+  EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), "1\n" + kGroupOfOne + "1.000000 2.000000\n");
+  std::vector<std::string> expected = users;
+  expected.insert(expected.end(),
+                  {"in.dat", "in.dat.txt", "in.dat.txt.partial-Fresh1", "in.dat.txt.partial-Locked"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FilesIn(dir), expected);
+}
+
+// A test process that dies while it runs a program (here a minute's sleep
+// standing in for the converter) takes the program with it.
+TEST(ConverterProgram, RunProgramsChildEndsWithTheTestProcess) {
+  const ScratchDirectory dir;
+  const pid_t testProcess = fork();
+  ASSERT_GE(testProcess, 0);
+  if (testProcess == 0) {
+    tolvern_test::DieWithParent(getppid());
+    RunProgram("/bin/sh", {"-c", "echo $$ > pid.part && mv pid.part pid && exec sleep 60"}, dir.Path());
+    _exit(0);
+  }
+  pid_t program = 0;
+  for (int i = 0; i < 1000 && program == 0; ++i) {
+    std::ifstream file(dir / "pid");
+    if (!(file >> program)) {
+      program = 0;
+      usleep(10000);
+    }
+  }
+  kill(testProcess, SIGKILL);
+  waitpid(testProcess, nullptr, 0);
+  ASSERT_NE(program, 0) << "the program did not start";
+  bool ended = false;
+  for (int i = 0; i < 1000 && !ended; ++i) {
+    ended = !tolvern_test::StillRunning(program);
+    usleep(10000);
+  }
+  EXPECT_TRUE(ended) << "the program outlived the test process that ran it";
+  kill(program, SIGKILL);
+}
 
 }  // namespace

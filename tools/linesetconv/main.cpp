@@ -9,6 +9,7 @@
 
 #include "console_pause.h"
 #include "line_set_converter.h"
+#include "windows_device_name.h"
 
 namespace {
 
@@ -64,7 +65,30 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
   return line;
 }
 
+// On Windows a device name ("aux.dat", "COM1") opens the device in any
+// folder, and reading one waits for it for ever: such an input is refused
+// before it is opened, as an input that cannot be opened is.
+bool RefuseDeviceInput(const char* input) {
+#if defined(_WIN32)
+  const std::string device = linesetconv::WindowsDeviceName(input);
+  if (!device.empty()) {
+    std::printf("%s\n\n", input);
+    std::fflush(stdout);
+    std::fprintf(stderr, "linesetconv: cannot open the input file %s: it names the device %s, not a file\n", input,
+                 device.c_str());
+    return true;
+  }
+#else
+  static_cast<void>(input);
+#endif
+  return false;
+}
+
 int Run(const CommandLine& line) {
+  if (RefuseDeviceInput(line.input)) {
+    linesetconv::WaitForKeyIfInteractive();
+    return 1;
+  }
   linesetconv::LineSetConverter converter(line.strict);
   const bool converted =
       converter.ReadInput(line.input, line.output) && converter.Convert() && converter.WriteOutput();

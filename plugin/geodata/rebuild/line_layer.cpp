@@ -1,0 +1,242 @@
+#include "geodata/rebuild/line_layer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "geodata/line_set/geo_alloc.h"
+#include "geodata/line_set/line_set.h"
+#include "geodata/rebuild/segment_clip.h"
+#include "geodata/trace/first_pass.h"
+#include "geodata/trace/trace_writer.h"
+
+LineLayer::LineLayer(const char* layerPath)
+    : segmentCount(0),
+      segments(nullptr),
+      visible{0, nullptr},
+      progress(0.0),
+      chunkSize(500),
+      chunkCount(1),
+      redrawThreshold(30),
+      startIndex(0),
+      loaded(false),
+      path{},
+      visibleCapacity_(0) {
+  // A path that does not fit stays empty, which no file answers to.
+  if (layerPath != nullptr && std::strlen(layerPath) < kPathBytes) {
+    std::strcpy(path, layerPath);
+  }
+  loaded = Load();
+}
+
+LineLayer::~LineLayer() {
+  ReleaseSegments();
+  ClearVisible();
+  ReleaseVisibleLines();
+}
+
+bool LineLayer::Load() {
+  ClearVisible();
+  ReleaseVisibleLines();
+  ReleaseSegments();
+  LineSet set{segmentCount, segments, chunkCount, chunkSize, redrawThreshold};
+  const bool read = ReadLineSet(path, set);
+  segmentCount = set.segmentCount;
+  segments = set.segments;
+  chunkCount = set.chunkCount;
+  chunkSize = set.chunkSize;
+  redrawThreshold = set.redrawThreshold;
+  AllocateVisibleLines();
+  pointTexts_.Build(segments, segmentCount);
+  blockBoxes_.Build(segments, segmentCount);
+  return read;
+}
+
+void LineLayer::ReleaseSegments() {
+  pointTexts_.Release();
+  blockBoxes_.Release();
+  LineSet set{segmentCount, segments, chunkCount, chunkSize, redrawThreshold};
+  ReleaseLineSet(set);
+  segments = nullptr;
+  segmentCount = 0;
+}
+
+void LineLayer::ReleaseVisibleLines() {
+  ReleaseGeoArray(visible.lines, visibleCapacity_);
+  ReleaseGeoArray(visibleNotPlain_, visibleCapacity_);
+  visibleCapacity_ = 0;
+}
+
+void LineLayer::AllocateVisibleLines() {
+  visible.lineCount = 0;
+  visible.lines = AllocateGeoArray<VisibleLine>(segmentCount);
+  visibleNotPlain_ = AllocateGeoArray<std::uint8_t>(segmentCount);
+  if (segmentCount > 0 && (visible.lines == nullptr || visibleNotPlain_ == nullptr)) {
+    ReleaseGeoArray(visible.lines, segmentCount);
+    ReleaseGeoArray(visibleNotPlain_, segmentCount);
+    ReleaseSegments();
+    chunkSize = 0;
+  }
+  visibleCapacity_ = segmentCount;
+}
+
+void LineLayer::ClearVisible() {
+  // Every copy's points lie in the arena, which gives them back at once.
+  for (std::int32_t k = 0; k < visible.lineCount; ++k) {
+    visible.lines[k].points = nullptr;
+  }
+  copies_.ReleaseAll();
+  visible.lineCount = 0;
+  gapFreeBounds_ = GeoBox{};
+}
+
+double LineLayer::RebuildStep(host_abi::OwnPosition lowCorner, host_abi::OwnPosition highCorner, double stepProgress) {
+  if (stepProgress == 0.0) {
+    ClearVisible();
+  }
+  const double next = ScanChunk(lowCorner, highCorner, stepProgress);
+  progress = next;
+  return next;
+}
+
+double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPosition highCorner, double stepProgress) {
+  const double xmin = lowCorner.longitude;
+  const double ymin = lowCorner.latitude;
+  const double xmax = highCorner.longitude;
+  const double ymax = highCorner.latitude;
+
+  const double size = static_cast<double>(chunkSize);
+  // Truncated toward zero; a progress outside the calling rule (negative,
+  // not a number, far beyond the set) is kept within the polylines.
+  double first = size * stepProgress;
+  if (!(first > 0.0)) {
+    first = 0.0;
+  }
+  startIndex = first < static_cast<double>(segmentCount) ? static_cast<std::uint32_t>(first) : segmentCount;
+
+  const double chunkEnd = (stepProgress + 1.0) * size;
+  // The last chunk of a rebuild also takes the polylines that the division
+  // of segmentCount by chunkCount left over.
+  const bool runsToEnd = stepProgress + 1.0 == static_cast<double>(chunkCount);
+  // The first index at or beyond chunkEnd, where the chunk stops before the
+  // end of the polylines (never when chunkEnd is not a number).
+  std::uint32_t stop = segmentCount;
+  bool stopsEarly = false;
+  if (!runsToEnd && chunkEnd < static_cast<double>(segmentCount)) {
+    const double firstBeyond = std::ceil(chunkEnd);
+    stop = firstBeyond > 0.0 ? static_cast<std::uint32_t>(firstBeyond) : 0;
+    stopsEarly = true;
+  }
+  // The chunk's trace lines reach the stream before the step returns.
+  ClipTraceWriter trace;
+  const std::int32_t linesBefore = visible.lineCount;
+  bool full = false;
+  for (std::uint32_t i = startIndex; i < stop && !full;) {
+    // A run of polylines whose box the view box does not meet is passed
+    // over as a whole.
+    const std::uint32_t block = i / BlockBoxes::kPolylinesPerBlock;
+    const std::uint64_t blockEnd = std::uint64_t{block + 1} * BlockBoxes::kPolylinesPerBlock;
+    const std::uint32_t runEnd = blockEnd < stop ? static_cast<std::uint32_t>(blockEnd) : stop;
+    if (!blockBoxes_.MayMeet(block, xmin, ymin, xmax, ymax)) {
+      i = runEnd;
+      continue;
+    }
+    for (; i < runEnd; ++i) {
+      const LineSegment& s = segments[i];
+      if (!(xmin < s.maxX && xmax > s.minX && ymin < s.maxY && ymax > s.minY)) {
+        continue;
+      }
+      // A caller that breaks the calling rule (a chunk scanned twice
+      // without a step given 0.0) finds the set full rather than memory
+      // overrun.
+      if (static_cast<std::uint32_t>(visible.lineCount) >= visibleCapacity_) {
+        full = true;
+        break;
+      }
+      // At the wider ranges most polylines in view lie wholly inside it,
+      // and most of those can be copied whole: every edge is accepted in
+      // the clipper's first pass, unmoved, so the copy is the source
+      // itself, and each edge writes its one trace line from the packed
+      // texts.
+      const bool boxInside = xmin <= s.minX && s.maxX <= xmax && ymin <= s.minY && s.maxY <= ymax;
+      const PolylineTexts whole = boxInside ? pointTexts_.Of(i) : PolylineTexts{nullptr, nullptr};
+      if (whole.points != nullptr) {
+        trace.PackedLines(whole.points, whole.slopes, s.points, s.pointCount);
+        AddVisible(s.points, s.pointCount, false);
+        continue;
+      }
+      AppendClippedCopy(s, pointTexts_.OfClipped(i), xmin, ymin, xmax, ymax, trace);
+    }
+  }
+  // Every point of a copy without gaps lies in the box of its scan.
+  if (visible.lineCount > linesBefore) {
+    gapFreeBounds_.xmin = std::min(gapFreeBounds_.xmin, xmin);
+    gapFreeBounds_.ymin = std::min(gapFreeBounds_.ymin, ymin);
+    gapFreeBounds_.xmax = std::max(gapFreeBounds_.xmax, xmax);
+    gapFreeBounds_.ymax = std::max(gapFreeBounds_.ymax, ymax);
+  }
+  if (stopsEarly && startIndex < segmentCount) {
+    return stepProgress + 1.0;
+  }
+  return static_cast<double>(chunkCount);
+}
+
+void LineLayer::AppendClippedCopy(const LineSegment& source, PolylineTexts texts, double xmin, double ymin, double xmax,
+                                  double ymax, ClipTraceWriter& trace) {
+  const std::uint32_t n = source.pointCount;
+  GeoPoint* copy = copies_.Take(n);
+  if (n > 0 && copy == nullptr) {
+    return;  // without memory for the copy the polyline is left out of this rebuild
+  }
+  // No edge writes the one slot of a one-point copy; it holds the point,
+  // so that no slot of a copy is ever left undefined.
+  if (n == 1) {
+    copy[0] = source.points[0];
+  }
+  // Each source point is coded once: slot j + 1 is copied afresh from the
+  // source for the next edge, so its code is still that of the source.
+  const GeoPoint* const points = source.points;
+  OutCode nextCode = n > 1 ? ComputeOutCode(points[0], xmin, ymin, xmax, ymax) : OutCode{0};
+  for (std::uint32_t j = 0; j + 1 < n; ++j) {
+    const OutCode code = nextCode;
+    const GeoPoint from = points[j];
+    const GeoPoint to = points[j + 1];
+    nextCode = ComputeOutCode(to, xmin, ymin, xmax, ymax);
+    const FirstPass first = FirstPassOf(from, to, code, nextCode);
+    if (first != FirstPass::kUndecided) {
+      // Most edges of a rebuild: wholly inside, or beside the box on one
+      // side. The clipper's first pass moves no point, so its one trace
+      // line is written here, in the loop, from the packed texts where
+      // the edge's points have them.
+      if (texts.points != nullptr && HasPackedTexts(texts.points[j]) && HasPackedTexts(texts.points[j + 1])) {
+        trace.PackedLine(texts.points[j], texts.points[j + 1], texts.slopes[j], points + j);
+      } else {
+        trace.Line(from, to, FirstPassSlope(from, to));
+      }
+      const bool inside = first == FirstPass::kAccepted;
+      copy[j] = inside ? from : GeoPoint{0.0, 0.0};
+      copy[j + 1] = inside ? to : GeoPoint{0.0, 0.0};
+      continue;
+    }
+    copy[j] = from;
+    copy[j + 1] = to;
+    if (!ClipSegmentWithCodes(copy[j], copy[j + 1], code, nextCode, xmin, ymin, xmax, ymax, trace)) {
+      copy[j] = GeoPoint{0.0, 0.0};
+      copy[j + 1] = GeoPoint{0.0, 0.0};
+    }
+  }
+  bool mayHaveGaps = false;
+  for (std::uint32_t j = 0; j < n; ++j) {
+    mayHaveGaps |= IsGapMarker(copy[j]);
+  }
+  AddVisible(copy, n, mayHaveGaps);
+}
+
+void LineLayer::AddVisible(GeoPoint* copy, std::uint32_t pointCount, bool mayHaveGaps) {
+  VisibleLine& entry = visible.lines[visible.lineCount];
+  // Point blocks are below 2^28 entries on a 32-bit host, so the count fits.
+  entry.pointCount = static_cast<std::int32_t>(pointCount);
+  entry.points = copy;
+  visibleNotPlain_[visible.lineCount] = mayHaveGaps || pointCount < 2 ? 1 : 0;
+  ++visible.lineCount;
+}

@@ -1,0 +1,54 @@
+// The "%.2f" texts of the values a rebuild writes again and again (the
+// coordinates of points, the slopes of edges), each kept in 16 bits from
+// load: a value of magnitude below 256 that takes the formatter's short
+// path (fixed_format.h) is its sign and hundredths, and its text comes out
+// of one table of every such text, so that writing it is a load and a store.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include <emmintrin.h>
+
+#include "geodata/trace/fixed_format.h"
+
+using PackedFixed2 = std::uint16_t;
+
+// The sign in the value (25600 and up for a set sign bit, "-0.00"
+// included), the hundredths below it; kNotPacked for every other value.
+inline constexpr std::uint32_t kPackedFixed2Limit = 25600;  // hundredths
+inline constexpr PackedFixed2 kNotPacked = 0xFFFF;
+
+inline PackedFixed2 PackFixed2(double value) {
+  ShortFixed2 parts;
+  if (!ToShortFixed2(value, parts) || parts.hundredths >= kPackedFixed2Limit) {
+    return kNotPacked;
+  }
+  return static_cast<PackedFixed2>(parts.negative * kPackedFixed2Limit + parts.hundredths);
+}
+
+// The texts of a point's coordinates.
+struct PackedPoint {
+  PackedFixed2 x;
+  PackedFixed2 y;
+};
+
+inline bool HasPackedTexts(PackedPoint point) { return point.x != kNotPacked && point.y != kNotPacked; }
+
+// The text of every packed value: its characters ("-255.99" is the longest),
+// and its length in the eighth byte.
+struct PackedFixed2Text {
+  char bytes[8];
+};
+extern const std::array<PackedFixed2Text, 2 * kPackedFixed2Limit> kPackedFixed2Texts;
+
+// Writes the text of `packed` (not kNotPacked) at `out` and returns its
+// end. Stores 8 bytes at `out` whatever the text's length: the caller has
+// room for them, and writes what follows the text over the rest.
+[[gnu::always_inline]] inline char* WritePackedFixed2(PackedFixed2 packed, char* out) {
+  const PackedFixed2Text& text = kPackedFixed2Texts[packed];
+  // One 8-byte load and store: a 32-bit build copies 8 bytes of char
+  // otherwise as two words, loaded and stored apart.
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text.bytes)));
+  return out + text.bytes[7];
+}

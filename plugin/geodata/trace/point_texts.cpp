@@ -1,0 +1,59 @@
+#include "geodata/trace/point_texts.h"
+
+#include "geodata/line_set/geo_alloc.h"
+#include "geodata/trace/first_pass.h"
+
+void PointTexts::Build(const LineSegment* segments, std::uint32_t count) {
+  Release();
+  std::size_t points = 0;
+  for (std::uint32_t k = 0; k < count; ++k) {
+    points += segments[k].points != nullptr ? std::size_t{segments[k].pointCount} : 0;
+  }
+  // One entry more than the points, so that even a set without points has
+  // blocks and Of stays valid.
+  pointCount_ = points + 1;
+  polylines_ = count;
+  firstPoint_ = AllocateGeoArray<std::size_t>(count);
+  copiesWhole_ = AllocateGeoArray<std::uint8_t>(count);
+  segmentHasPoints_ = AllocateGeoArray<std::uint8_t>(count);
+  points_ = AllocateGeoArray<PackedPoint>(pointCount_);
+  slopes_ = AllocateGeoArray<PackedFixed2>(pointCount_);
+  if ((count > 0 && (firstPoint_ == nullptr || copiesWhole_ == nullptr || segmentHasPoints_ == nullptr)) ||
+      points_ == nullptr || slopes_ == nullptr) {
+    Release();
+    return;
+  }
+  std::size_t at = 0;
+  for (std::uint32_t k = 0; k < count; ++k) {
+    const LineSegment& s = segments[k];
+    firstPoint_[k] = at;
+    copiesWhole_[k] = s.pointCount == 0 ? 1 : 0;
+    segmentHasPoints_[k] = s.points != nullptr && s.pointCount > 0 ? 1 : 0;
+    const GeoPoint* const p = s.points;
+    if (p == nullptr) {
+      continue;
+    }
+    const std::uint32_t n = s.pointCount;
+    bool whole = true;
+    for (std::uint32_t j = 0; j < n; ++j) {
+      whole &= (p[j].x >= s.minX) & (p[j].x <= s.maxX) & (p[j].y >= s.minY) & (p[j].y <= s.maxY);
+      whole &= !IsGapMarker(p[j]);
+      const PackedPoint texts{PackFixed2(p[j].x), PackFixed2(p[j].y)};
+      whole &= HasPackedTexts(texts);
+      points_[at] = texts;
+      slopes_[at] = j + 1 < n ? PackFixed2(FirstPassSlope(p[j], p[j + 1])) : kNotPacked;
+      ++at;
+    }
+    copiesWhole_[k] = whole ? 1 : 0;
+  }
+}
+
+void PointTexts::Release() {
+  ReleaseGeoArray(points_, pointCount_);
+  ReleaseGeoArray(slopes_, pointCount_);
+  ReleaseGeoArray(firstPoint_, polylines_);
+  ReleaseGeoArray(copiesWhole_, polylines_);
+  ReleaseGeoArray(segmentHasPoints_, polylines_);
+  pointCount_ = 0;
+  polylines_ = 0;
+}

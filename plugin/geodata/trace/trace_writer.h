@@ -1,0 +1,183 @@
+// The trace line of the segment clipper: "%.2f %.2f %.2f %.2f m=%.2f\n"
+// with p0.x, p1.x, p0.y, p1.y and the slope, formatted as the C locale
+// formats it whatever locale the host has set, and written to standard
+// output unless redirected.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "geodata/line_set/geo_types.h"
+#include "geodata/trace/first_pass.h"
+#include "geodata/trace/fixed_format.h"
+#include "geodata/trace/packed_fixed2.h"
+
+// Longest trace line: five values of up to 313 characters (fixed_format.h),
+// four spaces, "m=" and the line feed.
+constexpr std::size_t kClipTraceMaxChars = 5 * kFixed2MaxChars + 4 + 2 + 1;
+
+// Where trace lines go: the stream set last (not owned), or standard output
+// when none is (the state at load). A writer made before a change keeps
+// writing to the stream it was made with.
+void SetClipTraceOutput(std::FILE* output);
+std::FILE* ClipTraceOutput();
+
+// Formats the trace line into `out` (room for kClipTraceMaxChars, no
+// terminator written) and returns its length.
+std::size_t FormatClipTrace(GeoPoint p0, GeoPoint p1, double m, char* out);
+
+// Gathers trace lines in a block of its own and writes the block to its
+// stream with one fwrite when the next line might not fit, and when flushed
+// or destroyed: a rebuild writes a line for nearly every edge in view, and
+// one fwrite a line would cost more than formatting it. The code that
+// decides the lines (the rebuild's copy loop, the clipper) is handed the
+// writer by reference; nothing else writes to the stream while it holds
+// lines, so the bytes on the stream and their order are those of writing
+// each line at once. A failed write (a closed standard output) loses those
+// lines and nothing else.
+class ClipTraceWriter {
+ public:
+  explicit ClipTraceWriter(std::FILE* stream = ClipTraceOutput()) : stream_(stream) {}
+  ~ClipTraceWriter() { Flush(); }
+  ClipTraceWriter(const ClipTraceWriter&) = delete;
+  ClipTraceWriter& operator=(const ClipTraceWriter&) = delete;
+
+  // The trace line of p0, p1 and m. When p0 is the p1 of the line before
+  // (the next edge of a polyline), its texts are written again from the
+  // hundredths kept from that line.
+  [[gnu::always_inline]] void Line(GeoPoint p0, GeoPoint p1, double m) {
+    MakeRoom();
+    out_ = Assemble(KeptTexts{p0, p1, m, x_, y_}, out_);
+  }
+
+  // The trace line of the first pass over edge[0]-edge[1] (first_pass.h),
+  // whose coordinates have the packed texts `from` and `to`, and whose slope
+  // has `slope` (kNotPacked: none, and it is worked out from the points).
+  [[gnu::always_inline]] void PackedLine(PackedPoint from, PackedPoint to, PackedFixed2 slope, const GeoPoint* edge) {
+    MakeRoom();
+    out_ = Assemble(PackedTexts{from, to, slope, edge}, out_);
+  }
+
+  // The trace lines of every edge of a polyline of `count` points copied
+  // whole (point_texts.h): PackedLine for each edge in turn, with
+  // `texts[j]` the texts of `points[j]` and `slopes[j]` that of the slope
+  // from it to the next.
+  void PackedLines(const PackedPoint* texts, const PackedFixed2* slopes, const GeoPoint* points, std::uint32_t count) {
+    if (count < 2) {
+      return;
+    }
+    char* p = out_;
+    const PackedPoint* const last = texts + (count - 1);
+    for (; texts != last; ++texts, ++slopes, ++points) {
+      if (p > last_) {
+        out_ = p;
+        Flush();
+        p = out_;
+      }
+      p = Assemble(PackedTexts{texts[0], texts[1], *slopes, points}, p);
+    }
+    out_ = p;
+  }
+
+  // Writes the lines gathered to the stream.
+  void Flush();
+
+  // The trace line from the texts of its five values, each put by one of
+  // `texts`' members at the place given and returning the end of its text:
+  // the one assembly of the line, for every form its values come in.
+  template <typename Texts>
+  [[gnu::always_inline]] static char* Assemble(Texts texts, char* p) {
+    p = texts.X0(p);
+    *p++ = ' ';
+    p = texts.X1(p);
+    *p++ = ' ';
+    p = texts.Y0(p);
+    *p++ = ' ';
+    p = texts.Y1(p);
+    std::memcpy(p, " m=", 3);
+    p += 3;
+    p = texts.M(p);
+    *p++ = '\n';
+    return p;
+  }
+
+ private:
+  // A value of the line before, kept as the formatter's short form of it
+  // so that the same value is written again from integers alone. Copying
+  // its text back from the block instead would load bytes that were stored
+  // just before, in pieces, which the processor cannot forward to one wide
+  // load: it waits for the stores to finish. The form depends on the value
+  // alone, so it stays right whatever is written in between.
+  struct KeptValue {
+    std::uint64_t bits = 0;
+    ShortFixed2 parts{};
+    bool kept = false;  // false: nothing kept, or a value off the short path
+  };
+
+  [[gnu::always_inline]] static char* PutKept(double value, const KeptValue& kept, char* out) {
+    if (kept.kept && std::bit_cast<std::uint64_t>(value) == kept.bits) {
+      return WriteShortFixed2(kept.parts, out);
+    }
+    return out + FormatFixed2(value, out);
+  }
+
+  [[gnu::always_inline]] static char* PutAndKeep(double value, KeptValue& kept, char* out) {
+    kept.bits = std::bit_cast<std::uint64_t>(value);
+    kept.kept = ToShortFixed2(value, kept.parts);
+    if (kept.kept) {
+      return WriteShortFixed2(kept.parts, out);
+    }
+    return out + FormatFixed2Exact(value, out);
+  }
+
+  // The five texts of Line: p0's from the values kept, p1's kept anew.
+  struct KeptTexts {
+    GeoPoint p0;
+    GeoPoint p1;
+    double m;
+    KeptValue& x;
+    KeptValue& y;
+    char* X0(char* p) const { return PutKept(p0.x, x, p); }
+    char* X1(char* p) const { return PutAndKeep(p1.x, x, p); }
+    char* Y0(char* p) const { return PutKept(p0.y, y, p); }
+    char* Y1(char* p) const { return PutAndKeep(p1.y, y, p); }
+    char* M(char* p) const { return p + FormatFixed2(m, p); }
+  };
+
+  // The five texts of PackedLine, from the table of packed texts.
+  struct PackedTexts {
+    PackedPoint from;
+    PackedPoint to;
+    PackedFixed2 slope;
+    const GeoPoint* edge;
+    char* X0(char* p) const { return WritePackedFixed2(from.x, p); }
+    char* X1(char* p) const { return WritePackedFixed2(to.x, p); }
+    char* Y0(char* p) const { return WritePackedFixed2(from.y, p); }
+    char* Y1(char* p) const { return WritePackedFixed2(to.y, p); }
+    char* M(char* p) const {
+      return slope != kNotPacked ? WritePackedFixed2(slope, p) : p + FormatFixed2(FirstPassSlope(edge[0], edge[1]), p);
+    }
+  };
+
+  [[gnu::always_inline]] void MakeRoom() {
+    if (out_ > last_) {
+      Flush();
+    }
+  }
+
+  // A block is written when the next line might not fit.
+  static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+  static_assert(kBlockBytes > 8 * kClipTraceMaxChars);
+
+  std::FILE* stream_;
+  char block_[kBlockBytes];
+  char* out_ = block_;  // where the next line goes
+  // The last place with room for the longest line, and for the bytes that
+  // WritePackedFixed2 stores past a text.
+  const char* last_ = block_ + (kBlockBytes - kClipTraceMaxChars - 8);
+  KeptValue x_;
+  KeptValue y_;
+};
