@@ -66,6 +66,14 @@ if run "$work/cornwall" --resolution l --region -6/-2/49.5/51.5; then
 else
     fail "make-data on south-west England" "$(cat "$work/stderr")"
 fi
+# GSHHG is not thinned, whatever --simplify says: its resolutions are its
+# thinning.
+if run "$work/thin-gshhg" --resolution l --region -6/-2/49.5/51.5 --simplify 5000; then
+    cmp -s "$work/thin-gshhg/world_coast.dat" "$work/cornwall/world_coast.dat" ||
+        fail "--simplify leaves GSHHG's coast as it is"
+else
+    fail "make-data --simplify 5000 on south-west England" "$(cat "$work/stderr")"
+fi
 
 # Across the antimeridian (Bering Strait), three chunks asked for: the
 # checker rejects edges that span the globe and chunk counts that do not

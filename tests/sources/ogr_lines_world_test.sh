@@ -144,7 +144,7 @@ source_of "$work/hostile.geojson" \
 expect "coordinates not finite or off the globe" \
     $'# 1\n11.000000;11.000000\n12.000000;12.000000\n# 2\n21.000000;21.000000\n22.000000;22.000000\n# 3\n30.000000;30.000000\n31.000000;31.000000\n# 4\n40.000000;40.000000\n41.000000;41.000000\n# 5\n43.000000;43.000000\n44.000000;44.000000' \
     "$work/hostile.geojson"
-for feature in "0: left out 1 points" "1: left out 1 points" "2: left out 2 points" "3: left out 1 points"; do
+for feature in "0: left out 1 point not" "1: left out 1 point not" "2: left out 2 points" "3: left out 1 point not"; do
     grep -q "hostile.geojson' layer 'hostile' feature $feature" "$work/err" ||
         fail "coordinates off the globe: source and feature $feature named" "$(cat "$work/err")"
 done
@@ -263,5 +263,7 @@ expect "region east of 175" $'# 1\n170.000000;60.000000\n180.000000;61.000000\n#
 expect "region a turn west" $'# 1\n-160.000000;10.000000\n-150.000000;11.000000' "$work/spread.geojson" --region=-170/-140/0/20
 refused "region not W/E/S/N" "--region must be W/E/S/N" "$work/spread.geojson" --region 0/20/40
 refused "region with W > E" "need W < E" "$work/spread.geojson" --region 20/0/40/60
+refused "region across 180 written with E west of W" \
+    "to cross the antimeridian give E beyond 180: 165/200/-20/-10" "$work/spread.geojson" --region 165/-160/-20/-10
 
 checks_end "ogr-lines on whole-world and hostile sources: all checks passed"
