@@ -191,7 +191,7 @@ source_of "$work/few.geojson" '{"type":"LineString","coordinates":[[10,10],[11,1
     '{"type":"LineString","coordinates":[[12,12],[13,1e308]]}' '{"type":"LineString","coordinates":[[14,14],[15,-1e308]]}'
 refused "a few points off the globe in degrees" "layer 'few' yields no polyline: .*(3 features hold points not finite or off the globe" \
     "$work/few.geojson"
-grep -q "feature 2: left out 1 points" "$work/err" || fail "a few points off the globe: the features named" "$(cat "$work/err")"
+grep -q "feature 2: left out 1 point not finite" "$work/err" || fail "a few points off the globe: the features named" "$(cat "$work/err")"
 grep -q "not longitude/latitude degrees" "$work/err" && fail "a few points off the globe: not called other than degrees"
 source_of "$work/metres.geojson" '{"type":"LineString","coordinates":[[500000,5540000],[510000,5550000]]}'
 refused "metres taken as degrees" "are not longitude/latitude degrees" "$work/metres.geojson"
