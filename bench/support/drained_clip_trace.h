@@ -16,6 +16,9 @@ class DrainedClipTrace {
   DrainedClipTrace(const DrainedClipTrace&) = delete;
   DrainedClipTrace& operator=(const DrainedClipTrace&) = delete;
 
+  // The pipe's writing end, the clip trace's stream while this lives.
+  std::FILE* file() const { return file_; }
+
  private:
   std::FILE* file_ = nullptr;
   std::thread reader_;
