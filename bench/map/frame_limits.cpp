@@ -35,8 +35,10 @@
 //       the trace to /dev/null.
 //   frame_limits times DATA LAT LON REPEAT
 //       runs the four cases REPEAT times each, in turn, with the trace to
-//       /dev/null and then to a pipe that a thread drains, and prints the
-//       median time of each and the ratios, as key=value lines.
+//       /dev/null, then the rebuild and its limit with the trace to a pipe
+//       that a thread drains, each timed until the thread has read its
+//       trace, and prints the median time of each and the ratios, as
+//       key=value lines.
 //
 // DATA is a folder with world_coast.dat and rivers.dat, each in one chunk;
 // the place is in degrees, at the widest range.
@@ -505,9 +507,20 @@ void RunCase(Place& place, const std::string& kind) {
   }
 }
 
-double Seconds(Place& place, const std::string& kind) {
+// With the trace into a drained pipe, a case ends when the reader has
+// taken its trace: each writes one rebuild's trace, or none.
+struct PipeSink {
+  tolvern_bench::DrainedClipTrace* pipe = nullptr;
+  std::size_t written = 0;
+};
+
+double Seconds(Place& place, const std::string& kind, PipeSink& sink) {
   const Clock::time_point start = Clock::now();
   RunCase(place, kind);
+  if (sink.pipe != nullptr) {
+    sink.written += kind == kKinds[0] || kind == kKinds[1] ? place.traceBytes() : 0;
+    sink.pipe->WaitUntilRead(sink.written);
+  }
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -518,11 +531,11 @@ double Median(std::vector<double> values) {
 }
 
 // The median of each case's REPEAT runs, in turn, in milliseconds.
-std::vector<double> MedianTimes(Place& place, int repeat, std::size_t kinds) {
+std::vector<double> MedianTimes(Place& place, int repeat, std::size_t kinds, PipeSink sink = {}) {
   std::vector<std::vector<double>> seconds(kinds);
   for (int r = 0; r < repeat; ++r) {
     for (std::size_t k = 0; k < kinds; ++k) {
-      seconds[k].push_back(Seconds(place, kKinds[k]));
+      seconds[k].push_back(Seconds(place, kKinds[k], sink));
     }
   }
   std::vector<double> medians;
@@ -571,7 +584,7 @@ int main(int argc, char** argv) {
     {
       tolvern_bench::DrainedClipTrace drained;
       place->SetSink(drained.file());
-      pipe = MedianTimes(*place, repeat, 2);
+      pipe = MedianTimes(*place, repeat, 2, PipeSink{&drained, 0});
       place->SetSink(nullptr);
     }
     std::printf("rebuild_ms=%.3f\nrebuild_limit_ms=%.3f\nrebuild_ratio=%.2f\n", devNull[0], devNull[1],
