@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "geodata/segment_clip.h"
+#include "geodata/rebuild/segment_clip.h"
 
 namespace {
 

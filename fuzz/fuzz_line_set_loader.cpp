@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "geodata/field_reader.h"
-#include "geodata/line_layer.h"
-#include "geodata/line_pieces.h"
-#include "geodata/one_pass_reader.h"
+#include "geodata/line_set/field_reader.h"
+#include "geodata/line_set/line_pieces.h"
+#include "geodata/line_set/one_pass_reader.h"
+#include "geodata/rebuild/line_layer.h"
 #include "link/host_abi.h"
 #include "scratch_file.h"
 

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "check_program.h"
-#include "geodata/byte_order_mark.h"
-#include "geodata/line_layer.h"
+#include "geodata/line_set/byte_order_mark.h"
+#include "geodata/line_set/line_set.h"
 #include "line_picture.h"
 #include "line_set_check.h"
 #include "scratch_file.h"
@@ -67,21 +67,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fail("short write", 0, 0);
   }
   std::fclose(file);
-  const LineLayer layer(g_path.c_str());
-  if (!layer.loaded) Fail("a readable file did not load", 0, 0);
+  const LineSetFile loadedFile(g_path.c_str());
+  if (!loadedFile.loaded()) Fail("a readable file did not load", 0, 0);
+  const LineSet& set = loadedFile.set();
 
   const LineSetFigures& figures = check.figures;
-  // A file without a set header leaves the layer's chunk settings as they
+  // A file without a set header leaves the set's chunk settings as they
   // were; both hold no polyline.
   const bool hasSetHeader = size > skipped;
   // Without memory for its records the loader keeps none; the checker
   // still reports what the file announces.
-  if (layer.segments != nullptr || figures.segmentCount == 0) {
-    Same("polyline count", figures.segmentCount, layer.segmentCount);
-    if (hasSetHeader) Same("chunk size", figures.chunkSize, layer.chunkSize);
-    if (check.polylines.size() > layer.segmentCount) Fail("records beyond the loader's", check.polylines.size(), 0);
-    for (std::uint32_t i = 0; i < layer.segmentCount; ++i) {
-      const LineSegment& loaded = layer.segments[i];
+  if (set.segments != nullptr || figures.segmentCount == 0) {
+    Same("polyline count", figures.segmentCount, set.segmentCount);
+    if (hasSetHeader) Same("chunk size", figures.chunkSize, set.chunkSize);
+    if (check.polylines.size() > set.segmentCount) Fail("records beyond the loader's", check.polylines.size(), 0);
+    for (std::uint32_t i = 0; i < set.segmentCount; ++i) {
+      const LineSegment& loaded = set.segments[i];
       if (i >= check.polylines.size()) {
         Same("point count of a record the file does not reach", 0, loaded.pointCount);
         continue;
@@ -98,9 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (hasSetHeader) {
-    Same("chunk count", figures.chunkCount, layer.chunkCount);
+    Same("chunk count", figures.chunkCount, set.chunkCount);
     Same("redraw threshold", static_cast<std::uint32_t>(figures.redrawThreshold),
-         static_cast<std::uint32_t>(layer.redrawThreshold));
+         static_cast<std::uint32_t>(set.redrawThreshold));
   }
 
   // Coarse cells keep a world-spanning box from making every run a scan of
@@ -121,9 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.chunks = (size & 1) != 0;
   PictureSummary summary;
   std::string error;
-  const PictureFile drawn{"f", MapLayer::kCoast, &check, &layer};
+  const PictureFile drawn{"f", MapLayer::kCoast, &check, &set};
   const tolvern_host::RgbImage image = DrawLinePicture({drawn}, request, &model, summary, error);
   if (!error.empty()) Fail("the picture was refused", 0, 0);
-  Same("picture pixels", image.pixels.size(), static_cast<std::uint64_t>(summary.width) * static_cast<std::uint64_t>(summary.height));
+  Same("picture pixels", image.pixels.size(),
+       static_cast<std::uint64_t>(summary.width) * static_cast<std::uint64_t>(summary.height));
   return 0;
 }

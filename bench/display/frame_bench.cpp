@@ -48,7 +48,7 @@
 #include "callgrind_marks.h"
 #include "display/map_display.h"
 #include "display/map_frame.h"
-#include "geodata/trace_writer.h"
+#include "geodata/trace/trace_writer.h"
 #include "host_canvas.h"
 #include "host_stand_in.h"
 #include "link/host_services.h"

@@ -33,9 +33,9 @@
 #include <vector>
 
 #include "callgrind_marks.h"
-#include "geodata/geo_alloc.h"
-#include "geodata/line_layer.h"
-#include "geodata/trace_writer.h"
+#include "geodata/line_set/geo_alloc.h"
+#include "geodata/rebuild/line_layer.h"
+#include "geodata/trace/trace_writer.h"
 #include "load_limit.h"
 
 namespace {

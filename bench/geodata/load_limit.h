@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "geodata/geo_types.h"
+#include "geodata/line_set/geo_types.h"
 
 struct LimitLoad {
   LineSegment* records = nullptr;

@@ -62,8 +62,8 @@
 #include "display/map_display.h"
 #include "display/map_frame.h"
 #include "drained_clip_trace.h"
-#include "geodata/block_boxes.h"
-#include "geodata/trace_writer.h"
+#include "geodata/rebuild/block_boxes.h"
+#include "geodata/trace/trace_writer.h"
 #include "host_canvas.h"
 #include "link/map_colours.h"
 

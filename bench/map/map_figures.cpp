@@ -44,7 +44,7 @@
 #include "display/map_display.h"
 #include "display/map_frame.h"
 #include "drained_clip_trace.h"
-#include "geodata/trace_writer.h"
+#include "geodata/trace/trace_writer.h"
 #include "host_canvas.h"
 #include "host_stand_in.h"
 #include "link/host_services.h"

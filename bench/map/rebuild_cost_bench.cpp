@@ -35,8 +35,8 @@
 #include "display/layer_step.h"
 #include "display/map_state.h"
 #include "drained_clip_trace.h"
-#include "geodata/trace_writer.h"
-#include "geodata/line_layer.h"
+#include "geodata/rebuild/line_layer.h"
+#include "geodata/trace/trace_writer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "geodata/trace_writer.h"
+#include "geodata/trace/trace_writer.h"
 
 namespace tolvern_bench {
 

@@ -9,7 +9,7 @@
 #include "display/map_frame.h"
 #include "display/map_state.h"
 #include "display/truncate.h"
-#include "geodata/line_layer.h"
+#include "geodata/rebuild/line_layer.h"
 
 std::int32_t ProjectX(const GeoPoint& point, const MapState& state) {
   return map_frame::kCentre + TruncateTowardZero(state.scale * (point.x - state.centreLongitude));

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "canvas/canvas.h"
-#include "geodata/geo_types.h"
+#include "geodata/line_set/geo_types.h"
 
 class LineLayer;
 struct MapState;

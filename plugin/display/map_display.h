@@ -4,7 +4,7 @@
 #include "display/map_state.h"
 #include "display/map_window.h"
 #include "display/traffic.h"
-#include "geodata/line_layer.h"
+#include "geodata/rebuild/line_layer.h"
 
 struct MapDisplay {
   // Constructs, in this order, the coast layer from `coastPath`, the river

@@ -16,7 +16,7 @@
 
 #include "canvas/canvas.h"
 #include "display/map_display.h"
-#include "geodata/geo_types.h"
+#include "geodata/line_set/geo_types.h"
 #include "host_canvas.h"
 #include "host_stand_in.h"
 #include "line_set_text.h"

@@ -15,8 +15,8 @@
 #include "canvas/clipped_line.h"
 #include "display/layer_step.h"
 #include "display/map_state.h"
-#include "geodata/line_layer.h"
-#include "geodata/trace_writer.h"
+#include "geodata/rebuild/line_layer.h"
+#include "geodata/trace/trace_writer.h"
 
 namespace {
 

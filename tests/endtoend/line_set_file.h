@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "geodata/geo_types.h"
+#include "geodata/line_set/geo_types.h"
 
 struct LineSetFile {
   std::uint32_t polylineCount = 0;               // first number of the first line

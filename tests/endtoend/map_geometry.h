@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "geodata/geo_types.h"
+#include "geodata/line_set/geo_types.h"
 #include "line_set_file.h"
 #include "link/host_abi.h"
 

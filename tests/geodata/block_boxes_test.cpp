@@ -1,6 +1,6 @@
 // A run's box says "may meet" for every view box that meets the box of one
 // of its polylines, by the rebuild's strict test, whatever the boxes hold.
-#include "geodata/block_boxes.h"
+#include "geodata/rebuild/block_boxes.h"
 
 #include <gtest/gtest.h>
 

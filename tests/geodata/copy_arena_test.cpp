@@ -3,7 +3,7 @@
 // long copies a rebuild makes; the blocks one rebuild filled serve the next
 // without new allocations, and no more are kept; a failed allocation costs
 // only the copy.
-#include "geodata/copy_arena.h"
+#include "geodata/rebuild/copy_arena.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "geodata/geo_alloc.h"
+#include "geodata/line_set/geo_alloc.h"
 
 namespace {
 

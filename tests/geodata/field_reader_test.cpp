@@ -1,4 +1,4 @@
-#include "geodata/field_reader.h"
+#include "geodata/line_set/field_reader.h"
 
 #include <gtest/gtest.h>
 

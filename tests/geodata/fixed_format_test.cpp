@@ -1,4 +1,4 @@
-#include "geodata/fixed_format.h"
+#include "geodata/trace/fixed_format.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "geodata/packed_fixed2.h"
-#include "geodata/trace_writer.h"
+#include "geodata/trace/packed_fixed2.h"
+#include "geodata/trace/trace_writer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "geodata/geo_types.h"
+#include "geodata/line_set/geo_types.h"
 #include "line_set_text.h"
 #include "link/host_abi.h"
 #include "temp_folder.h"

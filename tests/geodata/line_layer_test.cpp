@@ -1,4 +1,4 @@
-#include "geodata/line_layer.h"
+#include "geodata/rebuild/line_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "geodata/geo_alloc.h"
-#include "geodata/segment_clip.h"
-#include "geodata/trace_writer.h"
+#include "geodata/line_set/geo_alloc.h"
+#include "geodata/rebuild/segment_clip.h"
+#include "geodata/trace/trace_writer.h"
 #include "geodata_fixtures.h"
 #include "trace_capture.h"
 

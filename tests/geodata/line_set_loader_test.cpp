@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "geodata/geo_alloc.h"
-#include "geodata/line_layer.h"
+#include "geodata/line_set/geo_alloc.h"
+#include "geodata/rebuild/line_layer.h"
 #include "geodata_fixtures.h"
 
 namespace {

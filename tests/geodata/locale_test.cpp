@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "geodata/line_layer.h"
-#include "geodata/trace_writer.h"
+#include "geodata/rebuild/line_layer.h"
+#include "geodata/trace/trace_writer.h"
 #include "geodata_fixtures.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "geodata/line_layer.h"
+#include "geodata/rebuild/line_layer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // results it must give bit for bit: on the converter's form, on every
 // neighbouring form it hands over, and on whole files loaded record by
 // record.
-#include "geodata/one_pass_reader.h"
+#include "geodata/line_set/one_pass_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "geodata/field_reader.h"
-#include "geodata/line_layer.h"
-#include "geodata/line_pieces.h"
+#include "geodata/line_set/field_reader.h"
+#include "geodata/line_set/line_pieces.h"
+#include "geodata/rebuild/line_layer.h"
 #include "geodata_fixtures.h"
 
 namespace {
@@ -327,7 +327,8 @@ TEST(OnePassReader, LoadsAcrossReadBlocksGiveTheRecordsOfTheGeneralReaders) {
       const int points = static_cast<int>(random() % 200);
       text += std::to_string(k) + " -1.5 -2.5 3.5 4.5 " + std::to_string(points) + "\n";
       for (int p = 0; p < points; ++p) {
-        std::string line = random() % 100 == 0 ? std::string(static_cast<std::size_t>(300 + random() % 900), ' ') : std::string();
+        std::string line =
+            random() % 100 == 0 ? std::string(static_cast<std::size_t>(300 + random() % 900), ' ') : std::string();
         line += RandomLine(random, 2);
         if (line.empty() || line.back() != '\n') {
           line += "\n";

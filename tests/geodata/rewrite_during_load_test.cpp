@@ -4,8 +4,8 @@
 // one, a mix of the two at a read's edge, or either cut short), as the
 // format's rules give it. With the file mapped, a cut made during a load
 // raised SIGBUS on the next page the parser touched.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "geodata/line_layer.h"
+#include "geodata/rebuild/line_layer.h"
 #include "geodata_fixtures.h"
 
 namespace {
@@ -24,8 +24,7 @@ namespace {
 std::string LineSet(int polylines, int points, const char* point) {
   std::string text = std::to_string(polylines) + " 1 30\n";
   for (int k = 0; k < polylines; ++k) {
-    text += std::to_string(100000 + k) + " 1.000000 1.000000 8.000000 9.000000 " + std::to_string(1000 + points) +
-            "\n";
+    text += std::to_string(100000 + k) + " 1.000000 1.000000 8.000000 9.000000 " + std::to_string(1000 + points) + "\n";
     for (int p = 0; p < 1000 + points; ++p) {
       text += point;
     }
@@ -106,7 +105,6 @@ TEST(RewriteDuringLoad, EveryLoadEndsWithWhatTheReadsMet) {
   }
   RecordProperty("whole_loads", whole);
   RecordProperty("partial_records", partial);
-
 }
 
 }  // namespace

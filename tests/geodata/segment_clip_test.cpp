@@ -1,4 +1,4 @@
-#include "geodata/segment_clip.h"
+#include "geodata/rebuild/segment_clip.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "geodata/trace_writer.h"
+#include "geodata/trace/trace_writer.h"
 #include "geodata_fixtures.h"
 #include "trace_capture.h"
 

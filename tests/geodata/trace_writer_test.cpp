@@ -3,7 +3,7 @@
 // or destroyed, keeps the stream it was made with, and a stream that cannot
 // be written loses only lines. Lines from packed texts read the same as
 // lines from doubles.
-#include "geodata/trace_writer.h"
+#include "geodata/trace/trace_writer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "geodata/packed_fixed2.h"
-#include "geodata/segment_clip.h"
+#include "geodata/rebuild/segment_clip.h"
+#include "geodata/trace/packed_fixed2.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "rebuild_cost.h"
 #include "cell_cost_grid.h"
 #include "check_fixtures.h"
 #include "line_picture.h"
 #include "polyline_drawing.h"
+#include "rebuild_cost.h"
 
 namespace {
 
@@ -24,12 +24,12 @@ using tolvern_host::RgbImage;
 // A file, checked and loaded, ready to draw.
 struct DrawnFile {
   DrawnFile(const std::string& text, const std::string& name, MapLayer layer)
-      : file(text, name), check(Check(text)), lines(std::make_unique<LineLayer>(file.path().c_str())) {
-    picture = PictureFile{file.path(), layer, &check, lines.get()};
+      : file(text, name), check(Check(text)), lines(std::make_unique<LineSetFile>(file.path().c_str())) {
+    picture = PictureFile{file.path(), layer, &check, &lines->set()};
   }
   TextFile file;
   LineSetCheck check;
-  std::unique_ptr<LineLayer> lines;
+  std::unique_ptr<LineSetFile> lines;
   PictureFile picture;
 };
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "geodata/line_layer.h"
+#include "geodata/line_set/line_set.h"
 #include "run_program.h"
 
 namespace {
@@ -63,8 +63,9 @@ TEST(ConverterRoundTrip, LoaderReadsTheConvertedPolylines) {
   converted.insert(firstLineEnd, " 2 45");
   WriteWholeFile(dir / "lines.dat", converted);
 
-  const LineLayer layer((dir / "lines.dat").c_str());
-  ASSERT_TRUE(layer.loaded);
+  const LineSetFile file((dir / "lines.dat").c_str());
+  ASSERT_TRUE(file.loaded());
+  const LineSet& layer = file.set();
   ASSERT_EQ(layer.segmentCount, groups.size());
   EXPECT_EQ(layer.chunkCount, 2u);
   EXPECT_EQ(layer.chunkSize, 2u);

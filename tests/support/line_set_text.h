@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "geodata/geo_types.h"
+#include "geodata/line_set/geo_types.h"
 
 namespace tolvern_test {
 

@@ -5,10 +5,10 @@
 #include <exception>
 #include <new>
 
-#include "rebuild_cost.h"
 #include "cost_model.h"
-#include "geodata/whole_file.h"
 #include "picture_command.h"
+#include "rebuild_cost.h"
+#include "whole_file.h"
 
 namespace {
 

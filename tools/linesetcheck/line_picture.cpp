@@ -24,17 +24,12 @@ std::string Show(double value, int decimals) {
   return text;
 }
 
-std::uint32_t ChunkOfIndex(std::uint32_t index, const LineLayer& layer) {
-  const std::uint32_t last = layer.chunkCount - 1;
-  return layer.chunkSize == 0 ? last : std::min(index / layer.chunkSize, last);
-}
-
 void DrawFileLines(RgbImage& image, const PictureFrame& frame, const PictureFile& file, bool byChunk) {
-  const LineLayer& layer = *file.lines;
+  const LineSet& layer = *file.lines;
   const std::uint32_t layerColour = LayerColour(file.layer);
   for (std::uint32_t i = 0; i < layer.segmentCount; ++i) {
     const LineSegment& polyline = layer.segments[i];
-    std::uint32_t colour = byChunk ? ChunkColour(ChunkOfIndex(i, layer)) : layerColour;
+    std::uint32_t colour = byChunk ? ChunkColour(ChunkOfIndex(i, layer.chunkCount, layer.chunkSize)) : layerColour;
     if (IsShiftedCopy(polyline.points, polyline.pointCount)) {
       colour = Lighter(colour);
     }

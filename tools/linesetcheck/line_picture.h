@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "geodata/line_layer.h"
+#include "geodata/line_set/line_set.h"
 #include "line_set_check.h"
 #include "picture_frame.h"
 #include "rebuild_cost.h"
@@ -29,7 +29,7 @@ struct PictureFile {
   std::string name;
   MapLayer layer = MapLayer::kCoast;
   const LineSetCheck* check = nullptr;  // the extent and the records the cost model weighs
-  const LineLayer* lines = nullptr;     // the points, as the loader loads them
+  const LineSet* lines = nullptr;       // the points, as the loader loads them
 };
 
 struct PictureRequest {

@@ -9,10 +9,10 @@
 #include "display/map_frame.h"
 #include "display/map_window.h"
 #include "field_text.h"
-#include "geodata/byte_order_mark.h"
-#include "geodata/field_reader.h"
-#include "geodata/line_pieces.h"
-#include "geodata/truncation_allowance.h"
+#include "geodata/line_set/byte_order_mark.h"
+#include "geodata/line_set/field_reader.h"
+#include "geodata/line_set/line_pieces.h"
+#include "geodata/line_set/truncation_allowance.h"
 
 namespace {
 

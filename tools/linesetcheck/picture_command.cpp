@@ -23,11 +23,11 @@ std::string Degrees(double value) {
 
 int WritePicture(const PictureOptions& options, const std::vector<CheckedFile>& files, const RebuildCostModel* model,
                  CheckOutput& output) {
-  std::vector<std::unique_ptr<LineLayer>> layers;
+  std::vector<std::unique_ptr<LineSetFile>> sets;
   std::vector<PictureFile> drawn;
   for (const CheckedFile& file : files) {
-    layers.push_back(std::make_unique<LineLayer>(file.name.c_str()));
-    drawn.push_back(PictureFile{file.name, file.layer, file.check.get(), layers.back().get()});
+    sets.push_back(std::make_unique<LineSetFile>(file.name.c_str()));
+    drawn.push_back(PictureFile{file.name, file.layer, file.check.get(), &sets.back()->set()});
   }
   PictureSummary summary;
   std::string error;

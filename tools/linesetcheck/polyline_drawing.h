@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "geodata/geo_types.h"
+#include "geodata/line_set/geo_types.h"
 #include "picture_frame.h"
 #include "rgb_image.h"
 

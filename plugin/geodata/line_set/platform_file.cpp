@@ -1,4 +1,4 @@
-#include "geodata/platform_file.h"
+#include "geodata/line_set/platform_file.h"
 
 #include <cerrno>
 

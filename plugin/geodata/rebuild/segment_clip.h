@@ -4,9 +4,9 @@
 // most segments, is first_pass.h.
 #pragma once
 
-#include "geodata/first_pass.h"
-#include "geodata/geo_types.h"
-#include "geodata/trace_writer.h"
+#include "geodata/line_set/geo_types.h"
+#include "geodata/trace/first_pass.h"
+#include "geodata/trace/trace_writer.h"
 
 // Passes after which a segment that is still undecided is rejected. A
 // finite segment against a finite box decides within six passes; the bound

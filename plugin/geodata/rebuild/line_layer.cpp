@@ -1,13 +1,14 @@
-#include "geodata/line_layer.h"
+#include "geodata/rebuild/line_layer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "geodata/first_pass.h"
-#include "geodata/geo_alloc.h"
-#include "geodata/segment_clip.h"
-#include "geodata/trace_writer.h"
+#include "geodata/line_set/geo_alloc.h"
+#include "geodata/line_set/line_set.h"
+#include "geodata/rebuild/segment_clip.h"
+#include "geodata/trace/first_pass.h"
+#include "geodata/trace/trace_writer.h"
 
 LineLayer::LineLayer(const char* layerPath)
     : segmentCount(0),
@@ -34,15 +35,29 @@ LineLayer::~LineLayer() {
   ReleaseVisibleLines();
 }
 
+bool LineLayer::Load() {
+  ClearVisible();
+  ReleaseVisibleLines();
+  ReleaseSegments();
+  LineSet set{segmentCount, segments, chunkCount, chunkSize, redrawThreshold};
+  const bool read = ReadLineSet(path, set);
+  segmentCount = set.segmentCount;
+  segments = set.segments;
+  chunkCount = set.chunkCount;
+  chunkSize = set.chunkSize;
+  redrawThreshold = set.redrawThreshold;
+  AllocateVisibleLines();
+  pointTexts_.Build(segments, segmentCount);
+  blockBoxes_.Build(segments, segmentCount);
+  return read;
+}
+
 void LineLayer::ReleaseSegments() {
   pointTexts_.Release();
   blockBoxes_.Release();
-  if (segments != nullptr) {
-    for (std::uint32_t k = 0; k < segmentCount; ++k) {
-      ReleaseGeoArray(segments[k].points, segments[k].pointCount);
-    }
-  }
-  ReleaseGeoArray(segments, segmentCount);
+  LineSet set{segmentCount, segments, chunkCount, chunkSize, redrawThreshold};
+  ReleaseLineSet(set);
+  segments = nullptr;
   segmentCount = 0;
 }
 

@@ -1,8 +1,8 @@
-#include "geodata/copy_arena.h"
+#include "geodata/rebuild/copy_arena.h"
 
 #include <new>
 
-#include "geodata/geo_alloc.h"
+#include "geodata/line_set/geo_alloc.h"
 
 GeoPoint* CopyArena::PointsOf(Block* block) {
   // The points follow the header in the same allocation; GeoPoint is a

@@ -1,4 +1,4 @@
-#include "geodata/trace_writer.h"
+#include "geodata/trace/trace_writer.h"
 
 static_assert(kClipTraceMaxChars == 5 * kFixed2MaxChars + 4 + 2 + 1);
 

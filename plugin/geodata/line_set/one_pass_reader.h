@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "geodata/converter_form.h"
+#include "geodata/line_set/converter_form.h"
 
 // The fields of one piece [begin, end), with the results of FieldCursor.
 class OnePassFieldCursor {

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "geodata/geo_types.h"
+#include "geodata/line_set/geo_types.h"
 
 class CopyArena {
  public:

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "geodata/geo_types.h"
+#include "geodata/line_set/geo_types.h"
 
 class BlockBoxes {
  public:

@@ -1,11 +1,11 @@
-#include "geodata/one_pass_reader.h"
+#include "geodata/line_set/one_pass_reader.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "geodata/converter_form.h"
-#include "geodata/field_reader.h"
-#include "geodata/line_pieces.h"
+#include "geodata/line_set/converter_form.h"
+#include "geodata/line_set/field_reader.h"
+#include "geodata/line_set/line_pieces.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "geodata/packed_fixed2.h"
+#include "geodata/trace/packed_fixed2.h"
 
 #include <array>
 

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "geodata/first_pass.h"
-#include "geodata/fixed_format.h"
-#include "geodata/geo_types.h"
-#include "geodata/packed_fixed2.h"
+#include "geodata/line_set/geo_types.h"
+#include "geodata/trace/first_pass.h"
+#include "geodata/trace/fixed_format.h"
+#include "geodata/trace/packed_fixed2.h"
 
 // Longest trace line: five values of up to 313 characters (fixed_format.h),
 // four spaces, "m=" and the line feed.

@@ -10,7 +10,7 @@
 
 #include <emmintrin.h>
 
-#include "geodata/fixed_format.h"
+#include "geodata/trace/fixed_format.h"
 
 using PackedFixed2 = std::uint16_t;
 

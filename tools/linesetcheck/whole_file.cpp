@@ -1,9 +1,9 @@
-#include "geodata/whole_file.h"
+#include "whole_file.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-#include "geodata/platform_file.h"
+#include "geodata/line_set/platform_file.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "geodata/block_boxes.h"
-#include "geodata/copy_arena.h"
-#include "geodata/geo_types.h"
-#include "geodata/point_texts.h"
-#include "geodata/trace_writer.h"
+#include "geodata/line_set/geo_types.h"
+#include "geodata/rebuild/block_boxes.h"
+#include "geodata/rebuild/copy_arena.h"
+#include "geodata/trace/point_texts.h"
+#include "geodata/trace/trace_writer.h"
 #include "link/host_abi.h"
 
 // One clipped copy of a polyline. A point at (0.0, 0.0) marks a gap: no
@@ -64,13 +64,10 @@ class LineLayer {
   // lines; empty when the set is.
   const GeoBox& GapFreeBounds() const { return gapFreeBounds_; }
 
-  // Reads the layer's file, replacing the polylines the layer held; true
-  // when the file could be opened and read, whatever it holds. False when it
-  // cannot be opened or read (missing, a directory, a read error, no memory
-  // for its text): the layer then holds no polylines and keeps the chunk
-  // settings it had. A chunkCount of 0 in the file counts as 1, negative
-  // counts as 0; see line_set_loader.cpp for counts the text cannot back.
-  // Called by the constructor.
+  // Reads the layer's file with ReadLineSet (line_set.h), replacing the
+  // polylines the layer held, and sizes the visible set and the rebuild's
+  // tables for them; the result is ReadLineSet's. Called by the
+  // constructor.
   bool Load();
 
   std::uint32_t segmentCount;
@@ -92,7 +89,6 @@ class LineLayer {
   // Gives `lines` room for segmentCount entries; without memory for it the
   // layer gives up its polylines, so that it stays consistent and empty.
   void AllocateVisibleLines();
-  bool ReadLineSet();
   // Appends the copy of `source` clipped to the box, edge by edge, into
   // the visible set, which has room for it. Its trace lines go to `trace`;
   // `texts` are its packed texts (PointTexts::OfClipped).

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "geodata/platform_file.h"
+#include "geodata/line_set/platform_file.h"
 
 class BlockReader {
  public:

@@ -1,4 +1,4 @@
-#include "geodata/segment_clip.h"
+#include "geodata/rebuild/segment_clip.h"
 
 #include <algorithm>
 #include <utility>

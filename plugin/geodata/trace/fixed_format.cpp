@@ -1,4 +1,4 @@
-#include "geodata/fixed_format.h"
+#include "geodata/trace/fixed_format.h"
 
 #include <bit>
 #include <cstdint>

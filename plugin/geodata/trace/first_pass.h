@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "geodata/geo_types.h"
+#include "geodata/line_set/geo_types.h"
 
 // Side bits of a point against a box; 0 is inside or on the edge.
 using OutCode = std::uint8_t;

@@ -1,8 +1,8 @@
-#include "geodata/block_boxes.h"
+#include "geodata/rebuild/block_boxes.h"
 
 #include <new>
 
-#include "geodata/geo_alloc.h"
+#include "geodata/line_set/geo_alloc.h"
 
 void BlockBoxes::Build(const LineSegment* segments, std::uint32_t count) {
   Release();

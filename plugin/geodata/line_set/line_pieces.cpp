@@ -1,4 +1,4 @@
-#include "geodata/line_pieces.h"
+#include "geodata/line_set/line_pieces.h"
 
 #include <cstring>
 

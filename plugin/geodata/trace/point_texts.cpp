@@ -1,7 +1,7 @@
-#include "geodata/point_texts.h"
+#include "geodata/trace/point_texts.h"
 
-#include "geodata/first_pass.h"
-#include "geodata/geo_alloc.h"
+#include "geodata/line_set/geo_alloc.h"
+#include "geodata/trace/first_pass.h"
 
 void PointTexts::Build(const LineSegment* segments, std::uint32_t count) {
   Release();

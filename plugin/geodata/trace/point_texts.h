@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "geodata/geo_types.h"
-#include "geodata/packed_fixed2.h"
+#include "geodata/line_set/geo_types.h"
+#include "geodata/trace/packed_fixed2.h"
 
 // The packed texts of one polyline: for point j, `points[j]` as
 // PackFixed2 gives its coordinates, and for the edge from point j to point

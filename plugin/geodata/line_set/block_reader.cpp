@@ -1,4 +1,4 @@
-#include "geodata/block_reader.h"
+#include "geodata/line_set/block_reader.h"
 
 #include <cstdlib>
 #include <cstring>

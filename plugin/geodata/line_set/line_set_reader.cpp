@@ -1,4 +1,4 @@
-// LineLayer::Load: the line-set file format as the loader reads it.
+// ReadLineSet: the line-set file format as the loader reads it.
 //
 // Line 1, the set header: segmentCount, chunkCount, redrawThreshold
 // (integers). Then per polyline a header (id; minX, minY, maxX, maxY in
@@ -18,19 +18,20 @@
 // arrays grow as the text backs what a count announced, and when the text
 // ends before a count is met, every line left was read by then, so the
 // count kept is worked out from the lines read.
+#include "geodata/line_set/line_set.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "geodata/block_reader.h"
-#include "geodata/byte_order_mark.h"
-#include "geodata/field_reader.h"
-#include "geodata/geo_alloc.h"
-#include "geodata/line_layer.h"
-#include "geodata/line_pieces.h"
-#include "geodata/one_pass_reader.h"
-#include "geodata/truncation_allowance.h"
+#include "geodata/line_set/block_reader.h"
+#include "geodata/line_set/byte_order_mark.h"
+#include "geodata/line_set/field_reader.h"
+#include "geodata/line_set/geo_alloc.h"
+#include "geodata/line_set/line_pieces.h"
+#include "geodata/line_set/one_pass_reader.h"
+#include "geodata/line_set/truncation_allowance.h"
 
 namespace {
 
@@ -233,18 +234,7 @@ void ReleaseRecords(GrowingArray<LineSegment>& records, std::uint32_t count) {
 
 }  // namespace
 
-bool LineLayer::Load() {
-  ClearVisible();
-  ReleaseVisibleLines();
-  ReleaseSegments();
-  const bool read = ReadLineSet();
-  AllocateVisibleLines();
-  pointTexts_.Build(segments, segmentCount);
-  blockBoxes_.Build(segments, segmentCount);
-  return read;
-}
-
-bool LineLayer::ReadLineSet() {
+bool ReadLineSet(const char* path, LineSet& set) {
   BlockReader blocks(path);
   if (blocks.Start() != BlockReader::Result::kRead) {
     return false;
@@ -259,8 +249,8 @@ bool LineLayer::ReadLineSet() {
   OnePassFieldCursor header(begin, end);
   const std::uint32_t announced = ClampToCount(header.NextInteger());
   const std::uint32_t chunks = ClampToCount(header.NextInteger());
-  chunkCount = chunks == 0 ? 1 : chunks;
-  redrawThreshold = ClampToInt32(header.NextInteger());
+  set.chunkCount = chunks == 0 ? 1 : chunks;
+  set.redrawThreshold = ClampToInt32(header.NextInteger());
 
   GrowingArray<LineSegment> records;
   std::uint32_t read = 0;
@@ -300,8 +290,18 @@ bool LineLayer::ReadLineSet() {
   for (std::uint32_t r = read; r < count; ++r) {
     records.items()[r] = kEmptyRecord;
   }
-  segmentCount = count;
-  segments = records.Release();
-  chunkSize = segmentCount / chunkCount;
+  set.segmentCount = count;
+  set.segments = records.Release();
+  set.chunkSize = set.segmentCount / set.chunkCount;
   return true;
+}
+
+void ReleaseLineSet(LineSet& set) {
+  if (set.segments != nullptr) {
+    for (std::uint32_t k = 0; k < set.segmentCount; ++k) {
+      ReleaseGeoArray(set.segments[k].points, set.segments[k].pointCount);
+    }
+  }
+  ReleaseGeoArray(set.segments, set.segmentCount);
+  set.segmentCount = 0;
 }

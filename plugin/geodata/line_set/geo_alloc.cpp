@@ -1,4 +1,4 @@
-#include "geodata/geo_alloc.h"
+#include "geodata/line_set/geo_alloc.h"
 
 #include <cstdint>
 #include <cstdlib>
