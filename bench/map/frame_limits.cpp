@@ -39,6 +39,9 @@
 //       that a thread drains, each timed until the thread has read its
 //       trace, and prints the median time of each and the ratios, as
 //       key=value lines.
+//   frame_limits trace DATA LAT LON
+//       writes the trace of one rebuild to standard output, to compare the
+//       frame's behaviour from one build to another.
 //
 // DATA is a folder with world_coast.dat and rivers.dat, each in one chunk;
 // the place is in degrees, at the widest range.
@@ -169,6 +172,7 @@ class Place {
   Place& operator=(const Place&) = delete;
 
   std::size_t traceBytes() const { return trace_.size(); }
+  const std::string& trace() const { return trace_; }
   std::uint32_t boxesTested() const { return boxesTested_; }
   std::uint32_t linesEntered() const { return linesEntered_; }
   std::size_t pixels() const { return pixels_; }
@@ -548,8 +552,9 @@ std::vector<double> MedianTimes(Place& place, int repeat, std::size_t kinds, Pip
 int Usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s probe rebuild|rebuild-limit|steady|steady-limit DATA LAT LON\n"
-               "       %s times DATA LAT LON REPEAT\n",
-               program, program);
+               "       %s times DATA LAT LON REPEAT\n"
+               "       %s trace DATA LAT LON\n",
+               program, program, program);
   return 2;
 }
 
@@ -573,6 +578,11 @@ int main(int argc, char** argv) {
     RunCase(*place, kind);
     CALLGRIND_STOP_INSTRUMENTATION;
     PrintWork(*place);
+    return 0;
+  }
+  if (mode == "trace" && argc == 5) {
+    auto place = std::make_unique<Place>(argv[2], std::atof(argv[3]), std::atof(argv[4]));
+    std::fwrite(place->trace().data(), 1, place->trace().size(), stdout);
     return 0;
   }
   if (mode == "times" && argc == 6) {
