@@ -59,6 +59,14 @@ double Median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
+// The time a quarter of the runs reach: other work on a shared machine only
+// adds time, and in bursts, as when the pipe's reader is kept from running
+// and the writer waits on the full pipe.
+double LowerQuartile(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 4];
+}
+
 // One cell of the grid, the model's work there and what was measured.
 struct Cell {
   std::string data;
@@ -157,8 +165,8 @@ class World {
       steadies.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
       Host().calls().Clear();
     }
-    stepNs = Median(steps);
-    steadyNs = Median(steadies);
+    stepNs = LowerQuartile(steps);
+    steadyNs = LowerQuartile(steadies);
   }
 
   // A cell whose view meets no polyline, and the chunk of the most
