@@ -120,9 +120,11 @@ static_assert(sizeof(GeoPoint) == 2 * sizeof(double) && offsetof(GeoPoint, y) ==
 // high lanes hold 0 for both.
 [[gnu::always_inline]] inline bool FartherThanOnePixel(__m128i a, __m128i b) {
   const __m128i shifted = _mm_add_epi32(_mm_sub_epi32(a, b), _mm_set1_epi32(1));
-  const __m128i outside =
-      _mm_or_si128(_mm_cmpgt_epi32(shifted, _mm_set1_epi32(2)), _mm_cmpgt_epi32(_mm_setzero_si128(), shifted));
-  return _mm_movemask_epi8(outside) != 0;
+  // Narrowed to 16 bits with signed saturation, a difference keeps its
+  // sign and stays beyond 2 when it was; read unsigned, a lane less 2
+  // (saturating at 0) is 0 exactly when it lies in 0..2.
+  const __m128i narrow = _mm_packs_epi32(shifted, shifted);
+  return _mm_cvtsi128_si32(_mm_subs_epu16(narrow, _mm_set1_epi16(2))) != 0;
 }
 
 [[gnu::always_inline]] inline std::int32_t ColumnOf(__m128i offsets) {
