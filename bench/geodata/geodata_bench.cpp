@@ -7,6 +7,8 @@
 // valgrind --tool=callgrind --instr-atstart=no counts its instructions alone:
 //   --probe=load FILE      LineLayer loading FILE
 //   --probe=limit FILE     the least work of a load (load_limit.h) on FILE
+//   --probe=limit-check FILE  whether that load's records are the loader's,
+//                          bit for bit (exit status 1 when not)
 //   --probe=fgets FILE     the fgets + strtok + strtod/strtol reading of FILE
 //   --probe=memchr FILE    reading FILE through a 64 KiB buffer and finding
 //                          its line feeds with memchr, the floor of any pass
@@ -331,6 +333,17 @@ int RunProbe(const std::string& kind, const char* argument) {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3);
     items = load.pointCount;
     ReleaseLimitLoad(load);
+  } else if (kind == "limit-check") {
+    const LineLayer layer(argument);
+    LimitLoad load = LoadAtTheLimit(argument);
+    const bool same = SameRecords(load, layer.segments, layer.segmentCount);
+    items = load.pointCount;
+    ReleaseLimitLoad(load);
+    if (!same) {
+      std::printf("the limit's records differ from the loader's\n");
+      return 1;
+    }
+    std::printf("the same records, ");
   } else if (kind == "fgets") {
     const auto start = std::chrono::steady_clock::now();
     CALLGRIND_START_INSTRUMENTATION;
