@@ -87,14 +87,14 @@ class Place {
   Place(const std::string& folder, double latitude, double longitude)
       : display_(std::make_unique<MapDisplay>((folder + "/world_coast.dat").c_str(), (folder + "/rivers.dat").c_str())),
         devNull_(std::fopen("/dev/null", "w")) {
-    SetClipTraceOutput(devNull_);
+    SetTrace(devNull_);
     Host().SetFrameTime(0.02);
     Host().SetOwnPosition(tolvern_host::GeoDegrees{latitude, longitude});
     display_->state.rangeFactor = kWidestRange;
     CompleteRebuild();
     // The trace of one rebuild, for the limit to write again.
     std::FILE* captured = std::tmpfile();
-    SetClipTraceOutput(captured);
+    SetTrace(captured);
     StartRebuild(*display_);
     CompleteRebuild();
     std::fflush(captured);
@@ -102,7 +102,7 @@ class Place {
     std::rewind(captured);
     work_.trace.resize(std::fread(work_.trace.data(), 1, work_.trace.size(), captured));
     std::fclose(captured);
-    SetClipTraceOutput(devNull_);
+    SetTrace(devNull_);
     for (const LineLayer* layer : {&display_->coastLayer, &display_->riverLayer}) {
       for (std::uint32_t k = 0; k < layer->segmentCount; ++k) {
         const LineSegment& s = layer->segments[k];
@@ -112,11 +112,16 @@ class Place {
     }
   }
   ~Place() {
-    SetClipTraceOutput(nullptr);
+    SetTrace(stdout);
     std::fclose(devNull_);
   }
   Place(const Place&) = delete;
   Place& operator=(const Place&) = delete;
+
+  void SetTrace(std::FILE* output) {
+    display_->coastLayer.SetTraceOutput(output);
+    display_->riverLayer.SetTraceOutput(output);
+  }
 
   const LimitWork& work() const { return work_; }
   std::int32_t boxesMet() const { return boxesMet_; }

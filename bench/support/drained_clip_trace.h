@@ -3,20 +3,25 @@
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 #include <thread>
+#include <vector>
+
+class LineLayer;
 
 namespace tolvern_bench {
 
-// Points the clip trace at the pipe until destroyed, then back at standard
-// output.
+// Points the trace of `layers` at the pipe until destroyed, then back at
+// standard output.
 class DrainedClipTrace {
  public:
-  DrainedClipTrace();
+  explicit DrainedClipTrace(std::initializer_list<LineLayer*> layers);
   ~DrainedClipTrace();
   DrainedClipTrace(const DrainedClipTrace&) = delete;
   DrainedClipTrace& operator=(const DrainedClipTrace&) = delete;
 
  private:
+  std::vector<LineLayer*> layers_;
   std::FILE* file_ = nullptr;
   std::thread reader_;
 };

@@ -93,7 +93,6 @@ class TemporaryFile {
 TEST(LayerDraw, EveryEdgeIsDrawnOrAlreadyOnTheCanvas) {
   std::FILE* devNull = std::fopen("/dev/null", "w");
   ASSERT_NE(devNull, nullptr);
-  SetClipTraceOutput(devNull);
   std::mt19937 random(47);
   // View boxes, half-widths about the centre in degrees (scale 15.2 puts the
   // canvas edge 6.6 degrees out, scale 480 0.21 degrees out).
@@ -113,7 +112,7 @@ TEST(LayerDraw, EveryEdgeIsDrawnOrAlreadyOnTheCanvas) {
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
     TemporaryFile file(RandomLineSet(random, 80));
-    LineLayer layer(file.path());
+    LineLayer layer(file.path(), devNull);
     ASSERT_EQ(layer.segmentCount, 80u);
     MapState state;
     state.scale = views[round % 6].scale;
@@ -151,7 +150,6 @@ TEST(LayerDraw, EveryEdgeIsDrawnOrAlreadyOnTheCanvas) {
     }
     EXPECT_GT(lit, 20u) << "the case draws something";
   }
-  SetClipTraceOutput(nullptr);
   std::fclose(devNull);
 }
 

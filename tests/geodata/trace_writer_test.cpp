@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "clip_trace_text.h"
 #include "geodata/rebuild/segment_clip.h"
 #include "geodata/trace/packed_fixed2.h"
+
+using tolvern_test::FormatClipTrace;
 
 namespace {
 
@@ -34,14 +37,11 @@ std::vector<TraceValues> SampleValues(std::size_t count) {
   return values;
 }
 
-// A temporary stream that the trace is pointed at while the object lives.
+// A temporary stream for a writer's trace.
 class CapturedTrace {
  public:
-  CapturedTrace() : file_(std::tmpfile()) { SetClipTraceOutput(file_); }
-  ~CapturedTrace() {
-    SetClipTraceOutput(nullptr);
-    std::fclose(file_);
-  }
+  CapturedTrace() : file_(std::tmpfile()) {}
+  ~CapturedTrace() { std::fclose(file_); }
   CapturedTrace(const CapturedTrace&) = delete;
   CapturedTrace& operator=(const CapturedTrace&) = delete;
 
@@ -79,7 +79,7 @@ TEST(ClipTraceWriter, WritesEveryLineInOrderByTheTimeItIsDestroyed) {
     const std::vector<TraceValues> values = SampleValues(count);
     CapturedTrace trace;
     {
-      ClipTraceWriter writer;
+      ClipTraceWriter writer(trace.file());
       for (const TraceValues& v : values) {
         writer.Line(v.p0, v.p1, v.m);
       }
@@ -96,7 +96,7 @@ TEST(ClipTraceWriter, WritesEveryLineInOrderByTheTimeItIsDestroyed) {
 TEST(ClipTraceWriter, FlushWritesWhatWasGathered) {
   const std::vector<TraceValues> values = SampleValues(3);
   CapturedTrace trace;
-  ClipTraceWriter writer;
+  ClipTraceWriter writer(trace.file());
   writer.Line(values[0].p0, values[0].p1, values[0].m);
   writer.Flush();
   EXPECT_EQ(trace.Received(), PrintfLines({values[0]}));
@@ -108,21 +108,21 @@ TEST(ClipTraceWriter, FlushWritesWhatWasGathered) {
   EXPECT_EQ(trace.Received(), PrintfLines(values));
 }
 
-TEST(ClipTraceWriter, KeepsTheStreamItWasMadeWith) {
-  const std::vector<TraceValues> values = SampleValues(2);
+TEST(ClipTraceWriter, ANewStreamTakesOnlyTheLinesAfterTheChange) {
+  const std::vector<TraceValues> values = SampleValues(3);
   CapturedTrace first;
+  CapturedTrace second;
   {
-    ClipTraceWriter writer;
+    ClipTraceWriter writer(first.file());
     writer.Line(values[0].p0, values[0].p1, values[0].m);
-    CapturedTrace second;
-    EXPECT_EQ(ClipTraceOutput(), second.file());
     writer.Line(values[1].p0, values[1].p1, values[1].m);
-    writer.Flush();
-    EXPECT_EQ(second.Received(), "");
-    EXPECT_EQ(first.Received(), PrintfLines(values));
+    writer.SetStream(second.file());
+    EXPECT_EQ(writer.stream(), second.file());
+    EXPECT_EQ(first.Received(), PrintfLines({values[0], values[1]})) << "gathered lines go to the old stream";
+    writer.Line(values[2].p0, values[2].p1, values[2].m);
   }
-  SetClipTraceOutput(nullptr);
-  EXPECT_EQ(ClipTraceOutput(), stdout);
+  EXPECT_EQ(first.Received(), PrintfLines({values[0], values[1]}));
+  EXPECT_EQ(second.Received(), PrintfLines({values[2]}));
 }
 
 TEST(ClipTraceWriter, AStreamThatCannotBeWrittenLosesOnlyTheLines) {
@@ -177,7 +177,7 @@ TEST(ClipTraceWriter, PackedLinesReadAsPrintfGivesThem) {
   }
   CapturedTrace trace;
   {
-    ClipTraceWriter writer;
+    ClipTraceWriter writer(trace.file());
     for (std::size_t k = 0; k < values.size(); ++k) {
       const TraceValues& v = values[k];
       if (packed[k]) {
@@ -229,7 +229,7 @@ TEST(ClipTraceWriter, LinesThatStartWhereTheLastEndedReadAsPrintfGivesThem) {
   CapturedTrace trace;
   std::string expected;
   {
-    ClipTraceWriter writer;
+    ClipTraceWriter writer(trace.file());
     for (std::size_t k = 0; k < values.size(); ++k) {
       const TraceValues& v = values[k];
       if (k % 13 == 4) {

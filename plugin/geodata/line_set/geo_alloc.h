@@ -1,6 +1,7 @@
 // Every block the line data owns (polyline records, their points, the
 // visible lines and their copies) comes from here, so that one place guards
-// the size arithmetic, counts the bytes held and can be told to fail.
+// the size arithmetic; the memory itself comes through the seam of
+// geo_heap.h, where a test can count it or make it fail.
 #pragma once
 
 #include <cstddef>
@@ -28,12 +29,3 @@ void ReleaseGeoArray(T*& block, std::size_t count) {
   ReleaseGeoBlock(block, count, sizeof(T));
   block = nullptr;
 }
-
-// Bytes currently held through AllocateGeoBlock, for measurements.
-std::size_t GeoBytesHeld();
-
-// Failure injection for tests: after `successes` more successful
-// allocations every further one fails, until called again; a negative value
-// (the state at load) never fails. Single-threaded, like the rest of the
-// plug-in.
-void FailGeoAllocationsAfter(std::int32_t successes);

@@ -10,7 +10,7 @@
 #include "geodata/trace/first_pass.h"
 #include "geodata/trace/trace_writer.h"
 
-LineLayer::LineLayer(const char* layerPath)
+LineLayer::LineLayer(const char* layerPath, std::FILE* traceOutput)
     : segmentCount(0),
       segments(nullptr),
       visible{0, nullptr},
@@ -21,7 +21,8 @@ LineLayer::LineLayer(const char* layerPath)
       startIndex(0),
       loaded(false),
       path{},
-      visibleCapacity_(0) {
+      visibleCapacity_(0),
+      trace_(traceOutput) {
   // A path that does not fit stays empty, which no file answers to.
   if (layerPath != nullptr && std::strlen(layerPath) < kPathBytes) {
     std::strcpy(path, layerPath);
@@ -127,8 +128,6 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
     stop = firstBeyond > 0.0 ? static_cast<std::uint32_t>(firstBeyond) : 0;
     stopsEarly = true;
   }
-  // The chunk's trace lines reach the stream before the step returns.
-  ClipTraceWriter trace;
   const std::int32_t linesBefore = visible.lineCount;
   bool full = false;
   for (std::uint32_t i = startIndex; i < stop && !full;) {
@@ -161,13 +160,15 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
       const bool boxInside = xmin <= s.minX && s.maxX <= xmax && ymin <= s.minY && s.maxY <= ymax;
       const PolylineTexts whole = boxInside ? pointTexts_.Of(i) : PolylineTexts{nullptr, nullptr};
       if (whole.points != nullptr) {
-        trace.PackedLines(whole.points, whole.slopes, s.points, s.pointCount);
+        trace_.PackedLines(whole.points, whole.slopes, s.points, s.pointCount);
         AddVisible(s.points, s.pointCount, false);
         continue;
       }
-      AppendClippedCopy(s, pointTexts_.OfClipped(i), xmin, ymin, xmax, ymax, trace);
+      AppendClippedCopy(s, pointTexts_.OfClipped(i), xmin, ymin, xmax, ymax, trace_);
     }
   }
+  // The chunk's trace lines reach the stream before the step returns.
+  trace_.Flush();
   // Every point of a copy without gaps lies in the box of its scan.
   if (visible.lineCount > linesBefore) {
     gapFreeBounds_.xmin = std::min(gapFreeBounds_.xmin, xmin);

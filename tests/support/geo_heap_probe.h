@@ -1,0 +1,19 @@
+// The line data's heap as a test sees it: a program that compiles
+// geo_heap_probe.cpp into itself (not through a library, so that it is
+// linked in place of the plug-in's geo_heap.cpp) counts the bytes the line
+// data holds and can make its allocations fail.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tolvern_test {
+
+// Bytes the line data holds now.
+std::size_t GeoBytesHeld();
+
+// After `successes` more successful allocations every further one fails,
+// until called again; a negative value (the state at start) never fails.
+void FailGeoAllocationsAfter(std::int32_t successes);
+
+}  // namespace tolvern_test
