@@ -248,3 +248,49 @@ TEST(ClipTraceWriter, LinesThatStartWhereTheLastEndedReadAsPrintfGivesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whole polylines written by PackedLines, each long enough to cross the
+// block's flush at least once, and lines before each that move where in
+// it the flush falls; the stream must read as printf gives every edge.
+TEST(ClipTraceWriter, PackedLinesAcrossTheBlocksFlushReadAsPrintfGivesThem) {
+  std::mt19937_64 random(31);
+  std::uniform_real_distribution<double> step(-0.05, 0.05);
+  std::vector<TraceValues> expected;
+  CapturedTrace trace;
+  {
+    ClipTraceWriter writer(trace.file());
+    for (int polyline = 0; polyline < 12; ++polyline) {
+      for (int k = 0; k < polyline * 37; ++k) {
+        const TraceValues v{{10.0 + k, -20.0}, {10.5 + k, -20.25}, 0.5};
+        writer.Line(v.p0, v.p1, v.m);
+        expected.push_back(v);
+      }
+      const std::size_t count = 2500 + static_cast<std::size_t>(polyline) * 331;
+      std::vector<GeoPoint> points{{-120.0 + polyline, 40.0}};
+      while (points.size() < count) {
+        points.push_back({points.back().x + step(random), points.back().y + step(random)});
+      }
+      std::vector<PackedPoint> texts;
+      std::vector<PackedFixed2> slopes;
+      for (std::size_t j = 0; j < count; ++j) {
+        texts.push_back({PackFixed2(points[j].x), PackFixed2(points[j].y)});
+        ASSERT_NE(texts.back().x, kNotPacked);
+        ASSERT_NE(texts.back().y, kNotPacked);
+        if (j + 1 < count) {
+          const double m = FirstPassSlope(points[j], points[j + 1]);
+          // Some slopes without a packed text, worked out from the points.
+          slopes.push_back(j % 9 == 4 ? kNotPacked : PackFixed2(m));
+          expected.push_back({points[j], points[j + 1], m});
+        }
+      }
+      writer.PackedLines(texts.data(), slopes.data(), points.data(), static_cast<std::uint32_t>(count));
+    }
+  }
+  const std::string received = trace.Received();
+  ASSERT_GT(received.size(), std::size_t{12} * (64 << 10)) << "the polylines cross the flush many times";
+  EXPECT_EQ(received, PrintfLines(expected));
+}
+
+}  // namespace
