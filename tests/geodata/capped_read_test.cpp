@@ -102,14 +102,14 @@ TEST(CappedReads, EveryFileLoadsAsWithWholeReads) {
     SCOPED_TRACE("text " + std::to_string(t) + " of " + std::to_string(texts[t].size()) + " bytes");
     FixtureFile file(texts[t]);
     const std::size_t readsBeforeWhole = LineSetReads();
-    LineSetFile whole(file.path());
+    OwnedLineSet whole(file.path());
     ASSERT_TRUE(whole.loaded());
     const std::size_t wholeReads = LineSetReads() - readsBeforeWhole;
     for (const std::size_t cap : {std::size_t{1}, std::size_t{511}, std::size_t{4000}}) {
       SCOPED_TRACE("reads of at most " + std::to_string(cap) + " bytes");
       const std::size_t readsBefore = LineSetReads();
       const CappedReads capped(cap);
-      LineSetFile shortReads(file.path());
+      OwnedLineSet shortReads(file.path());
       ASSERT_TRUE(shortReads.loaded());
       ExpectSameSet(whole.set(), shortReads.set());
       if (cap == 1 && texts[t].size() > 1) {

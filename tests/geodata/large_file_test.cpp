@@ -26,7 +26,7 @@ TEST(LargeFile, ALineSetOfMoreThanTwoGibibytesLoads) {
   if (!grown) {
     GTEST_SKIP() << "this file system cannot hold a sparse file of " << kSize << " bytes";
   }
-  const LineSetFile file(path.c_str());
+  const OwnedLineSet file(path.c_str());
   ASSERT_TRUE(file.loaded()) << "a file of 2 GiB and more opens";
   const LineSet& set = file.set();
   ASSERT_EQ(set.segmentCount, 2u);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check_fixtures.h"
+#include "geodata/line_set/line_set.h"
 #include "line_set_check.h"
 
 namespace {
@@ -112,10 +113,7 @@ std::vector<BrokenFile> BrokenFiles() {
        false},
       // A carriage return before the fields is a field the loader reads as
       // the id, 0; the box follows it.
-      {"carriage return as the first field",
-       WithLine(2, "\r -5.2 50.1 -4.9 50.4 3"),
-       {{2, W, "polyline id"}},
-       true},
+      {"carriage return as the first field", WithLine(2, "\r -5.2 50.1 -4.9 50.4 3"), {{2, W, "polyline id"}}, true},
       // A byte-order mark at the very start is skipped, as the loader skips
       // it, and named; one anywhere else is text in a field.
       {"byte-order mark at the start",
@@ -408,6 +406,56 @@ TEST(LineSetFiguresTest, CountsTheTextCannotBackAreKeptAsTheLoaderKeepsThem) {
   EXPECT_EQ(points.polylines[1].pointCount, 1026U);
   // Within the allowance the counts stand as written.
   EXPECT_EQ(Check(WithLine(1, "1024 1 30")).figures.segmentCount, 1024U);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Repeated(const std::string& line, std::size_t times) {
+  std::string text;
+  for (std::size_t k = 0; k < times; ++k) {
+    text += line;
+  }
+  return text;
+}
+
+// The loader refuses a file whose records would take more host memory than
+// its size allows; the checker says so as an error and reports the empty
+// set the loader keeps, and agrees with the loader on every case.
+TEST(RefusedSetTest, TheCheckerRefusesWhatTheLoaderRefuses) {
+  struct Case {
+    std::string text;
+    bool refused;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"20000 1 30\n" + Repeated("\n", 20000), true},                                  // blank lines as polylines
+      {"20000 1 30\n" + Repeated("5\n", 20000), true},                                 // one field each
+      {"1 1 30\n0 0 0 1 1 20000\n" + Repeated("\n", 20000), true},                     // blank lines as points
+      {"9000 1 30\n0 0 0 1 1 2000\n" + Repeated("1.5 2.5\n", 2000), true},              // far more polylines than it holds
+      {"20000 1 30\n" + Repeated("0 0 0 0 0 0\n", 20000), false},                      // the shortest whole headers
+      {"1 1 30\n0 0 0 9 9 20000\n" + Repeated("12 34\n", 20000), false},               // the shortest whole points
+      {"900 1 30\n", false},                                                           // within the allowance
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 30));
+    const LineSetCheck check = Check(c.text);
+    TextFile file(c.text, "refused.dat");
+    const OwnedLineSet loaded(file.path().c_str());
+    ASSERT_EQ(loaded.result(), c.refused ? LineSetResult::kRefused : LineSetResult::kRead);
+    EXPECT_EQ(check.figures.segmentCount, loaded.set().segmentCount);
+    EXPECT_EQ(check.figures.chunkSize, loaded.set().chunkSize);
+    bool said = false;
+    for (const Problem& problem : check.problems) {
+      said |= problem.severity == Severity::kError && problem.message.rfind("the plug-in refuses this file", 0) == 0;
+    }
+    EXPECT_EQ(said, c.refused) << ListProblems(check);
+    if (c.refused) {
+      EXPECT_TRUE(check.polylines.empty());
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,10 @@ namespace tolvern_test {
 // Bytes the line data holds now.
 std::size_t GeoBytesHeld();
 
+// The most bytes the line data held at once since the last call, which
+// starts the next count from what it holds now.
+std::size_t TakeGeoBytesPeak();
+
 // After `successes` more successful allocations every further one fails,
 // until called again; a negative value (the state at start) never fails.
 void FailGeoAllocationsAfter(std::int32_t successes);

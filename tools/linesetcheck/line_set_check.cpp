@@ -12,6 +12,7 @@
 #include "geodata/line_set/byte_order_mark.h"
 #include "geodata/line_set/field_reader.h"
 #include "geodata/line_set/line_pieces.h"
+#include "geodata/line_set/line_set.h"
 #include "geodata/line_set/truncation_allowance.h"
 
 namespace {
@@ -170,6 +171,7 @@ class Checker {
              "text after the last of the " + std::to_string(announcedPolylines_) +
                  " polylines the set header announces: the loader does not read it");
     }
+    RefuseWhatTheLoaderRefuses();
     // A count or a box is judged once what follows it has been read; the
     // report goes by the lines of the file.
     std::stable_sort(check_.problems.begin(), check_.problems.end(),
@@ -178,6 +180,29 @@ class Checker {
   }
 
  private:
+  // The loader refuses a set whose records and points would take more host
+  // memory than its file's size allows (line_set.h), and keeps none.
+  void RefuseWhatTheLoaderRefuses() {
+    std::uint64_t points = 0;
+    for (const PolylineRecord& polyline : check_.polylines) {
+      points += polyline.pointCount;
+    }
+    LineSetFigures& figures = check_.figures;
+    const std::uint64_t bytes = HostBytesOf(figures.segmentCount, points);
+    if (bytes <= HostBytesAllowed(fileBytes_)) {
+      return;
+    }
+    Report(1, Severity::kError,
+           "the plug-in refuses this file: its " + std::to_string(figures.segmentCount) + " records and " +
+               std::to_string(points) + " points would take " + std::to_string(bytes) +
+               " bytes of the simulator's memory, more than " + std::to_string(kHostBytesPerFileByte) +
+               " for each of the file's " + std::to_string(fileBytes_) +
+               " bytes (its lines are mostly blank, or hold fewer fields than they need); the map shows none of it");
+    figures.segmentCount = 0;
+    figures.chunkSize = 0;
+    check_.polylines.clear();
+  }
+
   void Report(std::size_t line, Severity severity, std::string message) {
     check_.problems.push_back(Problem{line, severity, std::move(message)});
   }

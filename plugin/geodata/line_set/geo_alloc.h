@@ -17,11 +17,21 @@ void* AllocateGeoBlock(std::size_t count, std::size_t elementSize);
 // size; null is accepted and ignored.
 void ReleaseGeoBlock(void* block, std::size_t count, std::size_t elementSize);
 
+// The block from AllocateGeoBlock of `count` elements given room for
+// `newCount` (above 0), its first elements kept; null, with the block as it
+// was, when the byte size does not fit or memory runs out.
+void* ResizeGeoBlock(void* block, std::size_t count, std::size_t newCount, std::size_t elementSize);
+
 // Typed forms for the plain records of the line data. The records are
 // implicit-lifetime types, so the raw block holds them once written.
 template <typename T>
 T* AllocateGeoArray(std::size_t count) {
   return static_cast<T*>(AllocateGeoBlock(count, sizeof(T)));
+}
+
+template <typename T>
+T* ResizeGeoArray(T* block, std::size_t count, std::size_t newCount) {
+  return static_cast<T*>(ResizeGeoBlock(block, count, newCount, sizeof(T)));
 }
 
 template <typename T>

@@ -5,3 +5,5 @@
 void* TakeGeoHeap(std::size_t bytes) { return std::malloc(bytes); }
 
 void GiveBackGeoHeap(void* block, std::size_t /*bytes*/) { std::free(block); }
+
+void* ResizeGeoHeap(void* block, std::size_t /*bytes*/, std::size_t newBytes) { return std::realloc(block, newBytes); }

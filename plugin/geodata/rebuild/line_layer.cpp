@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "geodata/line_set/geo_alloc.h"
@@ -9,6 +10,13 @@
 #include "geodata/rebuild/segment_clip.h"
 #include "geodata/trace/first_pass.h"
 #include "geodata/trace/trace_writer.h"
+
+// What the host holds for a record and a point of the layer's set is no
+// more than the line set's allowance counts (line_set.h): the record, its
+// visible line and note, its packed texts' index and notes and a share of a
+// block box; the point and its packed texts.
+static_assert(sizeof(LineSegment) + sizeof(VisibleLine) + 1 + sizeof(std::size_t) + 2 + 1 <= kHostBytesPerRecord);
+static_assert(sizeof(GeoPoint) + sizeof(PackedPoint) + sizeof(PackedFixed2) <= kHostBytesPerPoint);
 
 LineLayer::LineLayer(const char* layerPath, std::FILE* traceOutput)
     : segmentCount(0),
@@ -41,7 +49,15 @@ bool LineLayer::Load() {
   ReleaseVisibleLines();
   ReleaseSegments();
   LineSet set{segmentCount, segments, chunkCount, chunkSize, redrawThreshold};
-  const bool read = ReadLineSet(path, set);
+  const LineSetResult read = ReadLineSet(path, set);
+  if (read == LineSetResult::kRefused) {
+    // The one line the loader writes: the map stays empty for a reason the
+    // user can read.
+    std::fprintf(trace_.stream(),
+                 "%s: line set refused: its records would take more than %llu bytes of memory for each byte of the "
+                 "file (lines mostly blank, or fewer fields than they need); no line of it is shown\n",
+                 path, static_cast<unsigned long long>(kHostBytesPerFileByte));
+  }
   segmentCount = set.segmentCount;
   segments = set.segments;
   chunkCount = set.chunkCount;
@@ -50,7 +66,7 @@ bool LineLayer::Load() {
   AllocateVisibleLines();
   pointTexts_.Build(segments, segmentCount);
   blockBoxes_.Build(segments, segmentCount);
-  return read;
+  return read != LineSetResult::kNotRead;
 }
 
 void LineLayer::ReleaseSegments() {

@@ -72,7 +72,9 @@ class LineLayer {
 
   // Reads the layer's file with ReadLineSet (line_set.h), replacing the
   // polylines the layer held, and sizes the visible set and the rebuild's
-  // tables for them; the result is ReadLineSet's. Called by the
+  // tables for them. True when the file could be opened and read, whatever
+  // it holds; a set that ReadLineSet refuses leaves the layer empty and
+  // writes one line saying so to the trace's stream. Called by the
   // constructor.
   bool Load();
 
