@@ -7,6 +7,7 @@
 
 #include "geodata/line_set/geo_alloc.h"
 #include "geodata/line_set/line_set.h"
+#include "geodata/rebuild/box_meets_view.h"
 #include "geodata/rebuild/segment_clip.h"
 #include "geodata/trace/first_pass.h"
 #include "geodata/trace/trace_writer.h"
@@ -158,7 +159,7 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
     }
     for (; i < runEnd; ++i) {
       const LineSegment& s = segments[i];
-      if (!(xmin < s.maxX && xmax > s.minX && ymin < s.maxY && ymax > s.minY)) {
+      if (!BoxMeetsView(s.minX, s.minY, s.maxX, s.maxY, xmin, ymin, xmax, ymax)) {
         continue;
       }
       // A caller that breaks the calling rule (a chunk scanned twice
