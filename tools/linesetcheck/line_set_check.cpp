@@ -31,13 +31,6 @@ bool AViewCanReach(double minX, double maxX) {
   return maxX >= -kLongitudeLimit - kViewReachPastAntimeridian && minX <= kLongitudeLimit + kViewReachPastAntimeridian;
 }
 
-// The count the loader keeps of `announced` things, one line each, when
-// `linesLeft` lines follow.
-std::uint32_t LoaderKept(std::uint32_t announced, std::size_t linesLeft) {
-  return static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(announced, static_cast<std::uint64_t>(linesLeft) + kTruncationAllowance));
-}
-
 // Shortest text that reads back as the same double.
 std::string Show(double value) {
   char text[32];
@@ -301,7 +294,7 @@ class Checker {
     }
     announcedPolylines_ = ClampToCount(polylines);
     const std::size_t linesLeft = pieces_.PiecesLeft();
-    figures.segmentCount = LoaderKept(announcedPolylines_, linesLeft);
+    figures.segmentCount = KeptWhenTextEnds(announcedPolylines_, linesLeft);
 
     const std::int64_t chunks = values[1];
     if (chunks <= 0 && fields.size() >= 2) {
@@ -376,7 +369,7 @@ class Checker {
       Report(headerLine, Severity::kError, "point count " + std::to_string(announced) + " does not fit 32 bits");
     }
     const std::uint32_t pointCount = ClampToCount(announced);
-    const std::uint32_t keptPoints = LoaderKept(pointCount, pieces_.PiecesLeft());
+    const std::uint32_t keptPoints = KeptWhenTextEnds(pointCount, pieces_.PiecesLeft());
     check_.polylines.push_back(PolylineRecord{box[0], box[1], box[2], box[3], keptPoints});
     lastHeaderLine_ = headerLine;
 

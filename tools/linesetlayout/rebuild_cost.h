@@ -35,7 +35,8 @@ struct RebuildCostModel {
   double frameBudgetMs = 0.0;  // 0 when the model names none
 };
 
-// The chunk whose step scans polyline `index`: chunk k holds the indices
+// The chunk whose step scans polyline `index`, by the line set's rule
+// (ChunkOfIndex, geodata/line_set/line_set.h): chunk k holds the indices
 // from k x chunkSize on, and the last chunk also the remainder of the
 // division (all of them when chunkSize is 0).
 std::uint32_t ChunkOf(std::uint32_t index, const ChunkCounts& counts);

@@ -41,12 +41,6 @@ namespace {
 // true count beyond it grows the array by doubling.
 constexpr std::size_t kLargestFirstCapacity = std::size_t{1} << 20;
 
-// What a count announcing `announced` elements keeps when the text ended
-// after `read` of them.
-std::uint32_t KeptWhenTextEnds(std::uint32_t announced, std::uint64_t read) {
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(announced, read + kTruncationAllowance));
-}
-
 // The text from the next piece on, read block by block. A whole piece
 // (kLinePieceChars) lies before end_ from any position below refillAt_, so
 // the piece readers see the text as they would see the whole file.
