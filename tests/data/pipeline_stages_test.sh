@@ -121,7 +121,7 @@ expect_copies "a polyline reaching the reach exactly is copied, one short of it 
 
 # The reach make-data copies within is the plug-in's widest view box.
 widest=$(sed -n 's/.*kWidestRange = \([0-9.]*\);.*/\1/p' "$1/plugin/display/map_window.h")
-per_range=$(sed -n 's/.*kViewBoxReach = \([0-9.]*\);.*/\1/p' "$1/plugin/display/map_frame.h")
+per_range=$(sed -n 's/.*kViewBoxReach = \([0-9.]*\);.*/\1/p' "$1/plugin/display/map_frame_layout.h")
 copied=$(sed -n 's/^antimeridian_reach=//p' "$1/scripts/make-data")
 awk -v a="$widest" -v b="$per_range" -v r="$copied" 'BEGIN { exit !(a * b == r && r > 0) }' ||
     fail "make-data's antimeridian reach is the widest range times the view box reach" \

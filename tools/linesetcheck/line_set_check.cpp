@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "display/map_frame.h"
+#include "display/map_frame_layout.h"
 #include "display/map_window.h"
 #include "field_text.h"
 #include "geodata/line_set/byte_order_mark.h"
