@@ -10,7 +10,9 @@
 # <executable>.<Suite>.<Test>, so a failing test's name tells where its
 # sources are, and `ctest -R display_test` runs one executable's tests.
 # PROPERTIES are set on each discovered test (e.g. FIXTURES_REQUIRED for
-# tests that need data a set-up test makes).
+# tests that need data a set-up test makes). Every discovered test has a
+# TIMEOUT of 600 s unless PROPERTIES give their own: many fork, wait or run
+# a program, and none may hang the run.
 function(tolvern_add_test name)
   cmake_parse_arguments(arg "" "WORKING_DIRECTORY" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
@@ -27,5 +29,6 @@ function(tolvern_add_test name)
   # gtest_discover_tests splits a property value at every ";").
   gtest_discover_tests(${name} TEST_PREFIX "${name}." WORKING_DIRECTORY ${arg_WORKING_DIRECTORY}
                        DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "TOLVERN_BINARY_DIR=${PROJECT_BINARY_DIR}" ${arg_PROPERTIES})
+                       PROPERTIES ENVIRONMENT "TOLVERN_BINARY_DIR=${PROJECT_BINARY_DIR}" TIMEOUT 600
+                                  ${arg_PROPERTIES})
 endfunction()

@@ -90,7 +90,8 @@ const char* UsageText() {
           "  --trace FILE          send the plug-in's standard output to FILE (e.g. /dev/null);\n"
           "                        this program's own output then goes to standard error\n"
           "  --batch FILE          run one scenario per line of FILE (these options, without\n"
-          "                        --batch), all in this process; exit with the worst status\n"
+          "                        --batch), all in this process; exit with the worst status;\n"
+          "                        options beside --batch apply to every line, before its own\n"
           "  --version             the program's version\n"
           "  --help                this text\n"
           "\n") +

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "hostile/call_watchdog.h"
 #include "option_checks.h"
 #include "platform.h"
 #include "plugin_module.h"
@@ -27,6 +28,21 @@ constexpr int kExitNotLoaded = 3;
 // "1 frame", "2 frames".
 std::string Counted(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// Flushes standard output, under a watchdog when the run has a call
+// timeout: what the plug-in printed may still sit in stdio's buffer, and a
+// full pipe that nobody reads blocks this flush as it would the plug-in's
+// own write.
+void FlushStandardOutput(double callTimeoutSeconds) {
+  if (callTimeoutSeconds <= 0.0) {
+    std::fflush(stdout);
+    return;
+  }
+  hostile::CallWatchdog watchdog(callTimeoutSeconds);
+  watchdog.Arm("the flush of standard output after the flight");
+  std::fflush(stdout);
+  watchdog.Disarm();
 }
 
 // One scenario from parsed options; the exit code the program would give.
@@ -80,7 +96,7 @@ int RunOne(ProgramOptions& options, std::FILE*& out) {
     std::fprintf(stderr, "tolvern-host: warning: %s\n", warning.c_str());
   }
   RunResult result = RunScenario(options.run);
-  std::fflush(stdout);
+  FlushStandardOutput(options.run.hostile.callTimeoutSeconds);
   if (options.printLog) {
     std::fputs(RenderLog(result.log).c_str(), out);
     std::fflush(out);
@@ -126,7 +142,9 @@ int RunOne(ProgramOptions& options, std::FILE*& out) {
 }
 
 // Runs every scenario of the batch file, in order; the worst exit code.
-int RunBatch(const std::string& path) {
+// `shared` (the command line's options but --batch) come first in every
+// line, so a line's own options add to them or take their place.
+int RunBatch(const std::string& path, const std::vector<std::string>& shared) {
   const std::string refused = CheckBatchFile(path);
   if (!refused.empty()) {
     std::fprintf(stderr, "tolvern-host: %s\n", refused.c_str());
@@ -150,6 +168,7 @@ int RunBatch(const std::string& path) {
     if (arguments.empty() || arguments.front().front() == '#') {
       continue;
     }
+    arguments.insert(arguments.begin(), shared.begin(), shared.end());
     ProgramOptions options;
     std::string error = ParseCommandLine(arguments, options);
     if (error.empty()) error = CheckRunOptions(options.run);
@@ -182,7 +201,15 @@ int Main(const std::vector<std::string>& arguments) {
     return kExitClean;
   }
   if (!options.batchFile.empty()) {
-    return RunBatch(options.batchFile);
+    std::vector<std::string> shared;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+      if (arguments[i] == "--batch") {
+        ++i;
+      } else {
+        shared.push_back(arguments[i]);
+      }
+    }
+    return RunBatch(options.batchFile, shared);
   }
   error = CheckRunOptions(options.run);
   if (!error.empty()) {

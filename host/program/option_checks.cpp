@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "bitmap_font.h"
 #include "hostile/fp_environment.h"
+#include "picture_memory.h"
 
 namespace tolvern_host {
 
@@ -54,7 +56,14 @@ std::string CheckRunOptions(const RunOptions& run) {
     return Bad("--call-timeout", seconds,
                std::string("at most ") + longest + " seconds, the longest the call watchdog can count");
   }
-  return {};
+  std::int32_t glyphHeight = 0;
+  if (!run.contactSheetFile.empty()) {
+    BitmapFont font;
+    if (font.LoadFile(run.resourcesFolder + "/FTTINY7.RAW").empty()) {
+      glyphHeight = font.glyphHeight();
+    }
+  }
+  return CheckPictureMemory(run, glyphHeight);
 }
 
 std::string CheckBatchFile(const std::string& path) {

@@ -17,7 +17,8 @@ namespace tolvern_host {
 constexpr double kLongestCallTimeoutSeconds = 4294967.0;
 
 // An empty string when the run can be made as asked, else a message
-// naming the option and what is wrong with its value.
+// naming the option and what is wrong with its value: among others an
+// animation or contact sheet too large for memory (picture_memory.h).
 std::string CheckRunOptions(const RunOptions& run);
 
 // The same for --batch: the path must be a regular file (a folder or a

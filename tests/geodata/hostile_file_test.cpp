@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "geodata/rebuild/line_layer.h"
 #include "geodata_fixtures.h"
 
@@ -191,6 +192,7 @@ TEST(HostileLineSetFile, BinaryGarbageLoadsWithFiniteCoordinates) {
 TEST(HostileLineSetFile, UnreadableFileLoadsFalse) {
   FixtureFile file("1 1 30\n0 0 0 1 1 1\n1 2\n");
   ASSERT_EQ(chmod(file.path(), 0), 0);
+  const pid_t parent = getpid();
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -198,6 +200,8 @@ TEST(HostileLineSetFile, UnreadableFileLoadsFalse) {
     if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
       _exit(2);
     }
+    // After the change of user, which clears the setting.
+    tolvern_test::DieWithParent(parent);
     LineLayer layer(file.path());
     const bool asBuilt = !layer.loaded && layer.segmentCount == 0 && layer.redrawThreshold == 30 &&
                          layer.chunkSize == 500 && layer.chunkCount == 1;

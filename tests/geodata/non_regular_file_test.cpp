@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "geodata/rebuild/line_layer.h"
 
 namespace {
@@ -63,11 +64,13 @@ long PeakResidentKiB() {
 
 // Loads a layer from `path` in a child and describes the outcome.
 std::string LoadOutcome(const std::string& path) {
+  const pid_t parent = getpid();
   const pid_t child = fork();
   if (child < 0) {
     return "fork failed";
   }
   if (child == 0) {
+    tolvern_test::DieWithParent(parent);
     LoadInChild(path);
   }
   int status = 0;
@@ -129,9 +132,11 @@ TEST_F(NonRegularFile, AFifoWithAWriterIsNotRead) {
   // A writer holds the FIFO open and would feed it for ever.
   const std::string fifo = Made("rivers.dat");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  const pid_t parent = getpid();
   const pid_t writer = fork();
   ASSERT_GE(writer, 0);
   if (writer == 0) {
+    tolvern_test::DieWithParent(parent);
     alarm(kAlarmSeconds);
     signal(SIGPIPE, SIG_DFL);
     FILE* out = std::fopen(fifo.c_str(), "w");

@@ -1,13 +1,12 @@
 // Runs a shell command line (the built tolvern-host, with its redirections)
 // and captures what it writes to the pipe: the one way the host tests start
-// the program. POSIX only.
+// the program. The command dies with the test process. POSIX only.
 #pragma once
 
 #if !defined(_WIN32)
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <string>
+
+#include "child_process.h"
 
 namespace host_test {
 
@@ -17,15 +16,8 @@ struct ProgramRun {
 };
 
 inline ProgramRun RunCommand(const std::string& command) {
-  ProgramRun run;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  const tolvern_test::ShellRun run = tolvern_test::RunShell(command);
+  return ProgramRun{run.status, run.output};
 }
 
 }  // namespace host_test

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "host_stand_in.h"
 #include "program_guard.h"
 #include "scenario_runner.h"
 
@@ -218,6 +219,12 @@ TEST(Program, RefusesWhatItCannotHoldBeforeLoadingThePlugin) {
        "bad value for --x87: \"0x033F\" (this processor holds that control word as 0x037F)"},
       {"a timeout beyond the watchdog's clock", "--frames 1 --call-timeout 1e300",
        "bad value for --call-timeout: \"1e+300\" (at most 4294967 seconds, the longest the call watchdog can count)"},
+      {"an animation too long for memory", "--frames 30000 --gif /nonexistent/flight.gif",
+       "--gif /nonexistent/flight.gif would animate 30000 frames and hold about 7.8 GiB, more than the 1.0 GiB a "
+       "run's pictures may take: animate one frame in 8 with --every, or fly fewer --frames"},
+      {"a contact sheet too large for memory", "--frames 20000 --contact-sheet /nonexistent/sheet.png",
+       "--contact-sheet /nonexistent/sheet.png would hold 2000 frames and about 1.5 GiB, more than the 1.0 GiB a "
+       "run's pictures may take: take one frame in 16 with --sheet-every"},
       {"a batch path that is a folder", "--batch " + folder,
        "bad value for --batch: \"" + folder + "\" (not a regular file)"},
       {"a batch path that is a device", "--batch /dev/zero",
@@ -237,6 +244,41 @@ TEST(Program, RefusesWhatItCannotHoldBeforeLoadingThePlugin) {
   // The longest timeout the watchdog counts is taken.
   const ProgramRun longest = RunProgram("--frames 1 --call-timeout 4294967", "/dev/null");
   EXPECT_EQ(longest.status, 0) << longest.errors;
+}
+
+// Options beside --batch apply to every line of the batch, before the
+// line's own: the line can take their place, and is refused with them
+// where they cannot be held.
+TEST(Program, OptionsBesideBatchApplyToEveryLine) {
+  const std::string resources = HostStandIn::DefaultResourcesFolder();
+  const std::string batch = ::testing::TempDir() + "stand_in_faults_shared_options.txt";
+  if (std::FILE* file = std::fopen(batch.c_str(), "wb")) {
+    std::fprintf(file, "--frames 1 --resources \"%s\"\n", resources.c_str());
+    std::fputs("--frames 1\n", file);
+    std::fclose(file);
+  }
+  ProgramRun run = RunProgram("--resources /nonexistent --batch " + batch, "/dev/null");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.errors.find("SDK version 200, DLLInit 1, DLLKill 1"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("tolvern-host: " + batch + ":2: bad value for --resources: \"/nonexistent\" (no such "
+                            "folder)\n"),
+            std::string::npos)
+      << run.errors;
+
+  // The first line alone, with a call log asked for beside --batch.
+  const std::string log = ::testing::TempDir() + "stand_in_faults_shared_log.txt";
+  std::remove(log.c_str());
+  if (std::FILE* file = std::fopen(batch.c_str(), "wb")) {
+    std::fputs("--frames 1 --key 0:X\n", file);
+    std::fclose(file);
+  }
+  run = RunProgram("--log " + log + " --batch " + batch, "/dev/null");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  std::FILE* written = std::fopen(log.c_str(), "rb");
+  EXPECT_NE(written, nullptr) << "the call log asked for beside --batch was not written";
+  if (written != nullptr) {
+    std::fclose(written);
+  }
 }
 
 TEST(Program, TheSummaryCountsOneFrameAndOneFileInTheSingular) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "world_data_check.h"
@@ -43,6 +44,34 @@ TEST(WorldDataCheck, GoodFilesGiveNoWarning) {
   // An empty line set is a line set.
   const std::string empty = Folder("empty", [](const auto& path, auto write) { write(path, "0 1 30\n"); });
   EXPECT_TRUE(CheckWorldData(empty).empty());
+}
+
+// Files the plug-in loads as it loads the good one: saved "UTF-8 with BOM",
+// with CRLF line ends, with a first line longer than a read block.
+TEST(WorldDataCheck, FilesThePluginLoadsGiveNoWarning) {
+  const std::string longFirstLine = "1 1 30" + std::string(200000, ' ') + "\n0 7.9 46.9 8.1 47.1 2\n7.9 46.9\n8.1 47.1\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"bom", "\xEF\xBB\xBF" + std::string(kGoodLineSet)},
+      {"bom_crlf", "\xEF\xBB\xBF" "1 1 30\r\n0 7.9 46.9 8.1 47.1 2\r\n7.9 46.9\r\n8.1 47.1\r\n"},
+      {"bom_empty_set", "\xEF\xBB\xBF" "0 1 30\n"},
+      {"long_first_line", longFirstLine},
+  };
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    const std::string folder =
+        Folder(name, [&text](const auto& path, auto write) { write(path, text.c_str()); });
+    EXPECT_EQ(CheckWorldData(folder), std::vector<std::string>{});
+  }
+  // The mark counts only at the very start; a file of nothing but a mark
+  // has no first line.
+  const std::string late = Folder("late_bom", [](const auto& path, auto write) {
+    write(path, "1 1 30\n\xEF\xBB\xBF" "0 7.9 46.9 8.1 47.1 2\n7.9 46.9\n8.1 47.1\n");
+  });
+  ASSERT_EQ(CheckWorldData(late).size(), 1u);
+  EXPECT_NE(CheckWorldData(late).front().find("has no polyline header"), std::string::npos);
+  const std::string markOnly = Folder("bom_only", [](const auto& path, auto write) { write(path, "\xEF\xBB\xBF"); });
+  ASSERT_EQ(CheckWorldData(markOnly).size(), 1u);
+  EXPECT_NE(CheckWorldData(markOnly).front().find("does not start with a line of three numbers"), std::string::npos);
 }
 
 TEST(WorldDataCheck, EachFaultIsNamedWithThePathLookedAt) {

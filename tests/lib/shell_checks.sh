@@ -1,13 +1,24 @@
 # shellcheck shell=bash
 # The harness of the project's shell tests, sourced by each of them:
-#   checks_begin NAME     makes $work, a temporary folder removed on exit
+#   checks_begin NAME     makes $work, a temporary folder removed on exit,
+#                         and ends on exit every job still in the background
 #   fail WHAT [DETAIL]    reports one failed check (DETAIL indented below it)
 #   checks_end MESSAGE    exits 1 after any failure, else prints MESSAGE
 # Exit code 77 is left to the tests themselves, for a skip.
 
+# A test that stops early (a failed check under set -e, a signal) leaves
+# no program it started in the background running on: each job is ended
+# with its process group where it has one of its own (setsid).
+end_background_jobs() {
+    local job
+    for job in $(jobs -p); do
+        kill -TERM -- "-$job" 2>/dev/null || kill -TERM "$job" 2>/dev/null || true
+    done
+}
+
 checks_begin() {
     work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX") || exit 1
-    trap 'rm -rf "$work"' EXIT
+    trap 'end_background_jobs; rm -rf "$work"' EXIT
     failures=0
 }
 

@@ -206,19 +206,20 @@ TEST(CheckProgramTest, PictureOptionsAreCheckedBeforeAnyFile) {
 
 TEST(CheckProgramTest, ListsAtMostMaxReportsProblemsButCountsThemAll) {
   std::string text = "3 1 30\n";
-  for (int i = 0; i < 3; ++i) {
-    text += "0 0.0 0.0 1.0 1.0 2\n0.0 0.0\n1.0 1.0\n";  // each a point at (0, 0)
+  for (const char* tail : {"a", "b", "c"}) {
+    text += std::string("0 0.5 0.5 1.0 1.0 2\n0.5 0.5\n1.0 1.0") + tail + "\n";  // each a text after a number
   }
   const TextFile file(text);
   CheckOutput output;
   EXPECT_EQ(RunCheck({"--max-reports", "2", file.path()}, output), kExitClean);
-  EXPECT_NE(output.standardOutput.find(file.path() + ":6: warning: point at exactly (0, 0)"), std::string::npos);
-  EXPECT_EQ(output.standardOutput.find(file.path() + ":9: warning"), std::string::npos) << output.standardOutput;
+  EXPECT_NE(output.standardOutput.find(file.path() + ":7: warning: latitude '1.0b'"), std::string::npos)
+      << output.standardOutput;
+  EXPECT_EQ(output.standardOutput.find(file.path() + ":10: warning"), std::string::npos) << output.standardOutput;
   EXPECT_NE(output.standardOutput.find(file.path() + ": 1 more problem not listed\n"), std::string::npos);
   EXPECT_NE(output.standardOutput.find(": 0 errors, 3 warnings\n"), std::string::npos);
   output = {};
   EXPECT_EQ(RunCheck({"--max-reports", "0", file.path()}, output), kExitClean);
-  EXPECT_NE(output.standardOutput.find(file.path() + ":9: warning"), std::string::npos);
+  EXPECT_NE(output.standardOutput.find(file.path() + ":10: warning"), std::string::npos);
 }
 
 TEST(CheckProgramTest, BadUsageAndUnreadableFiles) {

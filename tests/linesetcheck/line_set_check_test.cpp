@@ -230,7 +230,7 @@ std::vector<BrokenFile> BrokenFiles() {
        true},
       {"edge the long way round",
        WithSecondPolyline("0 -179.5 53.5 179.5 53.5 2\n179.5 53.5\n-179.5 53.5\n"),
-       {{8, W, "spans 359 degrees of longitude"}},
+       {{6, E, "the edge to line 8 spans 359 degrees"}},
        true},
 
       // Lines as the loader reads them.
@@ -247,7 +247,7 @@ std::vector<BrokenFile> BrokenFiles() {
        false},
       {"blank line between polylines",
        std::string(kTwoPolylines).insert(std::string(kTwoPolylines).find("0 10.0"), "\n"),
-       {{6, E, "the polyline header has 0 field(s)"}},
+       {{6, E, "an empty line where the header of polyline 2 belongs"}},
        false},
   };
 }
@@ -324,8 +324,8 @@ TEST(AntimeridianCopiesTest, LongitudesPastTheAntimeridianAreReportedOnlyWhereNo
        "0 -184.0 53.5 -180.5 53.5 2\n-184.0 53.5\n-180.5 53.5\n", {}},
       {"copy of a line east of -180, shifted to 181..184",
        "0 181.0 -16.5 184.0 -16.0 2\n181.0 -16.5\n184.0 -16.0\n", {}},
-      {"copy of a line across much of the globe, 183..530",
-       "0 183.0 -70.0 530.0 -65.0 3\n183.0 -70.0\n350.0 -68.0\n530.0 -65.0\n", {}},
+      {"copy of a line across much of a globe, 183..350",
+       "0 183.0 -70.0 350.0 -65.0 3\n183.0 -70.0\n270.0 -68.0\n350.0 -65.0\n", {}},
       {"copy whose box only just reaches a view, -190..-184",
        "0 -190.0 60.0 -184.0 60.0 2\n-190.0 60.0\n-184.0 60.0\n", {}},
       {"box just beyond the reach east, 184.001..186",

@@ -3,20 +3,23 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
-#include <cstdint>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "run_program.h"
 
 namespace {
@@ -42,6 +45,25 @@ const std::string kFormat =
 const std::string kNoGroupLine = "it has no group line ('#' followed by a space) to start a polyline";
 
 // The closing report of a run that left `lines` lines out.
+// The line a run that wrote its output ends with on standard error.
+std::string Wrote(std::uint64_t polylines, std::uint64_t points, const std::string& output = "in.dat.txt") {
+  return "linesetconv: wrote " + output + ": " + std::to_string(polylines) +
+         (polylines == 1 ? " polyline, " : " polylines, ") + std::to_string(points) +
+         (points == 1 ? " point\n" : " points\n");
+}
+
+// Wrote() for the output text `output`: its first line is the polyline
+// count, every other line a polyline header or a point.
+std::string WroteFor(const std::string& output) {
+  const std::uint64_t polylines = std::stoull(output);
+  std::uint64_t lines = 0;
+  for (const char c : output) {
+    lines += c == '\n' ? 1U : 0U;
+  }
+  lines += !output.empty() && output.back() != '\n' ? 1U : 0U;
+  return Wrote(polylines, lines - 1 - polylines);
+}
+
 std::string LeftOut(int lines) {
   return "linesetconv: in.dat: " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
          " left out of the output\n";
@@ -109,7 +131,7 @@ TEST_P(Conversion, WritesTheExpectedFileAndReport) {
   const ProgramResult result = RunProgram(ConverterPath(), {"in.dat"}, dir.Path());
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.standardOutput, c.standardOutput);
-  EXPECT_EQ(result.standardError, c.standardError);
+  EXPECT_EQ(result.standardError, c.standardError + WroteFor(c.output));
   ASSERT_TRUE(FileExists(dir / "in.dat.txt"));
   EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), c.output);
   EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat", "in.dat.txt"}));
@@ -202,10 +224,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A piece border inside a point: the first piece ends in "12;"
         // and lacks its latitude, the second piece "34" has no ';': one
         // report for the line, naming the first fault.
-        ConversionCase{"piece border in a point", "# g\n" + Spaces(1020) + "12;34\n1;2\n",
-                       "1\n" + kGroupOfOne + "1.000000 2.000000\n", Report(2, 1),
-                       "in.dat:2: " + LongLine(1025, 2, 2, "the latitude is missing (" + kHint + ")") + "\n" +
-                           LeftOut(1)},
+        ConversionCase{
+            "piece border in a point", "# g\n" + Spaces(1020) + "12;34\n1;2\n",
+            "1\n" + kGroupOfOne + "1.000000 2.000000\n", Report(2, 1),
+            "in.dat:2: " + LongLine(1025, 2, 2, "the latitude is missing (" + kHint + ")") + "\n" + LeftOut(1)},
         // Bad pieces of a long line are reported once and left out; its
         // good pieces are kept, as every piece is converted on its own.
         ConversionCase{"long line with bad pieces", "# g\n1;2" + Spaces(1020) + std::string(3000, 'x') + "\n5;6\n",
@@ -225,8 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "1.000000 2.000000\n1 3.000000 4.000000 3.000000 4.000000 1\n"
                            "3.000000 4.000000\n2 5.000000 6.000000 5.000000 6.000000 1\n5.000000 6.000000\n",
                        Report(6, 3),
-                       "in.dat:3: " + LongLine(1026, 2, 1, kNoSecondNumber) + "\nin.dat:5: " +
-                           LongLine(1027, 2, 1, kNoSecondNumber) + "\n" + LeftOut(2)},
+                       "in.dat:3: " + LongLine(1026, 2, 1, kNoSecondNumber) +
+                           "\nin.dat:5: " + LongLine(1027, 2, 1, kNoSecondNumber) + "\n" + LeftOut(2)},
         // A '#' after the first word opens nothing.
         ConversionCase{"hash inside a line", "# a\n1;2\n3;4 # b\n", "1\n" + kGroupOfOne + "1.000000 2.000000\n",
                        Report(2, 1),
@@ -275,7 +297,7 @@ TEST_P(BadLine, IsReportedAndLeftOut) {
   const ProgramResult result = RunProgram(ConverterPath(), {"in.dat"}, dir.Path());
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.standardOutput, Report(2, 1));
-  EXPECT_EQ(result.standardError, "in.dat:2: " + c.message + "\n" + LeftOut(1));
+  EXPECT_EQ(result.standardError, "in.dat:2: " + c.message + "\n" + LeftOut(1) + Wrote(1, 1));
   EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), "1\n" + kGroupOfOne + "1.000000 2.000000\n");
 }
 
@@ -322,7 +344,11 @@ INSTANTIATE_TEST_SUITE_P(
         // one, ahead of one, alone.
         BadLineCase{"NUL after a point", std::string("5;6\0", 4), kNulByte},
         BadLineCase{"NUL inside a point", std::string("3\0;4", 4), kNulByte},
-        BadLineCase{"NUL ahead of a point", std::string("\0" "5;6", 4), kNulByte},
+        BadLineCase{"NUL ahead of a point",
+                    std::string("\0"
+                                "5;6",
+                                4),
+                    kNulByte},
         BadLineCase{"NUL ahead of a group line", std::string("\0# h", 4), kNulByte},
         BadLineCase{"NUL bytes alone", std::string(10, '\0'), kNulByte}),
     CaseName<BadLineCase>);
@@ -392,8 +418,8 @@ TEST(ConverterProgram, NulBytesAloneAreReportedAndWriteNothing) {
   WriteWholeFile(dir / "in.dat", std::string(10, '\0'));
   const ProgramResult result = RunProgram(ConverterPath(), {"in.dat"}, dir.Path());
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.standardError, "in.dat:1: " + kNulByte + "\nlinesetconv: in.dat holds no polyline: " + kNulOnly +
-                                      ". " + kFormat + "\n");
+  EXPECT_EQ(result.standardError,
+            "in.dat:1: " + kNulByte + "\nlinesetconv: in.dat holds no polyline: " + kNulOnly + ". " + kFormat + "\n");
   EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat"}));
 }
 
@@ -414,7 +440,7 @@ TEST(ConverterProgram, OneLongLineIsOneReport) {
                                       LongLine(line.size(), pieces, pieces,
                                                "the latitude \"2,1\" has a decimal comma; numbers take a decimal "
                                                "point (\"2.1\")") +
-                                      "\n" + LeftOut(1));
+                                      "\n" + LeftOut(1) + Wrote(1, 2));
   EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"),
             "1\n0 1.000000 2.000000 3.000000 4.000000 2\n1.000000 2.000000\n3.000000 4.000000\n");
 }
@@ -427,7 +453,7 @@ TEST(ConverterProgram, EmptyInputConvertsToAnEmptyLineSet) {
     const ProgramResult result = RunProgram(ConverterPath(), {"in.dat"}, dir.Path());
     EXPECT_EQ(result.exitCode, 0) << input.size();
     EXPECT_EQ(result.standardOutput, Report(0, 0));
-    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(result.standardError, Wrote(0, 0));
     EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), "0\n");
   }
 }
@@ -443,7 +469,7 @@ TEST(ConverterProgram, DoesNotWaitWithoutATerminal) {
   const ProgramResult result = RunProgram(ConverterPath(), {"in.dat"}, dir.Path(), options);
   EXPECT_EQ(result.exitCode, 0) << "killed after waiting for input";
   EXPECT_EQ(result.standardOutput, Report(2, 1));
-  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(result.standardError, Wrote(1, 1));
   const ProgramResult usage = RunProgram(ConverterPath(), {}, dir.Path(), options);
   EXPECT_EQ(usage.exitCode, 2);
   const ProgramResult help = RunProgram(ConverterPath(), {"--help"}, dir.Path(), options);
@@ -465,7 +491,7 @@ TEST(ConverterProgram, WaitsForALineOnATerminal) {
   EXPECT_TRUE(stillWaiting);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.standardOutput, Report(2, 1));
-  EXPECT_EQ(result.standardError, prompt);
+  EXPECT_EQ(result.standardError, Wrote(1, 1) + prompt);
   EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), "1\n" + kGroupOfOne + "1.000000 2.000000\n");
 }
 
@@ -492,7 +518,8 @@ TEST(ConverterProgram, WithoutArgumentPrintsUsage) {
   const ProgramResult result = RunProgram(ConverterPath(), {}, dir.Path());
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(result.standardOutput, "");
-  EXPECT_EQ(result.standardError.rfind("linesetconv: no input file given\nusage: linesetconv [--strict] [--output FILE] INPUT\n", 0),
+  EXPECT_EQ(result.standardError.rfind(
+                "linesetconv: no input file given\nusage: linesetconv [--strict] [--output FILE] INPUT\n", 0),
             0u)
       << result.standardError;
 }
@@ -503,7 +530,8 @@ TEST(ConverterProgram, HelpPrintsUsage) {
   WriteWholeFile(dir / "--help", "# g\n1;2\n");
   const ProgramResult result = RunProgram(ConverterPath(), {"--help"}, dir.Path());
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.standardOutput.rfind("usage: linesetconv [--strict] [--output FILE] INPUT\n", 0), 0u) << result.standardOutput;
+  EXPECT_EQ(result.standardOutput.rfind("usage: linesetconv [--strict] [--output FILE] INPUT\n", 0), 0u)
+      << result.standardOutput;
   EXPECT_NE(result.standardOutput.find("--strict"), std::string::npos);
   EXPECT_EQ(result.standardError, "");
   EXPECT_FALSE(FileExists(dir / "--help.txt"));
@@ -526,7 +554,7 @@ TEST(ConverterProgram, OutputOptionNamesTheOutputFile) {
   const ProgramResult result = RunProgram(ConverterPath(), {"--output", "out/lines.dat", "in.dat"}, dir.Path());
   EXPECT_EQ(result.exitCode, 0) << result.standardError;
   EXPECT_EQ(result.standardOutput, Report(2, 1));
-  EXPECT_EQ(result.standardError, "in.dat:2: " + kNoSeparator + "\n" + LeftOut(1));
+  EXPECT_EQ(result.standardError, "in.dat:2: " + kNoSeparator + "\n" + LeftOut(1) + Wrote(1, 1, "out/lines.dat"));
   EXPECT_EQ(ReadWholeFile(dir / "out/lines.dat"), "1\n" + kGroupOfOne + "1.000000 2.000000\n");
   EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat", "out"}));
   // The input's own name, or another name of it, is refused: the output
@@ -792,9 +820,10 @@ TEST(ConverterProgram, ConvertsAnInputLargerThan4GiB) {
   const ProgramResult result = RunProgram(ConverterPath(), {"in.dat"}, dir.Path(), options);
   EXPECT_EQ(result.exitCode, 0) << result.standardError;
   EXPECT_EQ(result.standardOutput, Report(3, 1));
-  EXPECT_EQ(result.standardError,
-            "in.dat:3: " + LongLine(static_cast<std::uint64_t>(hole) + 3, 4300001, 4300000, "the line holds a NUL byte, which is not text") +
-                "\n" + LeftOut(1));
+  EXPECT_EQ(result.standardError, "in.dat:3: " +
+                                      LongLine(static_cast<std::uint64_t>(hole) + 3, 4300001, 4300000,
+                                               "the line holds a NUL byte, which is not text") +
+                                      "\n" + LeftOut(1) + Wrote(1, 2));
   EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"),
             "1\n0 1.000000 2.000000 3.000000 4.000000 2\n1.000000 2.000000\n3.000000 4.000000\n");
 }
@@ -816,9 +845,8 @@ void WriteSlowInput(const ScratchDirectory& dir) {
 // interrupt, a broken pipe, a file-size limit, a timer, the user's own)
 // and those of faults.
 TEST(ConverterProgram, SignalRemovesTheTemporaryFile) {
-  for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGXFSZ, SIGXCPU,
-                                 SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX, SIGSEGV, SIGBUS,
-                                 SIGABRT}) {
+  for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGXFSZ, SIGXCPU, SIGALRM,
+                                 SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX, SIGSEGV, SIGBUS, SIGABRT}) {
     SCOPED_TRACE(strsignal(signalNumber));
     const ScratchDirectory dir;
     WriteSlowInput(dir);
@@ -885,7 +913,7 @@ TEST(ConverterProgram, SignalAfterTheOutputIsInPlaceEndsWithSuccess) {
     EXPECT_TRUE(stillWaiting);
     EXPECT_EQ(result.endingSignal, 0);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.standardOutput, "in.dat\n\n\nData num_ : 2 1\n\n");
+    EXPECT_EQ(result.standardOutput, Report(2, 1));
     EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), "1\n" + kGroupOfOne + "1.000000 2.000000\n");
     EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat", "in.dat.txt"}));
   }
@@ -931,8 +959,145 @@ TEST(ConverterProgram, ConvertsAnInputLargerThanItsAddressSpace) {
       RunProgram("/bin/sh", {"-c", "ulimit -v 40000 && exec \"$0\" in.dat", ConverterPath()}, dir.Path());
   EXPECT_EQ(result.exitCode, 0) << result.standardError;
   EXPECT_EQ(result.standardOutput, Report(100000 * 129, 100000));
-  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(result.standardError, Wrote(100000, 100000 * 128));
 }
 #endif
+
+// Output names of up to 255 characters, the most a name may have on these
+// file systems: the temporary file's name is cut short to fit beside
+// them, and nothing but the output stays.
+TEST(ConverterProgram, OutputNamesOfUpTo255CharactersAreWritten) {
+  for (const std::size_t length : {240u, 249u, 250u, 251u, 254u, 255u}) {
+    SCOPED_TRACE(length);
+    const ScratchDirectory dir;
+    const std::string input(length - 4, 'f');
+    WriteWholeFile(dir / input, "# g\n1;2\n");
+    const ProgramResult named = RunProgram(ConverterPath(), {input}, dir.Path());
+    EXPECT_EQ(named.exitCode, 0) << named.standardError;
+    EXPECT_EQ(ReadWholeFile(dir / (input + ".txt")), "1\n" + kGroupOfOne + "1.000000 2.000000\n");
+    const std::string output(length, 'o');
+    const ProgramResult given = RunProgram(ConverterPath(), {"--output", output, input}, dir.Path());
+    EXPECT_EQ(given.exitCode, 0) << given.standardError;
+    EXPECT_EQ(ReadWholeFile(dir / output), "1\n" + kGroupOfOne + "1.000000 2.000000\n");
+    EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{input, input + ".txt", output}));
+  }
+}
+
+// Replacing a file as root, the output keeps the owner, group and
+// permissions of the file it replaces, not root's.
+TEST(ConverterProgram, ReplacedFileKeepsItsOwner) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "only root can give a file to another owner";
+  }
+  const ScratchDirectory dir;
+  WriteWholeFile(dir / "in.dat", "# g\n1;2\n");
+  WriteWholeFile(dir / "in.dat.txt", "earlier output of the user's\n");
+  ASSERT_EQ(chown((dir / "in.dat.txt").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod((dir / "in.dat.txt").c_str(), 0640), 0);
+  const ProgramResult result = RunProgram(ConverterPath(), {"in.dat"}, dir.Path());
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), "1\n" + kGroupOfOne + "1.000000 2.000000\n");
+  struct stat status {};
+  ASSERT_EQ(stat((dir / "in.dat.txt").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 65534u);
+  EXPECT_EQ(status.st_gid, 65534u);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+// Sets the time of the file's last write `seconds` into the past.
+void Age(const std::string& path, int seconds) {
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  const struct timespec times[2] = {{status.st_atime - seconds, 0}, {status.st_mtime - seconds, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// The temporary file of a run killed outright (SIGKILL, which no handler
+// sees) is removed by the next run for the same output, once nobody has
+// written to it for a minute and no live run holds it. A file beside it
+// that the user named like it, a fresh one, and one that a live process
+// holds locked stay.
+TEST(ConverterProgram, NextRunRemovesTheTemporaryFileOfAKilledRun) {
+  const ScratchDirectory dir;
+  WriteSlowInput(dir);
+  std::string temporary;
+  const auto temporaryExists = [&dir, &temporary] {
+    for (const std::string& name : FilesIn(dir)) {
+      if (name.rfind("in.dat.txt.", 0) == 0) {
+        temporary = name;
+        return true;
+      }
+    }
+    return false;
+  };
+  bool signalled = false;
+  const ProgramResult killed =
+      RunProgramAndSignal(ConverterPath(), {"in.dat"}, dir.Path(), temporaryExists, SIGKILL, signalled);
+  ASSERT_TRUE(signalled) << killed.standardError;
+  ASSERT_EQ(killed.endingSignal, SIGKILL);
+  ASSERT_EQ(FilesIn(dir), (std::vector<std::string>{"in.dat", temporary}));
+  Age(dir / temporary, 120);
+
+  // The user's own files: other suffixes, a name one letter short or long.
+  const std::vector<std::string> users = {"in.dat.txt.backup", "in.dat.txt.partial-Ab12C", "in.dat.txt.partial-Ab12Cde",
+                                          "in.dat.txt.partial-Ab_2Cd", "in.dat.txtpartial-Ab12Cd"};
+  for (const std::string& name : users) {
+    WriteWholeFile(dir / name, "the user's\n");
+    Age(dir / name, 120);
+  }
+  // Written to within the last minute: a run that has just made its file.
+  WriteWholeFile(dir / "in.dat.txt.partial-Fresh1", "a live run's\n");
+  // Locked by a live process, however long ago it wrote.
+  WriteWholeFile(dir / "in.dat.txt.partial-Locked", "a live run's\n");
+  Age(dir / "in.dat.txt.partial-Locked", 120);
+  const int held = open((dir / "in.dat.txt.partial-Locked").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(held, F_SETLK, &lock), 0);
+
+  WriteWholeFile(dir / "in.dat", "# g\n1;2\n");
+  const ProgramResult next = RunProgram(ConverterPath(), {"in.dat"}, dir.Path());
+  close(held);
+  EXPECT_EQ(next.exitCode, 0) << next.standardError;
+  EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), "1\n" + kGroupOfOne + "1.000000 2.000000\n");
+  std::vector<std::string> expected = users;
+  expected.insert(expected.end(),
+                  {"in.dat", "in.dat.txt", "in.dat.txt.partial-Fresh1", "in.dat.txt.partial-Locked"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FilesIn(dir), expected);
+}
+
+// A test process that dies while it runs a program (here a minute's sleep
+// standing in for the converter) takes the program with it.
+TEST(ConverterProgram, RunProgramsChildEndsWithTheTestProcess) {
+  const ScratchDirectory dir;
+  const pid_t testProcess = fork();
+  ASSERT_GE(testProcess, 0);
+  if (testProcess == 0) {
+    tolvern_test::DieWithParent(getppid());
+    RunProgram("/bin/sh", {"-c", "echo $$ > pid.part && mv pid.part pid && exec sleep 60"}, dir.Path());
+    _exit(0);
+  }
+  pid_t program = 0;
+  for (int i = 0; i < 1000 && program == 0; ++i) {
+    std::ifstream file(dir / "pid");
+    if (!(file >> program)) {
+      program = 0;
+      usleep(10000);
+    }
+  }
+  kill(testProcess, SIGKILL);
+  waitpid(testProcess, nullptr, 0);
+  ASSERT_NE(program, 0) << "the program did not start";
+  bool ended = false;
+  for (int i = 0; i < 1000 && !ended; ++i) {
+    ended = !tolvern_test::StillRunning(program);
+    usleep(10000);
+  }
+  EXPECT_TRUE(ended) << "the program outlived the test process that ran it";
+  kill(program, SIGKILL);
+}
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "run_program.h"
 
+#include "child_process.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -36,11 +38,13 @@ Child Start(const std::string& program, const std::vector<std::string>& argument
   }
   argv.push_back(nullptr);
 
+  const pid_t parent = getpid();
   child.pid = fork();
   if (child.pid < 0) {
     throw std::runtime_error("fork failed");
   }
   if (child.pid == 0) {
+    tolvern_test::DieWithParent(parent);
     const int in = inputFd >= 0 ? inputFd : open(inputPath, O_RDWR | O_NOCTTY);
     const int out = open(child.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(child.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -48,8 +52,11 @@ Child Start(const std::string& program, const std::vector<std::string>& argument
         chdir(workingDirectory.c_str()) != 0) {
       _exit(127);
     }
-    if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-      _exit(126);
+    if (unprivileged && geteuid() == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) {
+        _exit(126);
+      }
+      tolvern_test::DieWithParent(parent);
     }
     execv(program.c_str(), argv.data());
     _exit(127);

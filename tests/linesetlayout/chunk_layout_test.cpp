@@ -422,6 +422,87 @@ TEST(EvenOutTest, CutsAtTheMiddlePointOrAnInsertedMidpoint) {
   EXPECT_NE(points.error.find("cannot even out 3 polylines into 2 chunks"), std::string::npos) << points.error;
 }
 
+// Ten polylines of converter output, as make-data writes them near the
+// antimeridian: three lines and, 360 degrees over, their copies for the
+// views that reach past 180 (of 4, 3 and 2 points), and four more inland.
+const char kNearTheAntimeridian[] =
+    "10\n"
+    "0 173.340000 -17.000000 179.900000 -16.000000 4\n"
+    "173.340000 -17.000000\n175.000000 -16.500000\n178.000000 -16.200000\n179.900000 -16.000000\n"
+    "1 -186.660000 -17.000000 -180.100000 -16.000000 4\n"
+    "-186.660000 -17.000000\n-185.000000 -16.500000\n-182.000000 -16.200000\n-180.100000 -16.000000\n"
+    "2 -179.500000 51.000000 -176.000000 52.000000 3\n"
+    "-179.500000 51.000000\n-178.000000 51.800000\n-176.000000 52.000000\n"
+    "3 180.500000 51.000000 184.000000 52.000000 3\n"
+    "180.500000 51.000000\n182.000000 51.800000\n184.000000 52.000000\n"
+    "4 178.000000 -18.000000 179.000000 -17.500000 2\n"
+    "178.000000 -18.000000\n179.000000 -17.500000\n"
+    "5 -182.000000 -18.000000 -181.000000 -17.500000 2\n"
+    "-182.000000 -18.000000\n-181.000000 -17.500000\n"
+    "6 10.000000 50.000000 10.020000 50.000000 3\n10.000000 50.000000\n10.010000 50.000000\n10.020000 50.000000\n"
+    "7 20.000000 50.000000 20.020000 50.000000 3\n20.000000 50.000000\n20.010000 50.000000\n20.020000 50.000000\n"
+    "8 30.000000 50.000000 30.020000 50.000000 3\n30.000000 50.000000\n30.010000 50.000000\n30.020000 50.000000\n"
+    "9 40.000000 50.000000 40.020000 50.000000 3\n40.000000 50.000000\n40.010000 50.000000\n40.020000 50.000000\n";
+
+// Each polyline of a file as its point lines, one string each.
+std::vector<std::string> PolylinesOf(const std::string& file) {
+  std::vector<std::string> polylines;
+  std::istringstream in(file);
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream header(line);
+    std::string fields[6];
+    for (std::string& field : fields) {
+      header >> field;
+    }
+    const int count = std::stoi(fields[5]);
+    std::string points;
+    for (int k = 0; k < count && std::getline(in, line); ++k) {
+      points += line + "\n";
+    }
+    polylines.push_back(points);
+  }
+  return polylines;
+}
+
+TEST(EvenOutTest, CopiesBeyondTheAntimeridianAreNeverCut) {
+  ConvertedSet set;
+  std::string error;
+  ASSERT_TRUE(ParseConvertedSet(kNearTheAntimeridian, set, error)) << error;
+  const std::vector<std::string> given = PolylinesOf(kNearTheAntimeridian);
+  for (std::uint32_t chunks = 1; chunks <= 10; ++chunks) {
+    LayoutRequest request;
+    request.frameBudgetMs = 1000;
+    request.frameBudgetText = "1000";
+    request.chunks = chunks;
+    ChunkLayout layout;
+    // Nine chunks need eight cuts, and only seven polylines lie within
+    // +-180 degrees.
+    if (chunks == 9) {
+      EXPECT_FALSE(ChooseChunkLayout(set.Records(), kEdges, request, layout, error));
+      EXPECT_NE(error.find("cannot even out 10 polylines into 9 chunks: too few of them have two points or more "
+                           "and lie within -180 to 180 degrees of longitude"),
+                std::string::npos)
+          << error;
+      continue;
+    }
+    ASSERT_TRUE(ChooseChunkLayout(set.Records(), kEdges, request, layout, error)) << chunks << ": " << error;
+    std::ostringstream out;
+    WriteLineSet(set, layout, 30, out);
+    const std::vector<std::string> written = PolylinesOf(out.str());
+    // Every copy (input polylines 1, 3 and 5) is written whole, once.
+    for (const std::size_t copy : {1U, 3U, 5U}) {
+      EXPECT_EQ(std::count(written.begin(), written.end(), given[copy]), 1) << chunks << " chunks, polyline " << copy;
+    }
+    // No box lies beyond the views' reach of 4 degrees past 180.
+    for (const std::vector<double>& p : Read(out.str()).polylines) {
+      EXPECT_TRUE(p[1] <= 184.0 && p[3] >= -184.0) << chunks << " chunks: a box from " << p[1] << " to " << p[3];
+    }
+    EXPECT_EQ(layout.pieces.size() % chunks, 0U) << chunks;
+  }
+}
+
 TEST(EvenOutTest, AnEmptySetIsOneChunkOfNothing) {
   const Laid empty = LayOut({}, kEdges, 4);
   ASSERT_TRUE(empty.ok) << empty.error;

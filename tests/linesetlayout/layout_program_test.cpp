@@ -13,6 +13,13 @@
 #include "layout_program.h"
 #include "temp_folder.h"
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // Two polylines of converter output, far apart.
@@ -170,6 +177,125 @@ TEST(LayoutProgramTest, AnOutputThatIsNoRegularFileIsRefusedAndLeftAlone) {
   EXPECT_TRUE(std::filesystem::is_directory(folder / "set.dat"));
   EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"set.dat", "set.txt"}));
 }
+
+// Every name of the report or the output that would hurt a file of the
+// user's, or could not be written, is refused before anything is written:
+// the output, the input and every other file as they were, no temporary
+// file left, and no wait on a pipe.
+TEST(LayoutProgramTest, ReportAndOutputNamesThatWouldHurtAFileAreRefusedUpFront) {
+  // clang-format off
+  const struct {
+    const char* what;
+    const char* report;  // in the folder unless it starts with '/'; null: none
+    const char* output;
+    const char* says;
+  } cases[] = {
+      {"a report named as the output", "set.dat", "set.dat", "it is the output"},
+      {"a report naming the output another way", "./set.dat", "set.dat", "it is the output"},
+      {"a report named as the input", "set.txt", "set.dat", "it is the input file"},
+      {"a report that is a symbolic link", "link.txt", "set.dat", "symbolic link"},
+      {"a report in a folder that does not exist", "none/report.txt", "set.dat", "does not exist"},
+      {"a report that is a folder", "folder", "set.dat", "it is a folder"},
+      {"an output named as the input", nullptr, "set.txt", "it is the input file itself"},
+      {"an output naming the input another way", nullptr, "./set.txt", "it is the input file itself"},
+      {"an output in a folder that does not exist", "report.txt", "none/set.dat", "does not exist"},
+#ifndef _WIN32
+      {"a report that is a device", "/dev/full", "set.dat", "not a regular file"},
+      {"a report that is a pipe", "pipe", "set.dat", "not a regular file"},
+#endif
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    const tolvern_test::TempFolder folder;
+    const std::string input = folder.Write("set.txt", kTwoPolylines);
+    folder.Write("set.dat", "kept\n");
+    folder.Write("target.txt", "the link's target\n");
+    std::filesystem::create_directory(folder / "folder");
+    std::filesystem::create_symlink(folder / "target.txt", folder / "link.txt");
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+#endif
+    const std::vector<std::string> before = NamesIn(folder);
+    std::vector<std::string> arguments = {"--threshold", "30", "--frame-budget", "4"};
+    if (c.report != nullptr) {
+      arguments.push_back("--report");
+      arguments.push_back(c.report[0] == '/' ? std::string(c.report) : folder / c.report);
+    }
+    arguments.push_back(input);
+    arguments.push_back(folder / c.output);
+    const Ran ran = RunLayout(arguments);
+    EXPECT_EQ(ran.status, kLayoutFailed) << c.what;
+    EXPECT_NE(ran.output.standardError.find(c.says), std::string::npos) << c.what << ": " << ran.output.standardError;
+    EXPECT_EQ(Contents(input), kTwoPolylines) << c.what;
+    EXPECT_EQ(Contents(folder / "set.dat"), "kept\n") << c.what;
+    EXPECT_EQ(Contents(folder / "target.txt"), "the link's target\n") << c.what;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.txt")) << c.what;
+    EXPECT_EQ(NamesIn(folder), before) << c.what;
+    EXPECT_EQ(ran.output.standardOutput, "") << c.what;
+  }
+}
+
+TEST(LayoutProgramTest, TheReportIsPutInPlaceBeforeTheOutputAndReplacesAnOlderOne) {
+  const tolvern_test::TempFolder folder;
+  const std::string input = folder.Write("set.txt", kTwoPolylines);
+  folder.Write("report.txt", "an older report\n");
+  folder.Write("set.dat", "an older file\n");
+#ifndef _WIN32
+  ASSERT_EQ(chmod((folder / "report.txt").c_str(), 0640), 0);
+#endif
+  const Ran ran = RunLayout(
+      {"--threshold", "30", "--frame-budget", "4", "--report", folder / "report.txt", input, folder / "set.dat"});
+  ASSERT_EQ(ran.status, kLayoutDone) << ran.output.standardError;
+  EXPECT_EQ(Contents(folder / "report.txt").substr(0, 21), "polylines=2\nchunks=1\n");
+  EXPECT_EQ(Contents(folder / "set.dat").substr(0, 7), "2 1 30\n");
+  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"report.txt", "set.dat", "set.txt"}));
+#ifndef _WIN32
+  struct stat status {};
+  ASSERT_EQ(stat((folder / "report.txt").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640U);
+#endif
+}
+
+#ifndef _WIN32
+// The report goes in place first; when the output then cannot be written
+// (here a file-size limit that the small report fits under and the output
+// does not), the report made for it goes again and the older output stays.
+TEST(LayoutProgramTest, AnOutputThatFailsAfterTheReportTakesTheReportAway) {
+  const tolvern_test::TempFolder folder;
+  std::string text = "400\n";
+  for (int i = 0; i < 400; ++i) {
+    const double x = -170.0 + (i % 40) * 8.0;
+    const double y = -60.0 + (i / 40) * 12.0;
+    char polyline[200];
+    std::snprintf(polyline, sizeof polyline, "%d %.6f %.6f %.6f %.6f 2\n%.6f %.6f\n%.6f %.6f\n", i, x, y, x + 0.5,
+                  y + 0.5, x, y, x + 0.5, y + 0.5);
+    text += polyline;
+  }
+  const std::string input = folder.Write("set.txt", text);
+  folder.Write("set.dat", "kept\n");
+  rlimit previous{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previousAction {};
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previousAction), 0);
+  rlimit small = previous;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Ran ran = RunLayout(
+      {"--threshold", "30", "--frame-budget", "4", "--report", folder / "report.txt", input, folder / "set.dat"});
+  setrlimit(RLIMIT_FSIZE, &previous);
+  sigaction(SIGXFSZ, &previousAction, nullptr);
+  EXPECT_EQ(ran.status, kLayoutFailed);
+  EXPECT_NE(ran.output.standardError.find("cannot write " + (folder / "set.dat") + ": "), std::string::npos)
+      << ran.output.standardError;
+  EXPECT_NE(ran.output.standardError.find("the report " + (folder / "report.txt") + " made for it is removed"),
+            std::string::npos)
+      << ran.output.standardError;
+  EXPECT_EQ(Contents(folder / "set.dat"), "kept\n");
+  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"set.dat", "set.txt"}));
+}
+#endif
 
 TEST(LayoutProgramTest, DefaultResolutionIsTheFinestThatFits) {
   const tolvern_test::TempFolder folder;

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "plugin_library.h"
 
 namespace {
@@ -15,12 +15,10 @@ namespace {
 std::vector<std::string> DefinedDynamicSymbols(const std::string& path) {
   const std::string command = "nm -D --defined-only '" + path + "'";
   std::vector<std::string> names;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    return names;
-  }
-  char line[1024];
-  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+  const tolvern_test::ShellRun run = tolvern_test::RunShell(command);
+  std::istringstream lines(run.output);
+  std::string line;
+  while (std::getline(lines, line)) {
     // "<address> <type> <name>"
     std::istringstream fields(line);
     std::string address, type, name;
@@ -28,7 +26,7 @@ std::vector<std::string> DefinedDynamicSymbols(const std::string& path) {
       names.push_back(name);
     }
   }
-  EXPECT_EQ(pclose(pipe), 0) << command;
+  EXPECT_EQ(run.status, 0) << command;
   std::sort(names.begin(), names.end());
   return names;
 }

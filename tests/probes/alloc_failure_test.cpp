@@ -4,7 +4,6 @@
 // of its own, then its library's sixteen, then two more of its own) runs
 // with the interposer preloaded and says how each allocation went.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "child_process.h"
 
 extern char** environ;
 
@@ -45,21 +46,24 @@ SubjectRun RunSubject(const std::vector<std::string>& settings) {
   int pipeEnds[2];
   SubjectRun run;
   if (pipe(pipeEnds) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
   std::string program = ALLOC_FAILURE_SUBJECT;
   char* argv[] = {program.data(), nullptr};
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t parent = getpid();
+  const pid_t child = fork();
+  if (child == 0) {
+    tolvern_test::DieWithParent(parent);
+    close(pipeEnds[0]);
+    if (dup2(pipeEnds[1], STDOUT_FILENO) < 0) _exit(127);
+    execve(program.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  const bool spawned = child > 0;
   close(pipeEnds[1]);
   char buffer[256];
   ssize_t n = 0;
   while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0) run.outcome.append(buffer, static_cast<std::size_t>(n));
   close(pipeEnds[0]);
-  if (spawned != 0) return run;
+  if (!spawned) return run;
   waitpid(child, &run.status, 0);
   if (!run.outcome.empty() && run.outcome.back() == '\n') run.outcome.pop_back();
   std::ifstream report(reportPath);

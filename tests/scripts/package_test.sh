@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/package end to end on a small region at crude resolution: the
-# bundle holds the DLL the sources build now (stripped), data the script
-# made itself for the region asked for, and a SOURCE.txt that names them.
+# bundle holds the DLL and programs the sources build now (stripped), the
+# stand-in's resources, data the script made itself for the region asked
+# for, a SOURCE.txt that names them and an INSTALL.txt that quotes them.
 # Needs the Windows cross build and GMT; run by scripts/test after the
 # Windows build. Usage: package_test.sh <source dir>
 set -uo pipefail
@@ -55,11 +56,22 @@ read -r count seen bad <<<"$boxes"
 [[ $count -gt 0 && $count == "$seen" ]] || fail "the packed coast holds $seen of $count announced polylines"
 [[ $bad == 0 ]] || fail "$bad packed polylines lie outside the region"
 
-# The notes are there, with Windows line ends.
-for note in INSTALL.txt LICENSE.txt data/SOURCE.txt data/COPYRIGHT-GSHHG.txt linesetconv.exe linesetcheck.exe \
-            linesetlayout.exe data/rivers.dat; do
+# The notes are there, with Windows line ends, and the programs, stripped,
+# with what the stand-in reads at run time beside it.
+for note in INSTALL.txt LICENSE.txt data/SOURCE.txt data/COPYRIGHT-GSHHG.txt data/rivers.dat \
+            resources/FTTINY7.RAW resources/BEZL_W_10.PBM resources/FONT-LICENSE.txt; do
   [[ -f $bundle/$note ]] || fail "the bundle lacks $note"
 done
+for tool in linesetconv linesetcheck linesetlayout linesetmerge tolvern-host; do
+  [[ -f $bundle/$tool.exe ]] || { fail "the bundle lacks $tool.exe"; continue; }
+  i686-w64-mingw32-objdump -h "$bundle/$tool.exe" | grep -q "\.debug" && fail "the bundle's $tool.exe keeps debug sections"
+done
+cmp -s "$win/resources/BEZL_W_10.PBM" "$bundle/resources/BEZL_W_10.PBM" || fail "the bundle's overlay image is the build's"
+grep -q "SIL OPEN FONT LICENSE" "$bundle/resources/FONT-LICENSE.txt" || fail "the font's licence is the Terminus Font's"
 grep -q $'\r$' "$bundle/INSTALL.txt" || fail "INSTALL.txt has no CRLF line ends"
+# INSTALL.txt's example first line is this bundle's own.
+grep -qF "world_coast.dat \"$coast_first\")." "$bundle/INSTALL.txt" ||
+  fail "INSTALL.txt quotes the bundled coast's first line, $coast_first" "$(grep -n 'in this bundle' "$bundle/INSTALL.txt")"
+grep -q "@" "$bundle/INSTALL.txt" && fail "INSTALL.txt keeps a placeholder" "$(grep -n "@" "$bundle/INSTALL.txt")"
 
 checks_end "package: a regional bundle holds the current DLL and its own data"

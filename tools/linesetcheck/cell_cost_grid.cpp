@@ -135,23 +135,70 @@ CellCostGrid::CellCostGrid(const LineSetCheck& check, const RebuildCostModel& mo
       costs_[index(column, row)] = std::max(othersNs, baseNs(0) + released.Value(column, row));
     }
   }
+  // A chunk's step outside its own polylines' cells is what the fill above
+  // gave. Within them its lines' work is summed either over the box of all
+  // its cells (a table of differences: the box's cells once each) or cell
+  // by cell of each polyline's own cells, whichever visits fewer, so a
+  // chunk of lines scattered over the globe costs its lines' cells and not
+  // the globe's.
+  std::vector<double> enteredHere(costs_.size(), 0.0);
+  std::vector<std::uint32_t> touchedBy(costs_.size(), 0);  // 1 + the chunk that last touched the cell
+  std::vector<std::size_t> touched;
   for (const ChunkMembers& members : chunks) {
     if (IsEmpty(members.columns) || IsEmpty(members.rows)) {
       continue;
     }
     const std::uint32_t c = members.chunk;
-    SummedCells entered(members.columns, members.rows);
+    const auto stepAt = [&](std::int64_t column, std::int64_t row, double entered) {
+      double& cost = costs_[index(column, row)];
+      cost = std::max(cost, baseNs(c) + entered + (c == 0 ? released.Value(column, row) : 0.0));
+    };
+    const auto work = [&](std::uint32_t i) { return model.enteredLineNs + model.clippedEdgeNs * Edges(polylines[i]); };
+    const double boxCells =
+        static_cast<double>(members.columns.last - members.columns.first + 1) *
+        static_cast<double>(members.rows.last - members.rows.first + 1);
+    double ownCells = 0.0;
     for (const std::uint32_t i : members.polylines) {
-      entered.Add(cells[i], model.enteredLineNs + model.clippedEdgeNs * Edges(polylines[i]));
-    }
-    entered.Sum();
-    for (std::int64_t column = members.columns.first; column <= members.columns.last; ++column) {
-      for (std::int64_t row = members.rows.first; row <= members.rows.last; ++row) {
-        const double step = baseNs(c) + entered.Value(column, row) + (c == 0 ? released.Value(column, row) : 0.0);
-        double& cost = costs_[index(column, row)];
-        cost = std::max(cost, step);
+      if (!IsEmpty(cells[i].columns) && !IsEmpty(cells[i].rows)) {
+        ownCells += static_cast<double>(cells[i].columns.last - cells[i].columns.first + 1) *
+                    static_cast<double>(cells[i].rows.last - cells[i].rows.first + 1);
       }
     }
+    if (boxCells <= ownCells) {
+      SummedCells entered(members.columns, members.rows);
+      for (const std::uint32_t i : members.polylines) {
+        entered.Add(cells[i], work(i));
+      }
+      entered.Sum();
+      for (std::int64_t column = members.columns.first; column <= members.columns.last; ++column) {
+        for (std::int64_t row = members.rows.first; row <= members.rows.last; ++row) {
+          stepAt(column, row, entered.Value(column, row));
+        }
+      }
+      cellsVisited_ += static_cast<std::int64_t>(boxCells);
+      continue;
+    }
+    touched.clear();
+    for (const std::uint32_t i : members.polylines) {
+      const ViewCells& own = cells[i];
+      for (std::int64_t column = own.columns.first; column <= own.columns.last; ++column) {
+        for (std::int64_t row = own.rows.first; row <= own.rows.last; ++row) {
+          const std::size_t k = index(column, row);
+          if (touchedBy[k] != c + 1) {
+            touchedBy[k] = c + 1;
+            enteredHere[k] = 0.0;
+            touched.push_back(k);
+          }
+          enteredHere[k] += work(i);
+        }
+      }
+    }
+    for (const std::size_t k : touched) {
+      const auto column = firstColumn_ + static_cast<std::int64_t>(k) / rows_;
+      const auto row = firstRow_ + static_cast<std::int64_t>(k) % rows_;
+      stepAt(column, row, enteredHere[k]);
+    }
+    cellsVisited_ += static_cast<std::int64_t>(ownCells);
   }
   for (std::int64_t column = allColumns.first; column <= allColumns.last; ++column) {
     for (std::int64_t row = allRows.first; row <= allRows.last; ++row) {

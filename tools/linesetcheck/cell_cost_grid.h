@@ -35,6 +35,10 @@ class CellCostGrid {
   std::int64_t columns() const { return columns_; }
   std::int64_t rows() const { return rows_; }
 
+  // The cells that summing the chunks' own work visited: at most the cells
+  // of every polyline's views, however many chunks hold them.
+  std::int64_t cellsVisited() const { return cellsVisited_; }
+
  private:
   double cellDeg_;
   double westOfColumnZero_;  // where the grid's numbering starts, degrees
@@ -45,5 +49,6 @@ class CellCostGrid {
   std::int64_t columns_ = 0;
   std::int64_t rows_ = 0;
   double nothingInViewNs_ = 0.0;
+  std::int64_t cellsVisited_ = 0;
   std::vector<double> costs_;  // column-major, rows_ per column
 };

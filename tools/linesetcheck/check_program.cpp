@@ -20,27 +20,35 @@ const char kUsage[] =
     "                    [--picture OUT.png [--region W/E/S/N] [--width N] [--cost]\n"
     "                    [--chunks] [--layer coast|rivers]] FILE...\n"
     "Reads each line-set file as the plug-in's loader does and reports every place\n"
-    "where it is not what the loader expects, as FILE:LINE: error|warning: ...;\n"
-    "then prints the file's figures: polylines, points, extent, chunk layout and\n"
-    "the estimated slowest rebuild step at the widest range.\n"
+    "where it is not what the loader expects, as FILE:LINE: error|warning: ...\n"
+    "(a message that stands on many lines is given once, with their count and the\n"
+    "first and last of them); then prints the file's figures: polylines, points,\n"
+    "extent, chunk layout and the estimated slowest rebuild step at the widest\n"
+    "range, and last the count of errors and warnings.\n"
     "\n"
     "Errors: the loader reads something other than what is written, or lines go\n"
     "missing or land in the wrong place:\n"
     "  an empty file; counts the file does not hold (polylines, points); text after\n"
-    "  the last polyline; missing fields; a value that is not a number, not finite,\n"
+    "  the last polyline; an empty line, or missing fields, in the set header, a\n"
+    "  polyline header or a point line; a value that is not a number, not finite,\n"
     "  hexadecimal, a count with a fraction, a tab inside a field; a negative or\n"
     "  oversized count; a chunk count of 0; a box that does not contain its points;\n"
     "  a latitude outside -90..90; a longitude outside -180..180 in a polyline whose\n"
     "  box no view meets (views reach 4 degrees past +-180, where make-data writes\n"
     "  copies of the lines near the antimeridian); a line longer than the loader's\n"
-    "  511-character pieces; a NUL byte.\n"
+    "  511-character pieces; a NUL byte; an edge spanning more than 180 degrees of\n"
+    "  longitude, which the map draws the long way round, as a line across the map\n"
+    "  (cut such a polyline at 180 degrees: linesetmerge does).\n"
     "Warnings: the loader reads what is written, but the map gains nothing or loses\n"
     "a little:\n"
     "  a point at exactly (0, 0), which the map draws as a gap; a box larger than\n"
     "  its points' extent; a polyline of fewer than two points; a chunk count above\n"
-    "  the polyline count; an edge spanning more than 180 degrees of longitude;\n"
-    "  fields beyond those the line's kind uses; text after a number; a UTF-8\n"
-    "  byte-order mark at the start of the file, which the loader skips.\n"
+    "  the polyline count; a set header of the polyline count alone, as linesetconv\n"
+    "  writes it (the loader takes one chunk and a redraw threshold of 0); a\n"
+    "  polyline spreading over more than 180 degrees of longitude; empty lines after\n"
+    "  the last polyline; fields beyond those the line's kind uses; text after a\n"
+    "  number; a UTF-8 byte-order mark at the start of the file, which the loader\n"
+    "  skips.\n"
     "\n"
     "Options:\n"
     "  --strict           warnings count as errors\n"
@@ -64,11 +72,14 @@ const char kUsage[] =
     "                     without it\n"
     "  --picture OUT.png  also draws the files together on one equirectangular\n"
     "                     picture, as the plug-in loads them: each in its map\n"
-    "                     layer's colour on black, its extent outlined, copies\n"
-    "                     shifted beyond +-180 degrees in a lighter shade where\n"
-    "                     they lie; the text report gains a line about it\n"
-    "  --region W/E/S/N   the part of the globe drawn (default the whole globe,\n"
-    "                     widened to take in the files' extents)\n"
+    "                     layer's colour on black, copies shifted beyond +-180\n"
+    "                     degrees in a lighter shade where they lie, each\n"
+    "                     file's extent and the globe's frame dashed in magenta\n"
+    "                     and named in a legend; at most 32 Mi pixels; the text\n"
+    "                     report gains a line about it\n"
+    "  --region W/E/S/N   the part of the globe drawn, within -360 to 360 and -90\n"
+    "                     to 90 (default the whole globe, widened to take in the\n"
+    "                     files' extents)\n"
     "  --width N          the picture's width in pixels (default 2048); the\n"
     "                     height follows from the region\n"
     "  --cost             shades each cell of the cost model's grid of view\n"
@@ -166,7 +177,12 @@ std::string FormatProblems(const std::string& name, const LineSetCheck& check, s
       break;
     }
     report += name + ":" + std::to_string(problem.line) + ": " +
-              (problem.severity == Severity::kError ? "error: " : "warning: ") + problem.message + "\n";
+              (problem.severity == Severity::kError ? "error: " : "warning: ") + problem.message;
+    if (problem.lines > 1) {
+      report += " (the same on " + std::to_string(problem.lines) + " lines, from line " + std::to_string(problem.line) +
+                " to line " + std::to_string(problem.lastLine) + ")";
+    }
+    report += "\n";
     ++listed;
   }
   return report;

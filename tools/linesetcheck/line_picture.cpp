@@ -14,7 +14,14 @@ using tolvern_host::RgbImage;
 
 namespace {
 
-constexpr std::uint32_t kGlobeFrameColour = 0x505050u;
+// The globe's frame and the files' extents: magenta, full red and blue
+// without green, which no line of data has (the layer, chunk and copy
+// colours all have green of 38 or more) and no cost shade comes near (none
+// has both red and blue above 170), in dashes, which no line of data has.
+constexpr std::uint32_t kOutlineColour = 0xFF00FFu;
+constexpr Dashes kGlobeFrameDashes{8, 4};
+constexpr Dashes kExtentDashes{2, 3};
+constexpr std::uint32_t kBoxColour = 0x505050u;  // the legend's own frame
 constexpr std::uint32_t kMarkColour = 0xFFFFFFu;
 constexpr std::uint32_t kLegendTextColour = 0xE0E0E0u;
 
@@ -85,14 +92,27 @@ void ShadeCells(RgbImage& image, const PictureFrame& frame, const CostLayers& co
   }
 }
 
-// Marks the cell and returns the pixel at its middle.
-std::int32_t MarkCell(RgbImage& image, const PictureFrame& frame, double west, double south, double cellDeg) {
-  std::int32_t x0 = static_cast<std::int32_t>(std::floor(std::clamp(frame.X(west), -1.0, frame.width() + 1.0)));
-  std::int32_t x1 =
-      static_cast<std::int32_t>(std::ceil(std::clamp(frame.X(west + cellDeg), -1.0, frame.width() + 1.0)));
-  std::int32_t y0 =
-      static_cast<std::int32_t>(std::floor(std::clamp(frame.Y(south + cellDeg), -1.0, frame.height() + 1.0)));
-  std::int32_t y1 = static_cast<std::int32_t>(std::ceil(std::clamp(frame.Y(south), -1.0, frame.height() + 1.0)));
+// Marks the cell when any of it lies on the picture; false, with nothing
+// drawn, when none does. `markedX` is then the column at its middle.
+bool MarkCell(RgbImage& image, const PictureFrame& frame, double west, double south, double cellDeg,
+              std::int32_t& markedX) {
+  const double left = frame.X(west);
+  const double right = frame.X(west + cellDeg);
+  const double top = frame.Y(south + cellDeg);
+  const double bottom = frame.Y(south);
+  if (!(right > 0.0 && left < frame.width() && bottom > 0.0 && top < frame.height())) {
+    return false;
+  }
+  // Within a pixel of the picture, so that the outline's corners stay in
+  // reach of int32 and the parts off the picture are left out by Set.
+  const auto pixel = [](double value, double size, bool up) {
+    const double kept = std::clamp(value, -1.0, size + 1.0);
+    return static_cast<std::int32_t>(up ? std::ceil(kept) : std::floor(kept));
+  };
+  std::int32_t x0 = pixel(left, frame.width(), false);
+  std::int32_t x1 = pixel(right, frame.width(), true);
+  std::int32_t y0 = pixel(top, frame.height(), false);
+  std::int32_t y1 = pixel(bottom, frame.height(), true);
   // At least a square of 15 pixels around the cell, so a small cell is seen.
   constexpr std::int32_t kLeast = 15;
   if (x1 - x0 < kLeast) {
@@ -107,28 +127,73 @@ std::int32_t MarkCell(RgbImage& image, const PictureFrame& frame, double west, d
   }
   OutlineRectangle(image, x0 - 1, y0 - 1, x1, y1, kMarkColour);
   OutlineRectangle(image, x0 - 2, y0 - 2, x1 + 1, y1 + 1, 0u);
-  return (x0 + x1) / 2;
+  markedX = (x0 + x1) / 2;
+  return true;
 }
 
-// The scale of the cost map, bottom left, or bottom right when the marked
-// cell lies in the left half: the colour bar from 0 to the top of the
-// scale, the frame budget marked on it.
-void DrawLegend(RgbImage& image, double scaleTopNs, double budgetMs, std::int32_t markedX) {
+// A line of the legend: a sample of a line drawn as the picture draws it,
+// and what it is.
+struct KeyLine {
+  std::string label;
+  std::uint32_t colour;
+  Dashes dashes;
+};
+
+// The cost map's scale: the colour bar from 0 to `topNs`, the frame budget
+// marked on it.
+struct CostScale {
+  double topNs;
+  double budgetMs;
+};
+
+// The legend, bottom left, or bottom right when `onRight`: the key lines,
+// then the cost map's scale when there is one. Left out on a picture too
+// small to hold it.
+void DrawLegend(RgbImage& image, const std::vector<KeyLine>& keys, const CostScale* cost, bool onRight) {
   const std::int32_t scale = image.width >= 1024 ? 2 : 1;
-  const std::int32_t barWidth = std::min(200 * scale, image.width - 20 * scale);
-  const std::int32_t barHeight = 6 * scale;
   const std::int32_t text = LegendTextHeight(scale);
   const std::int32_t gap = 3 * scale;
-  const std::int32_t boxHeight = gap + text + gap + barHeight + gap + text + gap;
-  if (barWidth < 40 || image.height < boxHeight + 20 * scale) {
+  const std::int32_t sample = 16 * scale;
+  std::int32_t width = 0;
+  for (const KeyLine& key : keys) {
+    width = std::max(width, sample + 2 * gap + LegendTextWidth(key.label, scale));
+  }
+  const std::int32_t barHeight = 6 * scale;
+  const std::int32_t barWidth = std::min(200 * scale, image.width - 20 * scale);
+  if (cost != nullptr) {
+    width = std::max(width, barWidth);
+  }
+  const std::int32_t keysHeight = static_cast<std::int32_t>(keys.size()) * (text + gap);
+  const std::int32_t costHeight = cost != nullptr ? text + gap + barHeight + gap + text + gap : 0;
+  const std::int32_t boxHeight = gap + keysHeight + costHeight;
+  if (keys.empty() && cost == nullptr) {
     return;
   }
-  const std::int32_t left = markedX < image.width / 2 ? image.width - 10 * scale - barWidth : 10 * scale;
+  if (width > image.width - 20 * scale || (cost != nullptr && barWidth < 40) ||
+      image.height < boxHeight + 20 * scale) {
+    return;
+  }
+  const std::int32_t left = onRight ? image.width - 10 * scale - width : 10 * scale;
   const std::int32_t top = image.height - 10 * scale - boxHeight;
-  FillRectangle(image, left - gap, top, left + barWidth + gap, top + boxHeight, 0u);
-  OutlineRectangle(image, left - gap, top, left + barWidth + gap - 1, top + boxHeight - 1, kGlobeFrameColour);
-  DrawLegendText(image, left, top + gap, "slowest rebuild step per view cell in ms", scale, kLegendTextColour);
-  const std::int32_t barTop = top + gap + text + gap;
+  FillRectangle(image, left - gap, top, left + width + gap, top + boxHeight, 0u);
+  OutlineRectangle(image, left - gap, top, left + width + gap - 1, top + boxHeight - 1, kBoxColour);
+  std::int32_t y = top + gap;
+  for (const KeyLine& key : keys) {
+    const std::int32_t period = key.dashes.on + key.dashes.off;
+    const std::int32_t middle = y + text / 2;
+    for (std::int32_t x = 0; x < sample; ++x) {
+      if (x % period < key.dashes.on) {
+        image.Set(left + x, middle, key.colour);
+      }
+    }
+    DrawLegendText(image, left + sample + 2 * gap, y, key.label, scale, kLegendTextColour);
+    y += text + gap;
+  }
+  if (cost == nullptr) {
+    return;
+  }
+  DrawLegendText(image, left, y, "slowest rebuild step per view cell in ms", scale, kLegendTextColour);
+  const std::int32_t barTop = y + text + gap;
   for (std::int32_t x = 0; x < barWidth; ++x) {
     FillRectangle(image, left + x, barTop, left + x + 1, barTop + barHeight,
                   CostColour((x + 0.5) / static_cast<double>(barWidth)));
@@ -138,8 +203,9 @@ void DrawLegend(RgbImage& image, double scaleTopNs, double budgetMs, std::int32_
   const auto rightAligned = [&](const std::string& label, std::uint32_t colour) {
     DrawLegendText(image, left + barWidth - LegendTextWidth(label, scale) + scale, labels, label, scale, colour);
   };
+  const double budgetMs = cost->budgetMs;
   const bool budgetShown = budgetMs > 0.0;
-  const double budgetFraction = budgetShown ? std::min(budgetMs * 1.0e6 / scaleTopNs, 1.0) : 0.0;
+  const double budgetFraction = budgetShown ? std::min(budgetMs * 1.0e6 / cost->topNs, 1.0) : 0.0;
   if (budgetShown) {
     const std::int32_t x = left + std::min(static_cast<std::int32_t>(budgetFraction * barWidth), barWidth - 1);
     FillRectangle(image, x, barTop - scale, x + scale, barTop + barHeight + scale, kMarkColour);
@@ -149,7 +215,7 @@ void DrawLegend(RgbImage& image, double scaleTopNs, double budgetMs, std::int32_
     rightAligned("budget " + Show(budgetMs, 3), kMarkColour);
     return;
   }
-  const std::string topLabel = Show(scaleTopNs / 1.0e6, 3);
+  const std::string topLabel = Show(cost->topNs / 1.0e6, 3);
   rightAligned(topLabel, kLegendTextColour);
   if (budgetShown) {
     const std::string budget = "budget " + Show(budgetMs, 3);
@@ -213,6 +279,13 @@ std::uint32_t CostColour(double fraction) {
 RgbImage DrawLinePicture(const std::vector<PictureFile>& files, const PictureRequest& request,
                          const RebuildCostModel* model, PictureSummary& summary, std::string& error) {
   const PictureFrame frame(request.regionGiven ? request.region : DefaultPictureRegion(files), request.width);
+  if (frame.pixels() > PictureFrame::kMostPixelsInAll) {
+    error = "a picture of " + std::to_string(frame.width()) + " x " + std::to_string(frame.height()) +
+            " pixels is more than the " + std::to_string(PictureFrame::kMostPixelsInAll >> 20) +
+            " Mi pixels a picture may have (about 9 bytes a pixel while it is drawn and written); give a smaller "
+            "--width or --region";
+    return RgbImage();
+  }
   RgbImage image(frame.width(), frame.height(), 0u);
   summary = PictureSummary{};
   summary.region = frame.region();
@@ -251,22 +324,34 @@ RgbImage DrawLinePicture(const std::vector<PictureFile>& files, const PictureReq
   }
 
   const GeoRegion& region = frame.region();
+  std::vector<KeyLine> keys;
   if (region.west < -180.0 || region.east > 180.0 || region.south < -90.0 || region.north > 90.0) {
-    DrawGeoBox(image, frame, -180.0, -90.0, 180.0, 90.0, kGlobeFrameColour);
+    DrawGeoBox(image, frame, -180.0, -90.0, 180.0, 90.0, kOutlineColour, kGlobeFrameDashes);
+    keys.push_back(KeyLine{"globe frame at -180 and 180", kOutlineColour, kGlobeFrameDashes});
   }
+  bool extentDrawn = false;
   for (const PictureFile& file : files) {
     const LineSetFigures& figures = file.check->figures;
     if (figures.hasExtent) {
-      DrawGeoBox(image, frame, figures.minX, figures.minY, figures.maxX, figures.maxY, Darker(LayerColour(file.layer)));
+      DrawGeoBox(image, frame, figures.minX, figures.minY, figures.maxX, figures.maxY, kOutlineColour, kExtentDashes);
+      extentDrawn = true;
     }
+  }
+  if (extentDrawn) {
+    keys.push_back(KeyLine{files.size() == 1 ? "extent of the file" : "extent of each file", kOutlineColour,
+                           kExtentDashes});
   }
   for (const PictureFile& file : files) {
     DrawFileLines(image, frame, file, request.chunks);
   }
+  std::int32_t markedX = 0;
   if (summary.costShown) {
-    const std::int32_t markedX =
-        MarkCell(image, frame, summary.dearestLongitude, summary.dearestLatitude, model->gridCellDeg);
-    DrawLegend(image, summary.scaleTopNs, model->frameBudgetMs, markedX);
+    summary.dearestMarked =
+        MarkCell(image, frame, summary.dearestLongitude, summary.dearestLatitude, model->gridCellDeg, markedX);
+    const CostScale scale{summary.scaleTopNs, model->frameBudgetMs};
+    DrawLegend(image, keys, &scale, summary.dearestMarked && markedX < image.width / 2);
+  } else {
+    DrawLegend(image, keys, nullptr, false);
   }
   return image;
 }

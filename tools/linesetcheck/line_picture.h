@@ -1,9 +1,11 @@
 // The checker's picture of line-set files: each file's polylines as the
 // loader loads them, in the colour of its map layer (or of each polyline's
-// chunk), copies shifted beyond +-180 degrees in a lighter shade, each
-// file's extent outlined; on request each cell of the cost model's grid of
-// view centres shaded by the slowest rebuild step there, with a legend and
-// the dearest cell marked.
+// chunk), copies shifted beyond +-180 degrees in a lighter shade; the
+// globe's frame (where the picture reaches past it) and each file's extent
+// dashed in a colour of their own, named in a legend; on request each cell
+// of the cost model's grid of view centres shaded by the slowest rebuild
+// step there, with the scale in the legend and the dearest cell marked
+// where it lies on the picture.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +51,7 @@ struct PictureSummary {
   double dearestNs = 0.0;         // the files' steps in view of the dearest cell, added up
   double dearestLongitude = 0.0;  // that cell's south-west corner, degrees
   double dearestLatitude = 0.0;
+  bool dearestMarked = false;  // some of that cell lies on the picture, and it is marked there
   double scaleTopNs = 0.0;  // the cost at the top of the legend's scale
 };
 
@@ -57,7 +60,9 @@ struct PictureSummary {
 GeoRegion DefaultPictureRegion(const std::vector<PictureFile>& files);
 
 // The picture; `model` is used only for request.cost, where it must be
-// given. `error` is set when the model's grid is too fine to draw.
+// given. `error` is set, and nothing allocated for the picture, when it
+// would have more than PictureFrame::kMostPixelsInAll pixels, or when the
+// model's grid is too fine to draw.
 tolvern_host::RgbImage DrawLinePicture(const std::vector<PictureFile>& files, const PictureRequest& request,
                                        const RebuildCostModel* model, PictureSummary& summary, std::string& error);
 

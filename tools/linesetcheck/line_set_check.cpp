@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
 #include <utility>
 
 #include "display/map_frame_layout.h"
@@ -26,6 +28,11 @@ constexpr double kLatitudeLimit = 90.0;
 // -180 - reach .. 180 + reach is one a view can need, whatever longitudes
 // its points have.
 constexpr double kViewReachPastAntimeridian = map_window::kWidestRange * map_frame::kViewBoxReach;
+
+// Longitude an edge may span before it is taken the long way round, and
+// the widest a polyline's points may spread before every view along its
+// latitudes meets its box.
+constexpr double kHalfGlobe = 180.0;
 
 bool AViewCanReach(double minX, double maxX) {
   return maxX >= -kLongitudeLimit - kViewReachPastAntimeridian && minX <= kLongitudeLimit + kViewReachPastAntimeridian;
@@ -93,6 +100,7 @@ class NumberedPieces {
     }
     line = nextLine_;
     const bool endsLine = end[-1] == '\n' || end == fileEnd_;
+    continuation_ = insideLongLine_;
     longLine = !endsLine && !insideLongLine_;
     insideLongLine_ = !endsLine;
     if (endsLine) {
@@ -100,6 +108,9 @@ class NumberedPieces {
     }
     return true;
   }
+
+  // The piece handed out last is the rest of a line too long for one.
+  bool Continues() const { return continuation_; }
 
   // Pieces after the one handed out last, each a line to the loader.
   std::size_t PiecesLeft() const { return reader_.PiecesLeft(); }
@@ -116,6 +127,7 @@ class NumberedPieces {
   const char* fileEnd_;
   std::size_t nextLine_ = 1;
   bool insideLongLine_ = false;
+  bool continuation_ = false;
 };
 
 class Checker {
@@ -159,16 +171,15 @@ class Checker {
       }
       Report(1, Severity::kError, message);
     }
-    if (!fileEnded && NextLine(begin, end, line)) {
-      Report(line, Severity::kError,
-             "text after the last of the " + std::to_string(announcedPolylines_) +
-                 " polylines the set header announces: the loader does not read it");
+    if (!fileEnded) {
+      ReadTrailingLines();
     }
     RefuseWhatTheLoaderRefuses();
     // A count or a box is judged once what follows it has been read; the
     // report goes by the lines of the file.
     std::stable_sort(check_.problems.begin(), check_.problems.end(),
                      [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    GatherRepeats(check_.problems);
     return std::move(check_);
   }
 
@@ -200,6 +211,60 @@ class Checker {
     check_.problems.push_back(Problem{line, severity, std::move(message)});
   }
 
+  // The same message on many lines says no more than once: it stays at its
+  // first line, with the count and the last line. `problems` is in line
+  // order.
+  static void GatherRepeats(std::vector<Problem>& problems) {
+    // By the hash of the message, the problems kept so far that carry it;
+    // the messages themselves are not copied.
+    std::unordered_multimap<std::size_t, std::size_t> kept;
+    std::size_t keptCount = 0;
+    for (std::size_t p = 0; p < problems.size(); ++p) {
+      Problem& problem = problems[p];
+      const std::size_t hash = std::hash<std::string>{}(problem.message);
+      Problem* earlier = nullptr;
+      const auto [first, last] = kept.equal_range(hash);
+      for (auto at = first; at != last && earlier == nullptr; ++at) {
+        Problem& candidate = problems[at->second];
+        earlier = candidate.severity == problem.severity && candidate.message == problem.message ? &candidate : nullptr;
+      }
+      if (earlier != nullptr) {
+        earlier->lines += problem.lines;
+        earlier->lastLine = problem.line;
+        continue;
+      }
+      if (keptCount != p) {
+        problems[keptCount] = std::move(problem);
+      }
+      kept.emplace(hash, keptCount);
+      ++keptCount;
+    }
+    problems.resize(keptCount);
+  }
+
+  // What follows the last polyline the set header announces: the loader
+  // reads none of it. Empty lines change nothing on the map; text is lost.
+  void ReadTrailingLines() {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    std::size_t line = 0;
+    std::size_t firstEmpty = 0;
+    while (NextLine(begin, end, line)) {
+      if (!IsEmptyLine(begin, end)) {
+        Report(line, Severity::kError,
+               "text after the last of the " + std::to_string(announcedPolylines_) +
+                   " polylines the set header announces: the loader does not read it");
+        return;
+      }
+      firstEmpty = firstEmpty == 0 ? line : firstEmpty;
+    }
+    if (firstEmpty != 0) {
+      Report(firstEmpty, Severity::kWarning,
+             "an empty line after the last of the " + std::to_string(announcedPolylines_) +
+                 " polylines the set header announces: the loader does not read it; the map is the same without it");
+    }
+  }
+
   // The next piece, reported when it is the start of an overlong line or
   // holds a NUL byte.
   bool NextLine(const char*& begin, const char*& end, std::size_t& line) {
@@ -217,6 +282,12 @@ class Checker {
       Report(line, Severity::kError, "the line holds a NUL byte; the loader reads nothing after it");
     }
     return true;
+  }
+
+  // A line of the file that holds no field: nothing, or spaces, before its
+  // line end; never the rest of a line too long for one piece.
+  bool IsEmptyLine(const char* begin, const char* end) const {
+    return !pieces_.Continues() && Fields(begin, end).empty();
   }
 
   static LineFields Fields(const char* begin, const char* end) {
@@ -272,7 +343,17 @@ class Checker {
 
   void ReadSetHeader(const char* begin, const char* end, std::size_t line) {
     const LineFields fields = Fields(begin, end);
-    if (fields.size() < 3) {
+    if (IsEmptyLine(begin, end)) {
+      Report(line, Severity::kError,
+             "an empty line where the set header belongs: the loader reads a polyline count of 0 and none of the "
+             "polylines after it");
+    } else if (fields.size() == 1) {
+      Report(line, Severity::kWarning,
+             "the set header holds the polyline count alone, as linesetconv writes it: the loader takes one chunk "
+             "and a redraw threshold of 0, so the map rebuilds its lines at every movement; add a chunk count and a "
+             "threshold after it (for example \"" +
+                 ShowField(fields[0].begin, fields[0].end) + " 1 30\")");
+    } else if (fields.size() < 3) {
       Report(line, Severity::kError,
              "the set header has " + std::to_string(fields.size()) +
                  " field(s); it needs three: polyline count, chunk count, redraw threshold");
@@ -338,7 +419,13 @@ class Checker {
   bool ReadPolyline(const char* begin, const char* end, std::size_t headerLine) {
     const LineFields fields = Fields(begin, end);
     const std::size_t number = check_.polylines.size() + 1;
-    if (fields.size() < 6) {
+    const bool emptyLine = IsEmptyLine(begin, end);
+    if (emptyLine) {
+      Report(headerLine, Severity::kError,
+             "an empty line where the header of polyline " + std::to_string(number) +
+                 " belongs: the loader reads it as a polyline of no points and takes the next line for the next "
+                 "header");
+    } else if (fields.size() < 6) {
       std::string message = "the polyline header has " + std::to_string(fields.size()) +
                             " field(s); it needs six: id, minX, minY, maxX, maxY, point count";
       if (fields.size() == 2 && AllNumbers(fields) && lastHeaderLine_ != 0) {
@@ -388,15 +475,16 @@ class Checker {
         Report(headerLine, Severity::kError, message);
         return false;
       }
-      ReadPoint(pointBegin, pointEnd, line, headerLine, pointCount, reachable, points);
+      ReadPoint(pointBegin, pointEnd, line, headerLine, pointCount, p, reachable, points);
     }
-    if (pointCount < 2) {
+    if (pointCount < 2 && !emptyLine) {
       Report(headerLine, Severity::kWarning,
              "polyline " + std::to_string(number) + " has " + std::to_string(pointCount) +
                  (pointCount == 1 ? " point" : " points") + ", no edge: it draws nothing");
     }
     if (points.any) {
       CheckBox(headerLine, box, points);
+      CheckSpan(headerLine, number, pointCount, points);
     }
     return true;
   }
@@ -405,8 +493,19 @@ class Checker {
     bool any = false;
     double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
     double lastX = 0.0;
+    // Edges spanning more than half the globe in longitude, and the first.
+    std::size_t longEdges = 0;
+    std::size_t firstLongEdgeLine = 0;  // the line of its end point
+    double firstLongEdge = 0.0;         // its span, degrees
 
-    void Add(double x, double y) {
+    void Add(double x, double y, std::size_t line) {
+      if (any && std::fabs(x - lastX) > kHalfGlobe) {
+        if (longEdges == 0) {
+          firstLongEdgeLine = line;
+          firstLongEdge = std::fabs(x - lastX);
+        }
+        ++longEdges;
+      }
       if (!any) {
         minX = maxX = x;
         minY = maxY = y;
@@ -424,9 +523,16 @@ class Checker {
   // `reachable`: the polyline's box meets a view (AViewCanReach), so its
   // longitudes may lie past +-180.
   void ReadPoint(const char* begin, const char* end, std::size_t line, std::size_t headerLine, std::uint32_t pointCount,
-                 bool reachable, Extent& points) {
+                 std::uint32_t pointIndex, bool reachable, Extent& points) {
     const LineFields fields = Fields(begin, end);
     ++check_.figures.points;
+    if (IsEmptyLine(begin, end)) {
+      Report(line, Severity::kError,
+             "an empty line where point " + std::to_string(pointIndex + 1) + " of polyline " +
+                 std::to_string(check_.polylines.size()) +
+                 " belongs: the loader reads it as (0, 0), which the map takes for a gap");
+      return;
+    }
     if (fields.size() == 6 && AllNumbers(fields) &&
         JudgeIntegerField(fields[0].begin, fields[0].end) == FieldVerdict::kNumber) {
       Report(line, Severity::kError,
@@ -460,12 +566,7 @@ class Checker {
       Report(line, Severity::kWarning,
              "point at exactly (0, 0): the map takes it for a gap and draws no edge that ends there");
     }
-    if (points.any && std::fabs(x - points.lastX) > kLongitudeLimit) {
-      Report(line, Severity::kWarning,
-             "the edge from the previous point spans " + Show(std::fabs(x - points.lastX)) +
-                 " degrees of longitude: it is drawn the long way round, not across the antimeridian");
-    }
-    points.Add(x, y);
+    points.Add(x, y, line);
     LineSetFigures& figures = check_.figures;
     if (!figures.hasExtent) {
       figures.minX = figures.maxX = x;
@@ -495,6 +596,29 @@ class Checker {
     }
   }
 
+  // An edge of more than half the globe in longitude is drawn the long way
+  // round: a line across every map it meets, and the coast it should have
+  // drawn beyond 180 is not there.
+  void CheckSpan(std::size_t headerLine, std::size_t number, std::uint32_t pointCount, const Extent& points) {
+    const double span = points.maxX - points.minX;
+    if (points.longEdges > 0) {
+      Report(headerLine, Severity::kError,
+             "polyline " + std::to_string(number) + " crosses 180 degrees of longitude the long way round: the edge " +
+                 "to line " + std::to_string(points.firstLongEdgeLine) + " spans " + Show(points.firstLongEdge) +
+                 " degrees" +
+                 (points.longEdges > 1 ? " (" + std::to_string(points.longEdges) + " such edges)" : std::string()) +
+                 ", so the map draws a line across the map from it, never a coast, and leaves out what lies beyond "
+                 "180; cut it at 180 into a part on each side (linesetmerge does, and copies the part near 180 "
+                 "past it)");
+    } else if (span > kHalfGlobe) {
+      Report(headerLine, Severity::kWarning,
+             "polyline " + std::to_string(number) + " spreads over " + Show(span) +
+                 " degrees of longitude: views all along its latitudes meet its box, and each rebuild there clips all "
+                 "its " +
+                 std::to_string(pointCount) + " points; cut it into shorter polylines (linesetmerge does)");
+    }
+  }
+
   bool startsWithMark_;
   NumberedPieces pieces_;
   std::size_t fileBytes_;
@@ -508,7 +632,7 @@ class Checker {
 std::size_t LineSetCheck::Count(Severity severity) const {
   std::size_t count = 0;
   for (const Problem& problem : problems) {
-    count += problem.severity == severity ? 1U : 0U;
+    count += problem.severity == severity ? problem.lines : 0U;
   }
   return count;
 }

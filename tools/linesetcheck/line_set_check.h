@@ -15,10 +15,14 @@ enum class Severity {
   kError,    // the loader reads something other than what is written, or lines are lost or misplaced
 };
 
+// One message of the report. The same message on several lines of the file
+// is one Problem: at the first of them, with the count and the last.
 struct Problem {
-  std::size_t line;  // 1-based line of the file
+  std::size_t line;  // 1-based line of the file, the first that carries the message
   Severity severity;
   std::string message;
+  std::size_t lines = 1;     // lines that carry the message
+  std::size_t lastLine = 0;  // the last of them; 0 when there is one
 };
 
 // The chunk counts as the loader takes them, and what else the file holds.
@@ -31,10 +35,11 @@ struct LineSetFigures : ChunkCounts {
 };
 
 struct LineSetCheck {
-  std::vector<Problem> problems;  // by line of the file
+  std::vector<Problem> problems;  // by the first line of each
   LineSetFigures figures;
   std::vector<PolylineRecord> polylines;  // the records the file holds, in file order
 
+  // Lines with a problem of `severity`, a repeated message counted on each.
   std::size_t Count(Severity severity) const;
 };
 

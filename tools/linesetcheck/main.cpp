@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "check_program.h"
+#include "console_pause.h"
 
 int main(int argc, char* argv[]) {
   try {
@@ -15,9 +16,11 @@ int main(int argc, char* argv[]) {
     std::fputs(output.standardOutput.c_str(), stdout);
     std::fflush(stdout);
     std::fputs(output.standardError.c_str(), stderr);
+    linesetconv::WaitForKeyIfInteractive();
     return status;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "linesetcheck: %s\n", failure.what());
-    return kExitProblems;
   }
+  linesetconv::WaitForKeyIfInteractive();
+  return kExitProblems;
 }

@@ -47,7 +47,9 @@ int WritePicture(const PictureOptions& options, const std::vector<CheckedFile>& 
                            (options.request.chunks ? ", each polyline in its chunk's colour" : "") + "\n";
   if (summary.costShown) {
     const double milliseconds = summary.dearestNs / 1.0e6;
-    std::string line = name + ": dearest view cell, marked, at longitude " + Show(summary.dearestLongitude, 2) +
+    // A region that leaves the cell out still names it, as not marked.
+    std::string line = name + ": dearest view cell, " + (summary.dearestMarked ? "marked" : "outside the picture") +
+                       ", at longitude " + Show(summary.dearestLongitude, 2) +
                        ", latitude " + Show(summary.dearestLatitude, 2) + ": about " + Show(milliseconds, 3) +
                        " ms for " + (files.size() == 1 ? "the file's step" : "the files' steps together");
     if (model->frameBudgetMs > 0.0) {

@@ -16,7 +16,8 @@ bool ReadDegrees(const std::string& text, double& value) {
 }
 
 std::int32_t Within(double pixels) {
-  return static_cast<std::int32_t>(std::clamp(pixels, 1.0, static_cast<double>(PictureFrame::kMostPixels)));
+  const double most = PictureFrame::kMostPixels;
+  return static_cast<std::int32_t>(std::isnan(pixels) ? most : std::clamp(pixels, 1.0, most));
 }
 
 }  // namespace
@@ -40,6 +41,11 @@ bool ParseRegion(const std::string& text, GeoRegion& region, std::string& error)
   }
   if (!(values[0] < values[1]) || !(values[2] < values[3])) {
     error = "--region " + text + ": west must be less than east and south less than north";
+    return false;
+  }
+  if (values[0] < -kMostRegionLongitude || values[1] > kMostRegionLongitude || values[2] < -90.0 ||
+      values[3] > 90.0) {
+    error = "--region " + text + ": longitudes must lie within -360 to 360 and latitudes within -90 to 90";
     return false;
   }
   region = GeoRegion{values[0], values[1], values[2], values[3]};

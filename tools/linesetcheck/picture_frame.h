@@ -13,16 +13,30 @@ struct GeoRegion {
   double north = 90.0;
 };
 
-// Reads "W/E/S/N" (degrees, west < east, south < north, all finite); on
-// failure `error` says why.
+// The longitudes a region may reach: the globe and a copy of it either
+// side, where a line set's shifted copies lie.
+constexpr double kMostRegionLongitude = 360.0;
+
+// Reads "W/E/S/N" (degrees, west < east, south < north, longitudes within
+// +-kMostRegionLongitude, latitudes within +-90); on failure `error` says
+// why.
 bool ParseRegion(const std::string& text, GeoRegion& region, std::string& error);
 
 class PictureFrame {
  public:
   static constexpr std::int32_t kMostPixels = 16384;  // either side
 
-  // `width` is taken within 1..kMostPixels, and so is the height.
+  // Pixels in all that a picture may have: drawing and writing it takes
+  // about 9 bytes a pixel at once (the picture, its rows as the PNG
+  // encoder takes them, the filtered rows and the compressed file), so at
+  // most about 300 MB beside the files, which a 32-bit process can find.
+  static constexpr std::int64_t kMostPixelsInAll = std::int64_t{1} << 25;
+
+  // `width` is taken within 1..kMostPixels, and so is the height; a region
+  // whose shape gives no finite height takes the most.
   PictureFrame(const GeoRegion& region, std::int32_t width);
+
+  std::int64_t pixels() const { return std::int64_t{width_} * height_; }
 
   const GeoRegion& region() const { return region_; }
   std::int32_t width() const { return width_; }

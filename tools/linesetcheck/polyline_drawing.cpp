@@ -41,8 +41,17 @@ bool ClipToPicture(double& x0, double& y0, double& x1, double& y1, double width,
   return true;
 }
 
+// The pixel that holds `value`, a coordinate that clipping has put within
+// [0, size] give or take rounding: compared before it is converted, so that
+// truncation is floor on what is left and no library call is made.
 std::int32_t PixelWithin(double value, std::int32_t size) {
-  return std::clamp(static_cast<std::int32_t>(std::floor(value)), 0, size - 1);
+  if (!(value > 0.0)) {
+    return 0;
+  }
+  if (value >= static_cast<double>(size)) {
+    return size - 1;
+  }
+  return static_cast<std::int32_t>(value);
 }
 
 std::uint32_t Mix(std::uint32_t colour, std::uint32_t toward) {
@@ -57,7 +66,8 @@ std::uint32_t Mix(std::uint32_t colour, std::uint32_t toward) {
 
 }  // namespace
 
-void DrawGeoSegment(RgbImage& image, const PictureFrame& frame, GeoPoint a, GeoPoint b, std::uint32_t colour) {
+void DrawGeoSegment(RgbImage& image, const PictureFrame& frame, GeoPoint a, GeoPoint b, std::uint32_t colour,
+                    Dashes dashes) {
   double x0 = frame.X(a.x);
   double y0 = frame.Y(a.y);
   double x1 = frame.X(b.x);
@@ -77,9 +87,14 @@ void DrawGeoSegment(RgbImage& image, const PictureFrame& frame, GeoPoint a, GeoP
   const std::int32_t stepX = x < endX ? 1 : -1;
   const std::int32_t stepY = y < endY ? 1 : -1;
   std::int32_t error = dx + dy;
+  const std::int32_t period = dashes.on + dashes.off;
+  std::int32_t phase = 0;
   for (;;) {
-    image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)] =
-        colour;
+    if (phase < dashes.on) {
+      image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)] =
+          colour;
+    }
+    phase = phase + 1 == period ? 0 : phase + 1;
     if (x == endX && y == endY) {
       break;
     }
@@ -106,16 +121,14 @@ void DrawGeoPolyline(RgbImage& image, const PictureFrame& frame, const GeoPoint*
 }
 
 void DrawGeoBox(RgbImage& image, const PictureFrame& frame, double minX, double minY, double maxX, double maxY,
-                std::uint32_t colour) {
+                std::uint32_t colour, Dashes dashes) {
   const GeoPoint corners[5] = {{minX, minY}, {maxX, minY}, {maxX, maxY}, {minX, maxY}, {minX, minY}};
   for (int i = 1; i < 5; ++i) {
-    DrawGeoSegment(image, frame, corners[i - 1], corners[i], colour);
+    DrawGeoSegment(image, frame, corners[i - 1], corners[i], colour, dashes);
   }
 }
 
 std::uint32_t Lighter(std::uint32_t colour) { return Mix(colour, 0xFFFFFFu); }
-
-std::uint32_t Darker(std::uint32_t colour) { return Mix(colour, 0u); }
 
 std::uint32_t ChunkColour(std::uint32_t chunk) {
   constexpr double kGoldenTurn = 0.618033988749895;

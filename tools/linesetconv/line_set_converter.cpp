@@ -429,13 +429,15 @@ LineSetConverter::~LineSetConverter() {
   if (input_ != nullptr) {
     std::fclose(input_);
   }
-  if (keptLines_ > 0) {
+  if (keptLines_ > 0 && report_ == ConverterReport::kPrinted) {
     std::printf("Free Memory ...\n");
   }
 }
 
 bool LineSetConverter::ReadInput(const char* name, const char* outputName) {
-  std::printf("%s\n\n", name);
+  if (report_ == ConverterReport::kPrinted) {
+    std::printf("%s\n\n", name);
+  }
   const std::size_t nameLength = std::strlen(name);
   if (outputName == nullptr && nameLength > kInputNameMaxChars) {
     ReportFault("the input name has " + std::to_string(nameLength) + " characters; at most " +
@@ -615,9 +617,11 @@ bool LineSetConverter::Convert() {
                 " counted, then " + std::to_string(pass.groupLines) + " read; nothing is written");
     return false;
   }
-  std::printf("\nData num_ : %d %d\n\n", static_cast<int>(keptLines_), static_cast<int>(groupCount_));
+  if (report_ == ConverterReport::kPrinted) {
+    std::printf("\nData num_ : %d %d\n\n", static_cast<int>(keptLines_), static_cast<int>(groupCount_));
+  }
   const bool grew = blocks.GrewBeyondLimit();
-  if (grew) {
+  if (grew && report_ == ConverterReport::kPrinted) {
     std::printf("Problem");
   }
   if (pass.linesMet > 0 && pass.keptLines == static_cast<std::uint32_t>(pass.groupLines)) {

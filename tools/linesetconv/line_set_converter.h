@@ -30,11 +30,18 @@ namespace linesetconv {
 // A name longer than this leaves no room for ".txt" in the output name.
 inline constexpr std::size_t kInputNameMaxChars = 255;
 
+// Whether the converter prints its report (the input name, "Data num_",
+// "Problem", "Free Memory") on standard output. A program that converts a
+// user's lines as one step of its own work keeps it silent; the messages
+// about the input's lines go to standard error either way.
+enum class ConverterReport { kPrinted, kSilent };
+
 class LineSetConverter {
  public:
   // With `strict`, any line left out makes Convert fail, so nothing is
   // written.
-  explicit LineSetConverter(bool strict = false) : strict_(strict) {}
+  explicit LineSetConverter(bool strict = false, ConverterReport report = ConverterReport::kPrinted)
+      : strict_(strict), report_(report) {}
   LineSetConverter(const LineSetConverter&) = delete;
   LineSetConverter& operator=(const LineSetConverter&) = delete;
   // Prints "Free Memory ...\n" when lines were converted.
@@ -67,6 +74,7 @@ class LineSetConverter {
   bool ScanInput();
 
   bool strict_;
+  ConverterReport report_;
   std::FILE* input_ = nullptr;
   std::string inputName_;
   std::string outputName_;

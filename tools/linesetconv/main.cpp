@@ -1,6 +1,7 @@
 // linesetconv [--strict] [--output FILE] INPUT: converts a list of points in
 // "#" groups into polyline records with bounding boxes, written to INPUT.txt
 // or FILE.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -9,6 +10,7 @@
 
 #include "console_pause.h"
 #include "line_set_converter.h"
+#include "windows_device_name.h"
 
 namespace {
 
@@ -64,11 +66,53 @@ CommandLine ParseCommandLine(int argc, char* argv[]) {
   return line;
 }
 
+// On Windows a device name ("aux.dat", "COM1") opens the device in any
+// folder, and reading one waits for it for ever: such an input is refused
+// before it is opened, as an input that cannot be opened is.
+bool RefuseDeviceInput(const char* input) {
+#if defined(_WIN32)
+  const std::string device = linesetconv::WindowsDeviceName(input);
+  if (!device.empty()) {
+    std::printf("%s\n\n", input);
+    std::fflush(stdout);
+    std::fprintf(stderr, "linesetconv: cannot open the input file %s: it names the device %s, not a file\n", input,
+                 device.c_str());
+    return true;
+  }
+#else
+  static_cast<void>(input);
+#endif
+  return false;
+}
+
+// The last line before the pause on success: what the run wrote. A run
+// that fails ends with its reason.
+std::string Written(const CommandLine& line, std::int32_t groups, std::uint32_t lines) {
+  const std::uint32_t points = lines - static_cast<std::uint32_t>(groups);
+  return std::string("linesetconv: wrote ") +
+         (line.output != nullptr ? line.output : std::string(line.input) + ".txt") + ": " + std::to_string(groups) +
+         (groups == 1 ? " polyline, " : " polylines, ") + std::to_string(points) + (points == 1 ? " point" : " points");
+}
+
 int Run(const CommandLine& line) {
-  linesetconv::LineSetConverter converter(line.strict);
-  const bool converted =
-      converter.ReadInput(line.input, line.output) && converter.Convert() && converter.WriteOutput();
+  if (RefuseDeviceInput(line.input)) {
+    linesetconv::WaitForKeyIfInteractive();
+    return 1;
+  }
+  bool converted = false;
+  std::int32_t groups = 0;
+  std::uint32_t lines = 0;
+  {
+    // Its end prints "Free Memory ..." on standard output.
+    linesetconv::LineSetConverter converter(line.strict);
+    converted = converter.ReadInput(line.input, line.output) && converter.Convert() && converter.WriteOutput();
+    groups = converter.GroupCount();
+    lines = converter.LineCount();
+  }
   std::fflush(stdout);
+  if (converted) {
+    std::fprintf(stderr, "%s\n", Written(line, groups, lines).c_str());
+  }
   linesetconv::WaitForKeyIfInteractive();
   return converted ? 0 : 1;
 }

@@ -1,4 +1,6 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -6,9 +8,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "output_file.h"
+#include "temporary_name.h"
 
 namespace linesetconv {
 namespace {
@@ -105,10 +109,71 @@ void RemoveOnEndingSignals(const std::string& name) {
   g_state = kTemporaryExists;
 }
 
+
+// The longest last part of a name in `folder`, as its file system says.
+std::size_t NameMax(const std::string& folder) {
+  const long longest = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return longest > 0 ? static_cast<std::size_t>(longest) : std::size_t{255};
+}
+
+// A write lock over the whole file, which the system drops when the
+// process ends however it ends. Where locks are not to be had (some
+// network file systems), the file is simply not locked.
+void LockWhileRunning(int descriptor) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  fcntl(descriptor, F_SETLK, &lock);
+}
+
+// True when the file `path` is a regular file that no process holds a
+// lock on and that nobody wrote to for kLeftBehindSeconds.
+bool IsLeftBehind(const std::string& path) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    return false;
+  }
+  struct stat status {};
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  const bool unlocked = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+                        fcntl(descriptor, F_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
+  close(descriptor);
+  return unlocked && std::time(nullptr) - status.st_mtime > kLeftBehindSeconds;
+}
+
+// Removes the temporary files of `pattern` that killed runs left behind.
+void RemoveLeftBehind(const std::string& pattern) {
+  const std::string folder = FolderPart(pattern, "/");
+  DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr) {
+    return;
+  }
+  std::vector<std::string> leftBehind;
+  while (const dirent* entry = readdir(listing)) {
+    if (FitsTemporaryPattern(pattern, entry->d_name, "/")) {
+      leftBehind.push_back(folder + entry->d_name);
+    }
+  }
+  closedir(listing);
+  for (const std::string& path : leftBehind) {
+    if (IsLeftBehind(path)) {
+      unlink(path.c_str());
+    }
+  }
+}
+
 }  // namespace
 
 void ForgetTemporary() {
   if (g_state == kTemporaryExists) {
+    g_state = kNoTemporary;
+  }
+}
+
+void ForgetOutputInPlace() {
+  if (g_state == kOutputInPlace) {
     g_state = kNoTemporary;
   }
 }
@@ -143,6 +208,9 @@ bool CheckOutputName(const std::string& name, ExistingOutput& existing, std::str
   }
   existing.exists = true;
   existing.permissions = static_cast<unsigned>(status.st_mode) & 07777U;
+  existing.hasOwner = true;
+  existing.owner = static_cast<unsigned>(status.st_uid);
+  existing.group = static_cast<unsigned>(status.st_gid);
   return true;
 }
 
@@ -157,7 +225,8 @@ std::FILE* CreateTemporaryBeside(const std::string& finalName, const ExistingOut
                                  std::string& temporaryName, std::string& reason) {
   // Everything that can throw comes before the file exists: once mkstemp
   // has made it, its name moves into place by a swap, which cannot.
-  std::string pattern = finalName + ".XXXXXX";
+  std::string pattern = TemporaryPattern(finalName, "/", NameMax(FolderPart(finalName, "/")), PATH_MAX);
+  RemoveLeftBehind(pattern);
   InstallHandlersOnce();
   // A signal finds the file either not made yet or known to the handler.
   sigset_t previousMask;
@@ -175,6 +244,15 @@ std::FILE* CreateTemporaryBeside(const std::string& finalName, const ExistingOut
     return nullptr;
   }
   temporaryName.swap(pattern);
+  LockWhileRunning(descriptor);
+  // The file it replaces keeps its owner and group where this process may
+  // give them (as root, say): the group alone where only that is allowed,
+  // neither where nothing is. Before the permissions, since a change of
+  // owner clears the set-user-ID and set-group-ID bits.
+  if (existing.exists && existing.hasOwner &&
+      fchown(descriptor, static_cast<uid_t>(existing.owner), static_cast<gid_t>(existing.group)) != 0) {
+    static_cast<void>(fchown(descriptor, static_cast<uid_t>(-1), static_cast<gid_t>(existing.group)));
+  }
   // mkstemp makes the file private to its owner; the output gets what a
   // file made by fopen would get, or what the file it replaces had.
   mode_t permissions = 0;

@@ -7,10 +7,19 @@
 #include <cstring>
 
 #include "output_file.h"
+#include "temporary_name.h"
+#include "windows_device_name.h"
 
 namespace linesetconv {
 
 bool CheckOutputName(const std::string& name, ExistingOutput& existing, std::string& refusal) {
+  // Checked by name, up front: the system opens the device for such a
+  // name in any folder, and fails only later, at the rename.
+  const std::string device = WindowsDeviceName(name);
+  if (!device.empty()) {
+    refusal = "it names the device " + device + ", not a file";
+    return false;
+  }
   const DWORD attributes = GetFileAttributesA(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
@@ -88,6 +97,57 @@ BOOL WINAPI OnConsoleEvent(DWORD) {
   return FALSE;  // on to the default handler, which ends the process
 }
 
+// The length the system adds to `name` when it makes it a full path, so
+// that a temporary name can be kept to the same limit of MAX_PATH.
+std::size_t FullPathExtra(const std::string& name) {
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(name.c_str(), MAX_PATH, full, nullptr);
+  return length > name.size() && length < MAX_PATH ? length - name.size() : 0;
+}
+
+// True when nobody wrote to the file `path` for kLeftBehindSeconds.
+bool UnwrittenForLong(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) == 0 ||
+      (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    return false;
+  }
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const auto ticks = [](const FILETIME& time) {
+    return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  };
+  constexpr unsigned long long kTicksPerSecond = 10000000ULL;
+  return ticks(now) > ticks(data.ftLastWriteTime) &&
+         ticks(now) - ticks(data.ftLastWriteTime) > kLeftBehindSeconds * kTicksPerSecond;
+}
+
+// Removes the temporary files of `pattern` that killed runs left behind. A
+// live run holds its file open without sharing writes, so opening it here
+// with no sharing at all fails; a file that opens is deleted as this
+// handle closes.
+void RemoveLeftBehind(const std::string& pattern) {
+  const std::string folder = FolderPart(pattern, "/\\:");
+  std::string wildcard = pattern;
+  wildcard.replace(wildcard.size() - kTemporaryRandomChars, kTemporaryRandomChars, "*");
+  WIN32_FIND_DATAA found{};
+  const HANDLE search = FindFirstFileA(wildcard.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    return;
+  }
+  do {
+    const std::string path = folder + found.cFileName;
+    if (FitsTemporaryPattern(pattern, found.cFileName, "/\\:") && UnwrittenForLong(path)) {
+      const HANDLE handle =
+          CreateFileA(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+      }
+    }
+  } while (FindNextFileA(search, &found) != 0);
+  FindClose(search);
+}
+
 void InstallHandlerOnce() {
   static bool installed = false;
   if (!installed) {
@@ -101,13 +161,16 @@ void InstallHandlerOnce() {
 std::FILE* CreateTemporaryBeside(const std::string& finalName, const ExistingOutput&, std::string& temporaryName,
                                  std::string& reason) {
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  const std::string pattern =
+      TemporaryPattern(finalName, "/\\:", 255, MAX_PATH - FullPathExtra(finalName));
+  RemoveLeftBehind(pattern);
   InstallHandlerOnce();
   unsigned seed = static_cast<unsigned>(GetTickCount()) ^ (static_cast<unsigned>(GetCurrentProcessId()) << 16);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = finalName + ".";
-    for (int i = 0; i < 6; ++i) {
+    std::string name = pattern;
+    for (std::size_t i = name.size() - kTemporaryRandomChars; i < name.size(); ++i) {
       seed = seed * 1103515245U + 12345U;
-      name += kLetters[(seed >> 16) % (sizeof kLetters - 1)];
+      name[i] = kLetters[(seed >> 16) % (sizeof kLetters - 1)];
     }
     // Everything that can throw comes before the file exists.
     std::string known = name;
@@ -155,6 +218,14 @@ std::FILE* CreateTemporaryBeside(const std::string& finalName, const ExistingOut
 void ForgetTemporary() {
   AcquireSRWLockExclusive(&g_lock);
   if (g_state == TemporaryState::exists) {
+    g_state = TemporaryState::none;
+  }
+  ReleaseSRWLockExclusive(&g_lock);
+}
+
+void ForgetOutputInPlace() {
+  AcquireSRWLockExclusive(&g_lock);
+  if (g_state == TemporaryState::outputInPlace) {
     g_state = TemporaryState::none;
   }
   ReleaseSRWLockExclusive(&g_lock);

@@ -20,6 +20,12 @@ std::int64_t DegreeCell(double value, double offset, std::int64_t cells) {
 
 std::uint32_t Edges(std::uint32_t points) { return points >= 2 ? points - 1 : 0; }
 
+// Only a polyline within +-180 degrees of longitude is cut: both its halves
+// then lie where views reach. A copy written beyond the antimeridian, or
+// any polyline reaching past it, is kept whole, since a half of it could
+// lie wholly beyond every view, where no rebuild would ever find it.
+bool MayBeCut(const PolylineRecord& polyline) { return polyline.minX >= -180.0 && polyline.maxX <= 180.0; }
+
 std::string Text(double value, std::chars_format format, int precision) {
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
@@ -82,7 +88,8 @@ class LayoutSearch {
 
 std::string EvenOutError(std::size_t polylines, std::uint32_t chunks) {
   return "cannot even out " + std::to_string(polylines) + " polylines into " + std::to_string(chunks) +
-         " chunks: too few of them have two points or more to be cut in two; give fewer --chunks";
+         " chunks: too few of them have two points or more and lie within -180 to 180 degrees of longitude to be "
+         "cut in two; give fewer --chunks";
 }
 
 }  // namespace
@@ -116,7 +123,7 @@ bool LayOutPieces(const std::vector<PolylineRecord>& polylines, const std::vecto
   for (const std::uint32_t fewest : {3U, 2U}) {
     for (std::size_t r = 0; r < count && chosen < toCut; ++r) {
       const std::uint32_t points = polylines[r].pointCount;
-      if (!cut[r] && (fewest == 3 ? points >= 3 : points == 2)) {
+      if (!cut[r] && (fewest == 3 ? points >= 3 : points == 2) && MayBeCut(polylines[r])) {
         cut[r] = true;
         ++chosen;
       }

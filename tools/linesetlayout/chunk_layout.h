@@ -4,7 +4,10 @@
 // The plug-in scans chunk k as the polylines k*size .. (k+1)*size - 1 of the
 // file, so the count of polylines is evened out to a multiple of the chunk
 // count by cutting a few of them in two (at their middle point, the halves
-// sharing it, or at an inserted midpoint for a two-point polyline). With
+// sharing it, or at an inserted midpoint for a two-point polyline): only
+// polylines within +-180 degrees of longitude, so that the copies written
+// beyond the antimeridian, and every polyline reaching past it, stay whole
+// and within the views' reach. With
 // more than one chunk the polylines are interleaved: ranked in spatial order
 // (by the one-degree cell of their box's centre, row by row from the
 // south-west) and dealt out in turn, rank r to chunk r mod chunks. Each
@@ -60,10 +63,11 @@ struct ChunkLayout {
 std::vector<std::uint32_t> SpatialRanks(const std::vector<PolylineRecord>& polylines);
 
 // The pieces for `chunks` chunks, in file order: the first (chunks -
-// polylines mod chunks) mod chunks polylines of three or more points are cut
-// in two, then two-point ones if there are not enough; pieces are dealt out
-// by rank, and the halves of a cut polyline take adjacent ranks. False when
-// too few polylines can be cut.
+// polylines mod chunks) mod chunks polylines within +-180 degrees of
+// longitude of three or more points are cut in two, then two-point ones if
+// there are not enough; pieces are dealt out by rank, and the halves of a
+// cut polyline take adjacent ranks. False when too few polylines can be
+// cut.
 bool LayOutPieces(const std::vector<PolylineRecord>& polylines, const std::vector<std::uint32_t>& ranks,
                   std::uint32_t chunks, std::vector<Piece>& pieces);
 

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <new>
@@ -10,6 +12,7 @@
 #include <ostream>
 #include <sstream>
 #include <streambuf>
+#include <system_error>
 
 #include "chunk_layout.h"
 #include "converter_output.h"
@@ -30,7 +33,8 @@ constexpr const char* kHelp =
     "Lays out the converter's output INPUT as the line-set file OUTPUT, in the\n"
     "chunk layout that keeps the estimated slowest rebuild step within the frame\n"
     "budget: the fewest chunks that do, with the polylines interleaved by area.\n"
-    "OUTPUT is written beside itself first and renamed when complete.\n"
+    "OUTPUT is written beside itself first and renamed when complete; it may not\n"
+    "be INPUT.\n"
     "\n"
     "  --threshold SECONDS  the redraw threshold the set header carries\n"
     "  --frame-budget MS    what the slowest step may cost, milliseconds (above 0)\n"
@@ -40,7 +44,8 @@ constexpr const char* kHelp =
     "                       worst-lon, worst-lat (the worst view cell's south-west\n"
     "                       corner, - when nothing is in view), one-chunk-ns,\n"
     "                       one-chunk-lines, one-chunk-edges (in one chunk, and what\n"
-    "                       is in view at its worst cell)\n"
+    "                       is in view at its worst cell); written as OUTPUT is,\n"
+    "                       before it, and not INPUT or OUTPUT itself\n"
     "  --cost-model FILE    the rebuild cost model (the form of\n"
     "                       scripts/lib/rebuild-cost.txt); default: that file as it\n"
     "                       was when this program was built\n"
@@ -191,30 +196,85 @@ class PendingOutputBuffer : public std::streambuf {
   linesetconv::PendingOutput& output_;
 };
 
-// The line-set file goes to a temporary file of its own beside `path`, made
-// exclusively, and takes its name only when complete, as the converter's
-// output does; a failure or a signal leaves an earlier file as it was.
-bool WriteOutput(const std::string& path, const ConvertedSet& set, const ChunkLayout& layout, std::uint32_t threshold,
-                 std::string& error) {
+// A file written through the converter's pending output: to a temporary
+// file of its own beside `path`, made exclusively, that takes the name only
+// when complete, so a failure or a signal leaves an earlier file as it was.
+// `fill` writes the bytes and says whether it could.
+template <typename Fill>
+bool WriteInPlace(const std::string& path, Fill fill, std::string& reason) {
   linesetconv::ExistingOutput existing;
-  std::string refusal;
-  if (!linesetconv::CheckOutputName(path, existing, refusal)) {
-    error = "cannot write " + path + ": " + refusal;
+  if (!linesetconv::CheckOutputName(path, existing, reason)) {
     return false;
   }
   linesetconv::PendingOutput output(path);
   if (!output.Open(existing)) {
-    error = "cannot write " + path + ": " + output.Reason();
+    reason = output.Reason();
     return false;
   }
-  PendingOutputBuffer buffer(output);
-  std::ostream stream(&buffer);
-  WriteLineSet(set, layout, threshold, stream);
-  if (!stream || !output.Commit()) {
-    error = "cannot write " + path + ": " + output.Reason();
+  if (!fill(output) || !output.Commit()) {
+    reason = output.Reason().empty() ? "the write failed" : output.Reason();
     return false;
   }
   return true;
+}
+
+bool WriteLineSetFile(const std::string& path, const ConvertedSet& set, const ChunkLayout& layout,
+                      std::uint32_t threshold, std::string& reason) {
+  return WriteInPlace(
+      path,
+      [&](linesetconv::PendingOutput& output) {
+        PendingOutputBuffer buffer(output);
+        std::ostream stream(&buffer);
+        WriteLineSet(set, layout, threshold, stream);
+        return static_cast<bool>(stream);
+      },
+      reason);
+}
+
+bool WriteText(const std::string& path, const std::string& text, std::string& reason) {
+  return WriteInPlace(
+      path, [&](linesetconv::PendingOutput& output) { return output.Write(text.data(), text.size()); }, reason);
+}
+
+// True when the two names are one file: the same file under any name, or
+// the same place when neither exists yet. A name the platform cannot turn
+// into a path (a conversion that throws) is told apart from every other.
+bool SameFile(const std::string& a, const std::string& b) {
+  try {
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error)) {
+      return true;
+    }
+    std::error_code errorA;
+    std::error_code errorB;
+    const std::filesystem::path placeA = std::filesystem::weakly_canonical(a, errorA);
+    const std::filesystem::path placeB = std::filesystem::weakly_canonical(b, errorB);
+    return !errorA && !errorB && placeA == placeB;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// Why a file cannot be written at `path`, found before any work is done:
+// what CheckOutputName refuses, or a folder that does not exist. Empty
+// when it can.
+std::string CannotWrite(const std::string& path) {
+  linesetconv::ExistingOutput existing;
+  std::string refusal;
+  if (!linesetconv::CheckOutputName(path, existing, refusal)) {
+    return refusal;
+  }
+  try {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+      return "its folder " + folder.string() + " does not exist";
+    }
+  } catch (const std::exception&) {
+    // A name the platform cannot turn into a path: the write itself says
+    // what is wrong with it.
+  }
+  return "";
 }
 
 struct Run {
@@ -249,6 +309,26 @@ int Lay(const Options& options, const RebuildCostModel& model, double budgetMs, 
   }
   const std::string& input = options.files[0];
   const std::string& output = options.files[1];
+  // Every name is judged before any work, so that a refused name costs
+  // nothing and changes nothing.
+  if (SameFile(input, output)) {
+    return run.Fail("the output " + output + " is left as it is: it is the input file itself");
+  }
+  if (const std::string why = CannotWrite(output); !why.empty()) {
+    return run.Fail("cannot write " + output + ": " + why);
+  }
+  const bool reportFile = options.report && *options.report != "-";
+  if (reportFile) {
+    const std::string& report = *options.report;
+    if (SameFile(report, input) || SameFile(report, output)) {
+      return run.Fail("the report " + report + " is left as it is: it is the " +
+                      (SameFile(report, input) ? "input file " + input : "output " + output) +
+                      "; give the report a name of its own");
+    }
+    if (const std::string why = CannotWrite(report); !why.empty()) {
+      return run.Fail("cannot write the report " + report + ": " + why);
+    }
+  }
   std::string text;
   if (!ReadFile(input, text)) {
     return run.Fail("cannot read the converter output " + input);
@@ -272,22 +352,30 @@ int Lay(const Options& options, const RebuildCostModel& model, double budgetMs, 
                                 " ms; one polyline per chunk, slowest step " + Number(layout.worst.costNs / 1e6, 3) +
                                 " ms\n";
   }
-  if (!WriteOutput(output, set, layout, threshold, error)) {
-    return run.Fail(error);
+  // The report goes first, so that one that cannot be written leaves the
+  // line-set file as it was; a line-set file that then cannot be written
+  // takes the report made for it away again. The pending output keeps one
+  // temporary file at a time, so the two are written one after the other.
+  const std::string report = options.report ? ReportText(layout, model) : std::string();
+  if (reportFile && !WriteText(*options.report, report, error)) {
+    return run.Fail("cannot write the report " + *options.report + ": " + error);
   }
-  if (options.report) {
-    const std::string report = ReportText(layout, model);
-    if (*options.report == "-") {
-      run.output.standardOutput += report;
-    } else {
-      std::ofstream out(options.report->c_str(), std::ios::binary | std::ios::trunc);
-      out << report;
-      out.close();
-      if (!out) {
-        return run.Fail("cannot write the report " + *options.report);
-      }
+  if (!WriteLineSetFile(output, set, layout, threshold, error)) {
+    std::string message = "cannot write " + output + ": " + error;
+    if (reportFile && std::remove(options.report->c_str()) == 0) {
+      message += "; the report " + *options.report + " made for it is removed";
     }
+    return run.Fail(message);
   }
+  if (options.report && !reportFile) {
+    run.output.standardOutput += report;
+  }
+  run.output.standardError += "linesetlayout: wrote " + output + ": " + std::to_string(layout.pieces.size()) +
+                              (layout.pieces.size() == 1 ? " polyline in " : " polylines in ") +
+                              std::to_string(layout.chunks) + (layout.chunks == 1 ? " chunk" : " chunks") +
+                              ", threshold " + std::to_string(threshold) + ", slowest rebuild step about " +
+                              Number(layout.worst.costNs / 1e6, 3) + " ms (frame budget " + request.frameBudgetText +
+                              " ms)\n";
   return kLayoutDone;
 }
 

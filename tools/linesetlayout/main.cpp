@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console_pause.h"
 #include "layout_program.h"
 
 int main(int argc, char* argv[]) {
@@ -15,12 +16,13 @@ int main(int argc, char* argv[]) {
     std::fputs(output.standardOutput.c_str(), stdout);
     std::fflush(stdout);
     std::fputs(output.standardError.c_str(), stderr);
+    linesetconv::WaitForKeyIfInteractive();
     return status;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "linesetlayout: %s\n", failure.what());
-    return kLayoutFailed;
   } catch (...) {
     std::fputs("linesetlayout: failed for a reason it cannot name\n", stderr);
-    return kLayoutFailed;
   }
+  linesetconv::WaitForKeyIfInteractive();
+  return kLayoutFailed;
 }

@@ -1,13 +1,19 @@
-#include "console_pause.h"
-
 #include <unistd.h>
 
 #include <cstdio>
 
+#include "console_pause.h"
+
 namespace linesetconv {
 
+ConsoleFacts CurrentConsoleFacts() {
+  ConsoleFacts facts;
+  facts.inputIsConsole = isatty(STDIN_FILENO) != 0;
+  return facts;
+}
+
 void WaitForKeyIfInteractive() {
-  if (isatty(STDIN_FILENO) == 0) {
+  if (!ShouldWaitForKey(CurrentConsoleFacts())) {
     return;
   }
   std::fputs("Press Enter to continue . . .", stderr);
