@@ -434,7 +434,8 @@ TEST(RefusedSetTest, TheCheckerRefusesWhatTheLoaderRefuses) {
       {"20000 1 30\n" + Repeated("5\n", 20000), true},                                 // one field each
       {"1 1 30\n0 0 0 1 1 20000\n" + Repeated("\n", 20000), true},                     // blank lines as points
       {"9000 1 30\n0 0 0 1 1 2000\n" + Repeated("1.5 2.5\n", 2000), true},              // far more polylines than it holds
-      {"20000 1 30\n" + Repeated("0 0 0 0 0 0\n", 20000), false},                      // the shortest whole headers
+      {"100000 1 30\n" + Repeated("0 0 0 0 0 0\n", 100000), true},                      // headers of single digits
+      {"100000 1 30\n" + Repeated("0 0 0 0 0 00\n", 100000), false},                    // short headers
       {"1 1 30\n0 0 0 9 9 20000\n" + Repeated("12 34\n", 20000), false},               // the shortest whole points
       {"900 1 30\n", false},                                                           // within the allowance
   };
@@ -459,3 +460,4 @@ TEST(RefusedSetTest, TheCheckerRefusesWhatTheLoaderRefuses) {
 }
 
 }  // namespace
+

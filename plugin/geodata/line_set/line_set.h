@@ -22,17 +22,20 @@ struct LineSet {
 // The host memory a set takes for each of its records and points once a
 // line layer holds it: the record or point itself, the room the visible
 // set keeps for it, the trace's packed texts and the block boxes (the
-// rebuild checks these against its own types). The copies a rebuild makes
+// rebuild checks these against its own types; a record takes 4 bytes more
+// where doubles are aligned to 8 in a record, as on Windows, and both
+// platforms count alike). The copies a rebuild makes
 // of the polylines in view come on top, at most 16 bytes a point in view.
-constexpr std::uint64_t kHostBytesPerRecord = 60;
+constexpr std::uint64_t kHostBytesPerRecord = 64;
 constexpr std::uint64_t kHostBytesPerPoint = 22;
 
 // A set may take at most this many bytes of host memory for each byte of
 // its file, beyond the records and points the truncation allowance lets a
 // file that ends early keep. Every line of the converter's form costs less
-// than 1.5 bytes a byte; a file refused is one whose lines are mostly
-// blank or hold fewer fields than their kind uses (a 16 MB file of blank
-// lines announced as polylines would take 960 MB as empty records).
+// than 1.5 bytes a byte, and so does a polyline header of 13 characters
+// or more; a file refused is one whose lines are mostly blank or hold
+// fewer fields than their kind uses (a 16 MB file of blank lines announced
+// as polylines would take 1 GB as empty records).
 constexpr std::uint64_t kHostBytesPerFileByte = 5;
 
 // The host memory a set of `records` and `points` takes.
