@@ -8,7 +8,6 @@
 #include "cost_model.h"
 #include "picture_command.h"
 #include "rebuild_cost.h"
-#include "whole_file.h"
 
 namespace {
 
@@ -342,16 +341,17 @@ int RunLineSetCheck(const std::vector<std::string>& arguments, CheckOutput& outp
   std::vector<CheckedFile> checked;
   for (std::size_t f = 0; f < files.size(); ++f) {
     const std::string& name = files[f];
-    WholeFile file;
-    if (file.Read(name.c_str()) != WholeFile::Result::kRead) {
-      output.standardError += "linesetcheck: " + name + ": cannot read the file\n";
-      output.standardOutput += keys ? "file=" + name + "\nstatus=errors\n" : "";
-      status = kExitProblems;
-      continue;
-    }
     // Whatever one file holds, the others are still checked.
     try {
-      auto owned = std::make_unique<LineSetCheck>(CheckLineSet(file.begin(), file.end()));
+      // Read in blocks, as the plug-in reads it, so that a file of any size
+      // is checked without being held.
+      auto owned = std::make_unique<LineSetCheck>();
+      if (!CheckLineSetFile(name.c_str(), *owned)) {
+        output.standardError += "linesetcheck: " + name + ": cannot read the file\n";
+        output.standardOutput += keys ? "file=" + name + "\nstatus=errors\n" : "";
+        status = kExitProblems;
+        continue;
+      }
       const LineSetCheck& check = *owned;
       const RebuildCostModel* const usedModel = &model;
       if (keys) {
