@@ -66,6 +66,14 @@ if run "$work/cornwall" --resolution l --region -6/-2/49.5/51.5; then
 else
     fail "make-data on south-west England" "$(cat "$work/stderr")"
 fi
+# GSHHG is not thinned, whatever --simplify says: its resolutions are its
+# thinning.
+if run "$work/thin-gshhg" --resolution l --region -6/-2/49.5/51.5 --simplify 5000; then
+    cmp -s "$work/thin-gshhg/world_coast.dat" "$work/cornwall/world_coast.dat" ||
+        fail "--simplify leaves GSHHG's coast as it is"
+else
+    fail "make-data --simplify 5000 on south-west England" "$(cat "$work/stderr")"
+fi
 
 # Across the antimeridian (Bering Strait), three chunks asked for: the
 # checker rejects edges that span the globe and chunk counts that do not
@@ -318,6 +326,20 @@ needed_run "a changed file named with glob characters" remade --add "$work/lake[
 truncate -s -20 "$work/needed/world_coast.dat"
 needed_run "a data file cut short after the run" remade --add "$work/lake[1].in"
 needed_run "the data remade" kept --add "$work/lake[1].in"
+# A data file edited in place, its size unchanged: one digit of its last
+# point changed, written over the same file.
+cp "$work/needed/world_coast.dat" "$work/coast-as-made"
+awk 'NR == FNR { last = NR; next }
+     FNR == last { digit = substr($0, length($0)); $0 = substr($0, 1, length($0) - 1) (digit + 1) % 10 } 1' \
+    "$work/coast-as-made" "$work/coast-as-made" >"$work/coast-edited"
+cat "$work/coast-edited" >"$work/needed/world_coast.dat"
+if [[ $(wc -c <"$work/needed/world_coast.dat") != "$(wc -c <"$work/coast-as-made")" ]] ||
+    cmp -s "$work/needed/world_coast.dat" "$work/coast-as-made"; then
+    fail "the test edits the coast file in place, its size unchanged"
+fi
+needed_run "a data file edited in place, its size unchanged" remade --add "$work/lake[1].in"
+cmp -s "$work/needed/world_coast.dat" "$work/coast-as-made" ||
+    fail "--if-needed after an edit of the same size writes the coast file again"
 # A source changed while the run reads it: the record holds what was read,
 # so the next run sees the change.
 mkdir -p "$work/editing"

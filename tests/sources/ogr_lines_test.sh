@@ -112,7 +112,8 @@ awk -F';' 'NR == 2 && !($1 == "15.000000" && $2 > 50.010 && $2 < 50.015) { bad =
     fail "projected source: reprojected to longitude;latitude" "$(cat "$work/out")"
 
 # A Shapefile without a coordinate system is taken as longitude/latitude,
-# and says so; one whose numbers cannot be degrees is refused.
+# and says so; one whose numbers cannot be degrees is refused, and goes in
+# with --source-srs.
 geojson bare '{"type":"LineString","coordinates":[[1.5,2.5],[3.5,4.5]]}'
 convert bare "ESRI Shapefile" shp
 rm -f "$work/bare.prj"
@@ -122,7 +123,10 @@ grep -q "has no coordinate system: its coordinates are taken as WGS 84" "$work/e
     fail "no coordinate system: said" "$(cat "$work/err")"
 ogr2ogr -f "ESRI Shapefile" "$work/metres.shp" "$work/utm.geojson" 2>/dev/null
 rm -f "$work/metres.prj"
-refused "metres without a coordinate system" "latitudes outside -90..90" "$work/metres.shp"
+refused "metres without a coordinate system" "layer 'metres' has no coordinate system, and its coordinates are not longitude/latitude degrees: feature 0 has a point at 500000 5.54e+06" "$work/metres.shp"
+grep -q -- "--source-srs EPSG:NNNN" "$work/err" || fail "metres without a coordinate system: the fix named" "$(cat "$work/err")"
+lines "metres with --source-srs" "$work/metres.shp" --source-srs EPSG:32633
+[[ $(sed -n 2p "$work/out") == "15.000000;"* ]] || fail "metres with --source-srs: reprojected" "$(cat "$work/out")"
 
 # Every vertex is written: a line of 2000 points, and the 2000 come out.
 awk 'BEGIN { printf "{\"type\":\"LineString\",\"coordinates\":["
@@ -142,8 +146,8 @@ expect_output "lines and points" $'# 1\n1.000000;1.000000\n2.000000;2.000000'
 grep -q "left out 3 point features" "$work/err" || fail "lines and points: points counted" "$(cat "$work/err")"
 geojson towns '{"type":"Point","coordinates":[5,5]}' '{"type":"Point","coordinates":[6,6]}'
 convert towns "ESRI Shapefile" shp
-refused "point-only GeoJSON" "layer 'towns' has no line geometry" "$work/towns.geojson"
-refused "point-only Shapefile" "layer 'towns' has no line geometry" "$work/towns.shp"
+refused "point-only GeoJSON" "has no layer with lines: its layer 'towns' holds points only" "$work/towns.geojson"
+refused "point-only Shapefile" "has no layer with lines: its layer 'towns' holds points only" "$work/towns.shp"
 
 # Layers of a GeoPackage: all of them, or the one asked for.
 ogr2ogr -f GPKG "$work/two.gpkg" "$work/line.geojson" -nln roads 2>/dev/null
@@ -151,12 +155,14 @@ ogr2ogr -f GPKG -update "$work/two.gpkg" "$work/lake.geojson" -nln lakes 2>/dev/
 ogr2ogr -f GPKG -update "$work/two.gpkg" "$work/towns.geojson" -nln towns 2>/dev/null
 lines "one layer of a GeoPackage" "$work/two.gpkg" --source-layer lakes
 [[ $(grep -c '^#' "$work/out") == 2 ]] || fail "one layer of a GeoPackage: its two rings only" "$(cat "$work/out")"
-refused "all layers of a GeoPackage, one of points" "layer 'towns' has no line geometry" "$work/two.gpkg"
-grep -q "choose one with lines by --source-layer: 'roads' 'lakes'" "$work/err" ||
-    fail "all layers of a GeoPackage: the layers with lines named" "$(cat "$work/err")"
+lines "all layers of a GeoPackage, one of points" "$work/two.gpkg"
+[[ $(grep -c '^#' "$work/out") == 3 ]] || fail "all layers of a GeoPackage: the line and two rings" "$(cat "$work/out")"
+grep -q "read the lines of layers 'roads' 'lakes'; left out layers\? of points only: 'towns'" "$work/err" ||
+    fail "all layers of a GeoPackage: the layers read and left out named" "$(cat "$work/err")"
+refused "a layer of points asked for" "error: layer 'towns' has no line geometry" "$work/two.gpkg" --source-layer towns
 
 # A GPS track: GPX holds waypoints and track points as layers of points
-# beside the track itself, which is asked for by name.
+# beside the track and the route, which are read without being asked for.
 cat >"$work/flight.gpx" <<'GPX'
 <?xml version="1.0"?>
 <gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
@@ -167,9 +173,12 @@ cat >"$work/flight.gpx" <<'GPX'
  </trkseg></trk>
 </gpx>
 GPX
-refused "a GPX file's point layers" "choose one with lines by --source-layer: 'tracks'" "$work/flight.gpx"
 lines "a GPX track" "$work/flight.gpx" --source-layer tracks
 expect_output "a GPX track" $'# 1\n-5.000000;50.000000\n-5.500000;50.250000\n-5.750000;50.500000'
+lines "a GPX file without --source-layer" "$work/flight.gpx"
+expect_output "a GPX file without --source-layer" $'# 1\n-5.000000;50.000000\n-5.500000;50.250000\n-5.750000;50.500000'
+grep -q "read the lines of layer 'tracks'; left out layers of points only: 'waypoints' 'route_points' 'track_points'" "$work/err" ||
+    fail "a GPX file without --source-layer: the layers named" "$(cat "$work/err")"
 refused "unknown layer" "has no layer 'rivers'; its layers:" "$work/two.gpkg" --source-layer rivers
 
 # What OGR cannot read.

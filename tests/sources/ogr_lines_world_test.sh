@@ -80,8 +80,13 @@ outputs[across_two_sides]=$'# 1\n180.000000;10.000000\n170.000000;10.000000\n170
 # Rings along the antimeridian, a land cut there into one polygon on each
 # side: the edge on 180 is not coast, so each ring is one open polyline.
 outputs[along_two_sides]=$'# 1\n180.000000;70.000000\n170.000000;70.000000\n170.000000;60.000000\n180.000000;60.000000\n# 2\n-180.000000;60.000000\n-170.000000;60.000000\n-170.000000;70.000000\n-180.000000;70.000000'
+# Lines that touch the antimeridian at a vertex and turn back: the vertex
+# lies on the line's side, whatever sign it is written with, and the line
+# stays one polyline (a vertex on the other side would cut it in two).
+outputs[touching_one_side]=$'# 1\n170.000000;10.000000\n180.000000;12.000000\n170.000000;14.000000\n# 2\n180.000000;20.000000\n175.000000;21.000000\n176.000000;22.000000\n# 3\n-170.000000;30.000000\n-180.000000;32.000000\n-170.000000;34.000000'
 # clang-format off
 antimeridian_cases=(
+    "lines touching 180 at vertices written with the other sign|touching_one_side|{\"type\":\"MultiLineString\",\"coordinates\":[[[170,10],[-180,12],[170,14]],[[-180,20],[175,21],[176,22]],[[-170,30],[180,32],[-170,34]]]}"
     "ring with vertices on -180 and 180|across_two_sides|{\"type\":\"Polygon\",\"coordinates\":[[[170,-10],[180,-10],[-180,-10],[-170,-10],[-170,10],[-180,10],[180,10],[170,10],[170,-10]]]}"
     "ring that jumps across|across_two_sides|{\"type\":\"Polygon\",\"coordinates\":[[[170,-10],[-170,-10],[-170,10],[170,10],[170,-10]]]}"
     "ring in 0..360 longitudes|across_two_sides|{\"type\":\"Polygon\",\"coordinates\":[[[170,-10],[190,-10],[190,10],[170,10],[170,-10]]]}"
@@ -139,7 +144,7 @@ source_of "$work/hostile.geojson" \
 expect "coordinates not finite or off the globe" \
     $'# 1\n11.000000;11.000000\n12.000000;12.000000\n# 2\n21.000000;21.000000\n22.000000;22.000000\n# 3\n30.000000;30.000000\n31.000000;31.000000\n# 4\n40.000000;40.000000\n41.000000;41.000000\n# 5\n43.000000;43.000000\n44.000000;44.000000' \
     "$work/hostile.geojson"
-for feature in "0: left out 1 points" "1: left out 1 points" "2: left out 2 points" "3: left out 1 points"; do
+for feature in "0: left out 1 point not" "1: left out 1 point not" "2: left out 2 points" "3: left out 1 point not"; do
     grep -q "hostile.geojson' layer 'hostile' feature $feature" "$work/err" ||
         fail "coordinates off the globe: source and feature $feature named" "$(cat "$work/err")"
 done
@@ -167,6 +172,44 @@ source_of "$work/nested.geojson" "$nested"
 expect "collection 20 levels deep" \
     "$(for ((level = 20; level >= 0; level--)); do printf '# %d\n%d.000000;1.000000\n%d.000000;2.000000\n' $((21 - level)) $level $level; done)" \
     "$work/nested.geojson"
+
+# A CSV whose geometry text is nested deeper than OGR reads (33 collections
+# around a line string): that feature is left out and named by its nesting,
+# not as a feature without geometry; the line beside it is read.
+deep='LINESTRING (1 1,2 2)'
+for ((level = 1; level <= 33; level++)); do deep="GEOMETRYCOLLECTION ($deep)"; done
+printf 'id,WKT\n1,"%s"\n2,"LINESTRING (3 4,5 6)"\n' "$deep" >"$work/deep.csv"
+expect "geometry text nested 34 levels deep" $'# 1\n3.000000;4.000000\n5.000000;6.000000' "$work/deep.csv"
+grep -q "left out 1 features whose geometry text is nested too deeply for OGR to read (34 levels" "$work/err" ||
+    fail "geometry text nested 34 levels deep: named by its nesting" "$(cat "$work/err")"
+grep -q "without geometry" "$work/err" && fail "geometry text nested 34 levels deep: not a feature without geometry"
+
+# A source in degrees whose lines are all cut to single points by a few
+# points off the globe is refused for them, its features named, not as a
+# source whose points are not degrees; one whose points mostly are not is.
+source_of "$work/few.geojson" '{"type":"LineString","coordinates":[[10,10],[11,1e308]]}' \
+    '{"type":"LineString","coordinates":[[12,12],[13,1e308]]}' '{"type":"LineString","coordinates":[[14,14],[15,-1e308]]}'
+refused "a few points off the globe in degrees" "layer 'few' yields no polyline: .*(3 features hold points not finite or off the globe" \
+    "$work/few.geojson"
+grep -q "feature 2: left out 1 point not finite" "$work/err" || fail "a few points off the globe: the features named" "$(cat "$work/err")"
+grep -q "not longitude/latitude degrees" "$work/err" && fail "a few points off the globe: not called other than degrees"
+source_of "$work/metres.geojson" '{"type":"LineString","coordinates":[[500000,5540000],[510000,5550000]]}'
+refused "metres taken as degrees" "are not longitude/latitude degrees" "$work/metres.geojson"
+
+# --source-name: the messages name the source so, never the path read, OGR's
+# own texts too, for a file and for the files of a folder.
+echo '{"type":"FeatureCollection","features":[' >"$work/torn.geojson"
+refused "a torn source read under another name" "OGR cannot read 'lake given' as vector data" \
+    --source-name "lake given" "$work/torn.geojson"
+mkdir -p "$work/shapes"
+echo "not a shape" >"$work/shapes/a.shp"
+refused "a folder of a broken Shapefile read under another name" "'given\\\\nshapes'" \
+    --source-name $'given\nshapes' "$work/shapes"
+for what in torn shapes; do
+    run --source-name "named" "$work/$what"
+    grep -q -F "$work" "$work/err" && fail "--source-name: no message names the path read ($what)" "$(cat "$work/err")"
+    grep -q Traceback "$work/err" && fail "--source-name: a message, not a traceback ($what)" "$(cat "$work/err")"
+done
 
 # Awkward names, taken as data: a file whose name holds a quote, a newline,
 # a byte that is not UTF-8, or starts with a dash (after "--"), or looks
@@ -220,5 +263,7 @@ expect "region east of 175" $'# 1\n170.000000;60.000000\n180.000000;61.000000\n#
 expect "region a turn west" $'# 1\n-160.000000;10.000000\n-150.000000;11.000000' "$work/spread.geojson" --region=-170/-140/0/20
 refused "region not W/E/S/N" "--region must be W/E/S/N" "$work/spread.geojson" --region 0/20/40
 refused "region with W > E" "need W < E" "$work/spread.geojson" --region 20/0/40/60
+refused "region across 180 written with E west of W" \
+    "to cross the antimeridian give E beyond 180: 165/200/-20/-10" "$work/spread.geojson" --region 165/-160/-20/-10
 
 checks_end "ogr-lines on whole-world and hostile sources: all checks passed"

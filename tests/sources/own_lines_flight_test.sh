@@ -240,7 +240,7 @@ refused "--lines-from without --into" "needs --into coast or --into rivers" --no
 refused "--into of no layer" "--into must be coast or rivers" --lines-from "$work/lake.geojson" --into lakes
 refused "--source-layer before any --lines-from" "belongs after a --lines-from" --source-layer lake
 refused "--borders 3" "--borders must be 1" --borders 3
-refused "a source of points only" "has no line geometry" --no-gshhg --lines-from "$work/towns.geojson" --into coast
+refused "a source of points only" "has no layer with lines: its layer 'towns' holds points only" --no-gshhg --lines-from "$work/towns.geojson" --into coast
 refused "a layer the source does not have" "has no layer 'roads'" --no-gshhg \
     --lines-from "$work/lake.geojson" --source-layer roads --into coast
 
