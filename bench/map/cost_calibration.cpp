@@ -98,6 +98,11 @@ class World {
   }
 
   const std::string& folder() const { return folder_; }
+  // Where the world's layers write their trace (not owned).
+  void SetTraceOutput(std::FILE* output) {
+    display_->coastLayer.SetTraceOutput(output);
+    display_->riverLayer.SetTraceOutput(output);
+  }
   const ChunkCounts& counts() const { return check_.figures; }
 
   // The model's dearest cells, dearest first, with the work there.
@@ -227,7 +232,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cost_calibration: %s\n", error.c_str());
     return 2;
   }
-  tolvern_bench::DrainedClipTrace trace;
+  // The worlds are made one by one below, each pointed at the pipe.
+  tolvern_bench::DrainedClipTrace trace({});
   Host().SetFrameTime(0.02);
   std::vector<std::unique_ptr<World>> worlds;
   std::vector<Cell> cells;
@@ -235,6 +241,7 @@ int main(int argc, char** argv) {
   for (int a = 2; a < argc; ++a) {
     worlds.push_back(std::make_unique<World>(argv[a]));
     World& world = *worlds.back();
+    world.SetTraceOutput(trace.file());
     for (Cell cell : world.DearestCells(model)) {
       world.Measure(model, cell.column, cell.row, cell.work.chunk, cell.measuredNs, cell.steadyNs);
       cells.push_back(cell);

@@ -136,14 +136,14 @@ class Place {
         devNull_(std::fopen("/dev/null", "w")),
         sink_(devNull_),
         block_(static_cast<char*>(std::aligned_alloc(64, kBlockBytes))) {
-    SetClipTraceOutput(devNull_);
+    SetTrace(devNull_);
     Host().SetFrameTime(0.02);
     Host().SetOwnPosition(tolvern_host::GeoDegrees{latitude, longitude});
     display_->state.rangeFactor = kWidestRange;
     CompleteRebuild();
     // The trace of one rebuild, for the limit to write again.
     std::FILE* captured = std::tmpfile();
-    SetClipTraceOutput(captured);
+    SetTrace(captured);
     StartRebuild(*display_);
     CompleteRebuild();
     std::fflush(captured);
@@ -151,7 +151,7 @@ class Place {
     std::rewind(captured);
     trace_.resize(std::fread(trace_.data(), 1, trace_.size(), captured));
     std::fclose(captured);
-    SetClipTraceOutput(devNull_);
+    SetTrace(devNull_);
     layers_[0].layer = &display_->coastLayer;
     layers_[0].colour = CoastColour;
     layers_[1].layer = &display_->riverLayer;
@@ -164,7 +164,7 @@ class Place {
     Check();
   }
   ~Place() {
-    SetClipTraceOutput(nullptr);
+    SetTrace(stdout);
     std::fclose(devNull_);
     std::free(block_);
   }
@@ -187,7 +187,12 @@ class Place {
   // Where the trace goes: /dev/null, or the stream given (not owned).
   void SetSink(std::FILE* sink) {
     sink_ = sink != nullptr ? sink : devNull_;
-    SetClipTraceOutput(sink_);
+    SetTrace(sink_);
+  }
+
+  void SetTrace(std::FILE* output) {
+    display_->coastLayer.SetTraceOutput(output);
+    display_->riverLayer.SetTraceOutput(output);
   }
 
   void RebuildFrame() {
@@ -592,7 +597,8 @@ int main(int argc, char** argv) {
     const std::vector<double> devNull = MedianTimes(*place, repeat, 4);
     std::vector<double> pipe;
     {
-      tolvern_bench::DrainedClipTrace drained;
+      // The sink is pointed at the layers below, by the place itself.
+      tolvern_bench::DrainedClipTrace drained({});
       place->SetSink(drained.file());
       pipe = MedianTimes(*place, repeat, 2, PipeSink{&drained, 0});
       place->SetSink(nullptr);

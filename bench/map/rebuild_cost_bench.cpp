@@ -97,7 +97,7 @@ void StepOver(benchmark::State& state, std::int32_t polylines, std::int32_t edge
     state.SkipWithError("the made-up line set did not load");
     return;
   }
-  DrainedPipe pipe;
+  DrainedPipe pipe({layer.get()});
   const host_abi::OwnPosition low = Corner(kViewXMin, kViewYMin);
   const host_abi::OwnPosition high = Corner(kViewXMax, kViewYMax);
   for (auto _ : state) {
@@ -130,7 +130,7 @@ void BM_ReleasedCopies(benchmark::State& state) {
   const std::string path = WriteLineSet(polylines, edges, true);
   auto layer = std::make_unique<LineLayer>(path.c_str());
   std::remove(path.c_str());
-  DrainedPipe pipe;
+  DrainedPipe pipe({layer.get()});
   const host_abi::OwnPosition low = Corner(kViewXMin, kViewYMin);
   const host_abi::OwnPosition high = Corner(kViewXMax, kViewYMax);
   for (auto _ : state) {
@@ -153,7 +153,7 @@ void BM_DrawnEdges(benchmark::State& state) {
   auto layer = std::make_unique<LineLayer>(path.c_str());
   std::remove(path.c_str());
   {
-    DrainedPipe pipe;
+    DrainedPipe pipe({layer.get()});
     layer->RebuildStep(Corner(kViewXMin, kViewYMin), Corner(kViewXMax, kViewYMax), 0.0);
   }
   std::vector<std::uint32_t> pixels(200 * 200, 0);

@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 
-#include "geodata/trace/trace_writer.h"
+#include "geodata/rebuild/line_layer.h"
 
 namespace tolvern_bench {
 
-DrainedClipTrace::DrainedClipTrace() {
+DrainedClipTrace::DrainedClipTrace(std::initializer_list<LineLayer*> layers) : layers_(layers) {
   int ends[2];
   if (pipe(ends) != 0) {
     std::abort();
@@ -21,7 +21,9 @@ DrainedClipTrace::DrainedClipTrace() {
     }
     close(in);
   });
-  SetClipTraceOutput(file_);
+  for (LineLayer* layer : layers_) {
+    layer->SetTraceOutput(file_);
+  }
 }
 
 void DrainedClipTrace::WaitUntilRead(std::size_t total) {
@@ -32,7 +34,9 @@ void DrainedClipTrace::WaitUntilRead(std::size_t total) {
 }
 
 DrainedClipTrace::~DrainedClipTrace() {
-  SetClipTraceOutput(nullptr);
+  for (LineLayer* layer : layers_) {
+    layer->SetTraceOutput(stdout);
+  }
   std::fclose(file_);  // the reader sees the end of the pipe
   reader_.join();
 }

@@ -5,15 +5,19 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdio>
+#include <initializer_list>
 #include <thread>
+#include <vector>
+
+class LineLayer;
 
 namespace tolvern_bench {
 
-// Points the clip trace at the pipe until destroyed, then back at standard
-// output.
+// Points the trace of `layers` at the pipe until destroyed, then back at
+// standard output.
 class DrainedClipTrace {
  public:
-  DrainedClipTrace();
+  explicit DrainedClipTrace(std::initializer_list<LineLayer*> layers);
   ~DrainedClipTrace();
   DrainedClipTrace(const DrainedClipTrace&) = delete;
   DrainedClipTrace& operator=(const DrainedClipTrace&) = delete;
@@ -26,6 +30,7 @@ class DrainedClipTrace {
   void WaitUntilRead(std::size_t total);
 
  private:
+  std::vector<LineLayer*> layers_;
   std::FILE* file_ = nullptr;
   std::atomic<std::size_t> read_{0};
   std::thread reader_;

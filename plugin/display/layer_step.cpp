@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "canvas/line_painter.h"
-#include "display/map_frame.h"
+#include "display/map_frame_layout.h"
 #include "display/map_state.h"
 #include "display/truncate.h"
 #include "geodata/rebuild/line_layer.h"

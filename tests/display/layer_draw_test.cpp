@@ -119,9 +119,9 @@ void ExpectEveryEdgeDrawn(const LineLayer& layer, const MapState& state) {
 }
 
 // The layer of `file` rebuilt for the view `reach` degrees about the centre
-// of `state`, and drawn.
-void ExpectEveryEdgeDrawn(const TemporaryFile& file, const MapState& state, double reach) {
-  LineLayer layer(file.path());
+// of `state`, and drawn; its trace goes to `trace`.
+void ExpectEveryEdgeDrawn(const TemporaryFile& file, const MapState& state, double reach, std::FILE* trace) {
+  LineLayer layer(file.path(), trace);
   ASSERT_GT(layer.segmentCount, 0u);
   host_abi::OwnPosition low{};
   host_abi::OwnPosition high{};
@@ -138,16 +138,14 @@ class LayerDraw : public testing::Test {
   void SetUp() override {
     devNull_ = std::fopen("/dev/null", "w");
     ASSERT_NE(devNull_, nullptr);
-    SetClipTraceOutput(devNull_);
   }
   void TearDown() override {
-    SetClipTraceOutput(nullptr);
     if (devNull_ != nullptr) {
       std::fclose(devNull_);
     }
   }
 
- private:
+ protected:
   std::FILE* devNull_ = nullptr;
 };
 
@@ -175,7 +173,7 @@ TEST_F(LayerDraw, EveryEdgeIsDrawnOrAlreadyOnTheCanvas) {
     state.scale = views[round % 6].scale;
     state.centreLatitude = 0.013 * round;
     state.centreLongitude = -0.021 * round;
-    ExpectEveryEdgeDrawn(file, state, views[round % 6].reach);
+    ExpectEveryEdgeDrawn(file, state, views[round % 6].reach, devNull_);
   }
 }
 
@@ -192,7 +190,7 @@ TEST_F(LayerDraw, StepsOfAFewPixelsInsideTheCanvas) {
       state.scale = scale;
       state.centreLatitude = 0.007 * round;
       state.centreLongitude = -0.011 * round;
-      ExpectEveryEdgeDrawn(file, state, 90.0 / scale);
+      ExpectEveryEdgeDrawn(file, state, 90.0 / scale, devNull_);
     }
   }
 }

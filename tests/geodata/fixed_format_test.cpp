@@ -16,8 +16,11 @@
 #include <utility>
 #include <vector>
 
+#include "clip_trace_text.h"
 #include "geodata/trace/packed_fixed2.h"
 #include "geodata/trace/trace_writer.h"
+
+using tolvern_test::FormatClipTrace;
 
 namespace {
 

@@ -7,11 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "geo_heap_probe.h"
 #include "geodata/line_set/geo_alloc.h"
 #include "geodata/rebuild/block_boxes.h"
 #include "geodata/rebuild/line_layer.h"
 #include "geodata/trace/packed_fixed2.h"
 #include "geodata_fixtures.h"
+
+using tolvern_test::FailGeoAllocationsAfter;
+using tolvern_test::GeoBytesHeld;
 
 namespace {
 

@@ -301,7 +301,7 @@ TEST(LayoutProgramTest, DefaultResolutionIsTheFinestThatFits) {
   const tolvern_test::TempFolder folder;
   const std::string model =
       folder.Write("cost.txt",
-                   "VIEW_HALF_WIDTH_DEG=4\nGRID_CELL_DEG=0.5\nSTEP_NS=0\nBOX_TEST_NS=0\n"
+                   "GRID_CELL_DEG=0.5\nSTEP_NS=0\nBOX_TEST_NS=0\n"
                    "ENTERED_LINE_NS=0\nRELEASED_LINE_NS=0\nCLIPPED_EDGE_NS=1000\nDRAWN_EDGE_NS=0\n");
   // Edges in view of both layers, a microsecond each: c 0.3 ms, l 1 ms,
   // i 3 ms, h 5 ms (one layer only: the sum of both counts).
