@@ -10,28 +10,28 @@
 # no program it started in the background running on: each job is ended
 # with its process group where it has one of its own (setsid).
 end_background_jobs() {
-    local job
-    for job in $(jobs -p); do
-        kill -TERM -- "-$job" 2>/dev/null || kill -TERM "$job" 2>/dev/null || true
-    done
+  local job
+  for job in $(jobs -p); do
+    kill -TERM -- "-$job" 2>/dev/null || kill -TERM "$job" 2>/dev/null || true
+  done
 }
 
 checks_begin() {
-    work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX") || exit 1
-    trap 'end_background_jobs; rm -rf "$work"' EXIT
-    failures=0
+  work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX") || exit 1
+  trap 'end_background_jobs; rm -rf "$work"' EXIT
+  failures=0
 }
 
 fail() {
-    printf 'FAIL %s\n' "$1"
-    [[ $# -gt 1 ]] && printf '%s\n' "$2" | sed 's/^/    /'
-    failures=$((failures + 1))
+  printf 'FAIL %s\n' "$1"
+  [[ $# -gt 1 ]] && printf '%s\n' "$2" | sed 's/^/    /'
+  failures=$((failures + 1))
 }
 
 checks_end() {
-    if [[ $failures -gt 0 ]]; then
-        printf '%d check(s) failed\n' "$failures"
-        exit 1
-    fi
-    echo "$1"
+  if [[ $failures -gt 0 ]]; then
+    printf '%d check(s) failed\n' "$failures"
+    exit 1
+  fi
+  echo "$1"
 }
