@@ -4,6 +4,9 @@
 #                         and ends on exit every job still in the background
 #   fail WHAT [DETAIL]    reports one failed check (DETAIL indented below it)
 #   checks_end MESSAGE    exits 1 after any failure, else prints MESSAGE
+#   skip_without_gdal     exits 77 (a skip) unless ogr2ogr and GDAL's Python
+#                         bindings, which scripts/lib/ogr-lines reads with,
+#                         are installed
 # Exit code 77 is left to the tests themselves, for a skip.
 
 # A test that stops early (a failed check under set -e, a signal) leaves
@@ -34,4 +37,15 @@ checks_end() {
     exit 1
   fi
   echo "$1"
+}
+
+skip_without_gdal() {
+  if ! command -v ogr2ogr >/dev/null 2>&1; then
+    echo "ogr2ogr (gdal-bin) not installed: skipped"
+    exit 77
+  fi
+  if ! python3 -c 'import osgeo' 2>/dev/null && ! /usr/bin/python3 -c 'import osgeo' 2>/dev/null; then
+    echo "GDAL's Python bindings (python3-gdal) not installed: skipped"
+    exit 77
+  fi
 }

@@ -8,17 +8,9 @@ export LC_ALL=C
 
 ogr_lines=$1/scripts/lib/ogr-lines
 
-if ! command -v ogr2ogr >/dev/null 2>&1; then
-  echo "ogr2ogr (gdal-bin) not installed: skipped"
-  exit 77
-fi
-if ! python3 -c 'import osgeo' 2>/dev/null && ! /usr/bin/python3 -c 'import osgeo' 2>/dev/null; then
-  echo "GDAL's Python bindings (python3-gdal) not installed: skipped"
-  exit 77
-fi
-
 # shellcheck source=../lib/shell_checks.sh
 source "$(dirname "$0")/../lib/shell_checks.sh"
+skip_without_gdal
 # shellcheck source=../lib/feature_collection.sh
 source "$(dirname "$0")/../lib/feature_collection.sh"
 checks_begin ogr-lines-test
