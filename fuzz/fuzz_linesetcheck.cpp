@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fail("short write", 0, 0);
   }
   std::fclose(file);
-  const LineSetFile loadedFile(g_path.c_str());
+  const OwnedLineSet loadedFile(g_path.c_str());
   if (!loadedFile.loaded()) Fail("a readable file did not load", 0, 0);
   const LineSet& set = loadedFile.set();
 

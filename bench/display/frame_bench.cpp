@@ -140,11 +140,11 @@ MapDisplay* DisplayFor(const DataSet& data, std::string& error, bool fresh = fal
 
 enum class TraceTarget { DevNull, Pipe };
 
-// Points the clipper's trace at the null device or at a pipe whose other
-// end a thread reads and throws away, until destroyed.
+// Points the trace of the display's layers at the null device or at a pipe
+// whose other end a thread reads and throws away, until destroyed.
 class TraceSink {
  public:
-  explicit TraceSink(TraceTarget target) {
+  TraceSink(TraceTarget target, MapDisplay& display) : display_(display) {
     if (target == TraceTarget::DevNull) {
       file_ = std::fopen("/dev/null", "w");
     } else {
@@ -164,10 +164,12 @@ class TraceSink {
         });
       }
     }
-    SetClipTraceOutput(file_);
+    display_.coastLayer.SetTraceOutput(file_);
+    display_.riverLayer.SetTraceOutput(file_);
   }
   ~TraceSink() {
-    SetClipTraceOutput(nullptr);
+    display_.coastLayer.SetTraceOutput(stdout);
+    display_.riverLayer.SetTraceOutput(stdout);
     if (file_ != nullptr) {
       std::fclose(file_);  // the reader sees the end of the pipe
     }
@@ -185,6 +187,7 @@ class TraceSink {
   }
 
  private:
+  MapDisplay& display_;
   std::FILE* file_ = nullptr;
   std::thread reader_;
   std::atomic<std::uint64_t> bytes_{0};
@@ -224,7 +227,7 @@ void SteadyFrame(benchmark::State& state, DataSet data, TraceTarget target) {
     state.SkipWithError(error.c_str());
     return;
   }
-  TraceSink sink(target);
+  TraceSink sink(target, *display);
   if (!sink.ok()) {
     state.SkipWithError("no trace stream");
     return;
@@ -270,7 +273,7 @@ void WorstRebuildFrame(benchmark::State& state, DataSet data, TraceTarget target
     state.SkipWithError(error.c_str());
     return;
   }
-  TraceSink sink(target);
+  TraceSink sink(target, *display);
   if (!sink.ok()) {
     state.SkipWithError("no trace stream");
     return;
@@ -328,13 +331,13 @@ enum class ProbeKind { kRebuild, kRebuildAgain, kSteady };
 
 double ProbeFrame(std::unique_ptr<MapDisplay>& display, const std::string& folder, ProbeKind kind,
                   GeoDegrees position) {
-  TraceSink sink(TraceTarget::DevNull);
   tolvern_host::HostCanvas canvas;
   StandAt(position);
   if (!display || kind == ProbeKind::kRebuild) {
     display.reset();
     display = std::make_unique<MapDisplay>((folder + "/world_coast.dat").c_str(), (folder + "/rivers.dat").c_str());
   }
+  TraceSink sink(TraceTarget::DevNull, *display);
   if (kind != ProbeKind::kRebuild) {
     CompleteRebuild(*display, canvas);
   }

@@ -7,6 +7,8 @@
 // valgrind --tool=callgrind --instr-atstart=no counts its instructions alone:
 //   --probe=load FILE      LineLayer loading FILE
 //   --probe=limit FILE     the least work of a load (load_limit.h) on FILE
+//   --probe=limit-check FILE  whether that load's records are the loader's,
+//                          bit for bit (exit status 1 when not)
 //   --probe=fgets FILE     the fgets + strtok + strtod/strtol reading of FILE
 //   --probe=memchr FILE    reading FILE through a 64 KiB buffer and finding
 //                          its line feeds with memchr, the floor of any pass
@@ -35,6 +37,9 @@
 #include "geodata/rebuild/line_layer.h"
 #include "geodata/trace/trace_writer.h"
 #include "load_limit.h"
+#include "geo_heap_probe.h"
+
+using tolvern_test::GeoBytesHeld;
 
 namespace {
 
@@ -217,9 +222,8 @@ host_abi::OwnPosition Corner(double longitude, double latitude) {
 void BM_RebuildStep500(benchmark::State& state) {
   static const std::string path = "/tmp/bench_geodata_coast_" + std::to_string(getpid()) + ".dat";
   static const std::size_t points = WriteLineSet(path.c_str(), 2000, 4, 2);
-  LineLayer layer(path.c_str());
   DevNull devNull;
-  SetClipTraceOutput(devNull.get());
+  LineLayer layer(path.c_str(), devNull.get());
   const host_abi::OwnPosition low = Corner(-8.0, 42.0);
   const host_abi::OwnPosition high = Corner(8.0, 58.0);
   std::int64_t lines = 0;
@@ -227,7 +231,6 @@ void BM_RebuildStep500(benchmark::State& state) {
     layer.RebuildStep(low, high, 0.0);
     lines = layer.visible.lineCount;
   }
-  SetClipTraceOutput(nullptr);
   state.counters["chunkSize"] = static_cast<double>(layer.chunkSize);
   state.counters["visibleLines"] = static_cast<double>(lines);
   state.counters["setPoints"] = static_cast<double>(points);
@@ -331,6 +334,17 @@ int RunProbe(const std::string& kind, const char* argument) {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e3);
     items = load.pointCount;
     ReleaseLimitLoad(load);
+  } else if (kind == "limit-check") {
+    const LineLayer layer(argument);
+    LimitLoad load = LoadAtTheLimit(argument);
+    const bool same = SameRecords(load, layer.segments, layer.segmentCount);
+    items = load.pointCount;
+    ReleaseLimitLoad(load);
+    if (!same) {
+      std::printf("the limit's records differ from the loader's\n");
+      return 1;
+    }
+    std::printf("the same records, ");
   } else if (kind == "fgets") {
     const auto start = std::chrono::steady_clock::now();
     CALLGRIND_START_INSTRUMENTATION;
@@ -350,11 +364,10 @@ int RunProbe(const std::string& kind, const char* argument) {
     const std::vector<TraceValues>& values = SampleTraceValues();
     const auto count = static_cast<std::size_t>(std::atol(argument));
     DevNull devNull;
-    SetClipTraceOutput(devNull.get());
     if (kind == "trace") {
       CALLGRIND_START_INSTRUMENTATION;
       {
-        ClipTraceWriter writer;
+        ClipTraceWriter writer(devNull.get());
         for (std::size_t k = 0; k < count; ++k) {
           const TraceValues& t = values[k & 4095];
           writer.Line(t.p0, t.p1, t.m);
@@ -364,7 +377,7 @@ int RunProbe(const std::string& kind, const char* argument) {
     } else if (kind == "chain") {
       CALLGRIND_START_INSTRUMENTATION;
       {
-        ClipTraceWriter writer;
+        ClipTraceWriter writer(devNull.get());
         for (std::size_t k = 0; k < count; ++k) {
           const TraceValues& t = values[k & 4095];
           const TraceValues& next = values[(k + 1) & 4095];
@@ -380,7 +393,6 @@ int RunProbe(const std::string& kind, const char* argument) {
       }
       CALLGRIND_STOP_INSTRUMENTATION;
     }
-    SetClipTraceOutput(nullptr);
     items = count;
     unit = "lines";
   } else {

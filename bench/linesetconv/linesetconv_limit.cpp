@@ -2,13 +2,17 @@
 // output for the benchmark's input, to measure the converter against.
 //
 // It reads the input in blocks twice (once to count the group lines for
-// the first line, once to convert), reads each number's digits once and
-// copies them to the output in one move, keeps the box of each
+// the first line, once to convert), finds each number's digits sixteen
+// bytes at a time, takes their values four at a time and copies them to
+// the output in one move, keeps the box of each
 // group from the numbers' fixed-point values and holds a group's rewritten
 // points until its header can be written. It checks nothing: the input
 // must be the benchmark's, group lines starting with '#' and points
-// "[-]D.D;[-]D.D" with at least one integer digit, no leading zero and one
+// "[-]D.D;[-]D.D" with one to three integer digits, no leading zero and one
 // to six decimals, lines ending in LF.
+#include <emmintrin.h>
+
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -90,41 +94,58 @@ class Output {
 
 // A number as millionths, with the sign it was written with ("-0.0").
 struct Fixed {
-  std::int64_t millionths = 0;
+  std::int32_t millionths = 0;
   bool negative = false;
 };
 
-constexpr std::int64_t kScale[] = {1000000, 100000, 10000, 1000, 100, 10, 1};
+[[gnu::always_inline]] inline std::uint32_t Word(const char* p) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// Four digit values, one a byte, the first in the lowest byte, as their
+// number.
+[[gnu::always_inline]] inline std::uint32_t FourDigits(std::uint32_t less) {
+  const std::uint32_t pairs = (less * 10 + (less >> 8)) & 0x00FF00FFU;
+  return (pairs * 100 + (pairs >> 16)) & 0xFFFFU;
+}
+
+// Of the first and the second word of decimals less '0' each, the bytes
+// that hold the number's decimals, by the count of its decimals (1 to 6):
+// those past them, its separator and whatever follows, are made 0. A byte
+// below '0' borrows only from the bytes above it, which go too.
+constexpr std::uint32_t kFirstDecimals[] = {0, 0xFFU, 0xFFFFU, 0xFFFFFFU, 0xFFFFFFFFU, 0xFFFFFFFFU, 0xFFFFFFFFU};
+constexpr std::uint32_t kSecondDecimals[] = {0, 0, 0, 0, 0, 0xFFU, 0xFFFFU};
 
 // Reads the number at `p`, writes it with six decimals at `out`: its own
 // digits, copied in one move of 16 bytes (what lies beyond them is written
-// over), and zeros up to six decimals.
-inline const char* ReadAndCopy(const char* p, char*& out, Fixed& number) {
+// over), and zeros up to six decimals. The digits are found sixteen bytes
+// at a time, and their values taken four at a time: the whole digits
+// shifted into the top of a word, the decimals with what follows the last
+// made zeros.
+[[gnu::always_inline]] inline const char* ReadAndCopy(const char* p, char*& out, Fixed& number) {
   const bool negative = *p == '-';
   *out = '-';
   out += negative;
   p += negative;
-  const char* const integerStart = p;
-  std::uint32_t integer = 0;
-  while (static_cast<unsigned char>(*p - '0') < 10) {
-    integer = integer * 10 + static_cast<unsigned char>(*p - '0');
-    ++p;
-  }
-  const auto integerDigits = static_cast<std::size_t>(p - integerStart);
-  const char* const decimals = ++p;  // after the decimal point
-  std::uint32_t fraction = 0;
-  while (static_cast<unsigned char>(*p - '0') < 10) {
-    fraction = fraction * 10 + static_cast<unsigned char>(*p - '0');
-    ++p;
-  }
-  const auto digits = static_cast<std::size_t>(p - decimals);
-  std::memcpy(out, integerStart, 16);
-  std::memcpy(out + integerDigits + 1 + digits, "000000", 6);
-  out += integerDigits + 7;
-  const std::int64_t magnitude = std::int64_t{integer} * 1000000 + std::int64_t{fraction} * kScale[digits];
+  const __m128i less = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
+  const auto digitBytes =
+      static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(less, _mm_set1_epi8(9)), less)));
+  const auto wholeDigits = static_cast<std::uint32_t>(std::countr_zero(~digitBytes));
+  const auto digits = static_cast<std::uint32_t>(std::countr_zero(~(digitBytes >> (wholeDigits + 1))));
+  const char* const decimals = p + wholeDigits + 1;
+  const std::uint32_t whole = FourDigits((Word(p) - 0x30303030U) << (8 * (4 - wholeDigits)));
+  const std::uint32_t firstFour = FourDigits((Word(decimals) - 0x30303030U) & kFirstDecimals[digits]);
+  const std::uint32_t lastTwo = (Word(decimals + 4) - 0x30303030U) & kSecondDecimals[digits];
+  const std::uint32_t fraction = firstFour * 100 + (lastTwo & 0xFFU) * 10 + ((lastTwo >> 8) & 0xFFU);
+  std::memcpy(out, p, 16);
+  std::memcpy(out + wholeDigits + 1 + digits, "000000", 6);
+  out += wholeDigits + 7;
+  const auto magnitude = static_cast<std::int32_t>(whole * 1000000 + fraction);
   number.millionths = negative ? -magnitude : magnitude;
   number.negative = negative;
-  return p;
+  return decimals + digits;
 }
 
 char* WriteUnsigned(char* out, std::uint64_t value) {
@@ -142,11 +163,10 @@ char* WriteUnsigned(char* out, std::uint64_t value) {
 char* WriteFixed(char* out, const Fixed& number) {
   *out = '-';
   out += number.negative;
-  const std::uint64_t magnitude =
-      static_cast<std::uint64_t>(number.millionths < 0 ? -number.millionths : number.millionths);
+  const auto magnitude = static_cast<std::uint32_t>(number.millionths < 0 ? -number.millionths : number.millionths);
   out = WriteUnsigned(out, magnitude / 1000000);
   *out++ = '.';
-  std::uint64_t decimals = magnitude % 1000000;
+  std::uint32_t decimals = magnitude % 1000000;
   for (int i = 5; i >= 0; --i) {
     out[i] = static_cast<char>('0' + decimals % 10);
     decimals /= 10;

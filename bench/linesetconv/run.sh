@@ -15,7 +15,9 @@
 # linesetconv_limit, which does only the unavoidable work of the same
 # output (LIMIT names it; by default it is looked for in the build tree
 # beside LINESETCONV, where building bench_linesetconv puts it), and their
-# ratio. The limit's output must be identical too.
+# ratio. The limit's output must be identical too. Last, the median wall
+# time of RUNS runs (default 5) of each, in turn, by bash's clock, and their
+# ratio.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -126,6 +128,28 @@ if [[ ${CALLGRIND:-1} != 0 ]] && command -v valgrind >/dev/null; then
       printf "callgrind: linesetconv against its limit: %.2fx the instructions\n", ir / lir
     }'
   fi
+fi
+# median_seconds COMMAND...: the median wall time of $runs runs, seconds.
+runs=${RUNS:-5}
+median_seconds() {
+  local times=() start end
+  for _ in $(seq "$runs"); do
+    start=$(date +%s%N)
+    "$@" </dev/null >/dev/null 2>&1
+    end=$(date +%s%N)
+    times+=($((end - start)))
+  done
+  printf '%s\n' "${times[@]}" | sort -n |
+    awk '{ t[NR] = $1 } END { m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2; printf "%.4f", m / 1e9 }'
+}
+if [[ -x $limit ]]; then
+  converter_median=$(median_seconds "$converter" points.in)
+  limit_median=$(median_seconds "$limit" points.in points.in.limit.txt)
+  awk -v c="$converter_median" -v l="$limit_median" -v points="$points" -v runs="$runs" 'BEGIN {
+    printf "time: linesetconv, %d points: median %.1f ms of %d runs\n", points, c * 1e3, runs
+    printf "time: linesetconv_limit, %d points: median %.1f ms of %d runs\n", points, l * 1e3, runs
+    printf "time: linesetconv against its limit: %.2fx the time\n", c / l
+  }'
 fi
 [[ $limit_same == identical ]]
 [[ $same == identical ]]

@@ -1,16 +1,26 @@
 // The rebuild frame and the steady frame of the map at one place, each
-// beside a limit program that does only the work no way of making that
-// frame can leave out, so that their ratio is measured in one run:
+// beside a limit program that does exactly the frame's work on its layers
+// and nothing more, with the fastest arithmetic the frame itself has, so
+// that their ratio is measured in one run:
 //
-//   rebuild limit  the same boxes tested (every polyline of both layers'
-//                  chunks, from an array of boxes), the same trace bytes
-//                  copied into a 64 KiB block and written to /dev/null a
-//                  block at a time, and the steady limit;
-//   steady limit   every point of the visible lines projected with a plain
-//                  cast into arrays, and the same edges drawn as the frame
-//                  draws them (those it does not pass over), each through
-//                  the painter's call for ends inside the canvas where both
-//                  are.
+//   rebuild limit  the same boxes tested in the same order (each run of
+//                  polylines' box, then the box of every polyline of each
+//                  run that the view meets, from arrays of boxes), the same
+//                  visible lines entered (the clipped copies' final points
+//                  copied into the limit's own copies), the same trace
+//                  bytes copied into an aligned 64 KiB block and written to
+//                  the trace's stream a block at a time, and the steady
+//                  limit;
+//   steady limit   every point of the visible lines projected two lanes at
+//                  once, as the frame projects them, into an array, and the
+//                  same edges drawn (those the frame does not pass over),
+//                  each through the painter's call for ends inside the
+//                  canvas where both are.
+//
+// The set-up checks the limits against the frame: the boxes tested, the
+// visible lines entered point for point, the trace bytes, and the pixels
+// the layers draw on a cleared canvas; a limit that differs fails the
+// program.
 //
 // The frames are whole frames of the plug-in (DrawMapFrame, against the
 // host stand-in's service table with text, overlay and present left out);
@@ -21,13 +31,22 @@
 //   frame_limits probe KIND DATA LAT LON
 //       KIND is rebuild, rebuild-limit, steady or steady-limit: sets up,
 //       then runs that case once between callgrind's start and stop of
-//       instrumentation (valgrind --tool=callgrind --instr-atstart=no).
+//       instrumentation (valgrind --tool=callgrind --instr-atstart=no),
+//       the trace to /dev/null.
 //   frame_limits times DATA LAT LON REPEAT
-//       runs the four cases REPEAT times each, in turn, and prints the
-//       fastest time of each and the ratios, as key=value lines.
+//       runs the four cases REPEAT times each, in turn, with the trace to
+//       /dev/null, then the rebuild and its limit with the trace to a pipe
+//       that a thread drains, each timed until the thread has read its
+//       trace, and prints the median time of each and the ratios, as
+//       key=value lines.
+//   frame_limits trace DATA LAT LON
+//       writes the trace of one rebuild to standard output, to compare the
+//       frame's behaviour from one build to another.
 //
-// DATA is a folder with world_coast.dat and rivers.dat; the place is in
-// degrees, at the widest range.
+// DATA is a folder with world_coast.dat and rivers.dat, each in one chunk;
+// the place is in degrees, at the widest range.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -36,6 +55,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "bench_host.h"
@@ -44,6 +64,8 @@
 #include "display/layer_step.h"
 #include "display/map_display.h"
 #include "display/map_frame.h"
+#include "drained_clip_trace.h"
+#include "geodata/rebuild/block_boxes.h"
 #include "geodata/trace/trace_writer.h"
 #include "host_canvas.h"
 #include "link/map_colours.h"
@@ -53,6 +75,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kWidestRange = 5.0;
 constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+constexpr std::uint32_t kRun = BlockBoxes::kPolylinesPerBlock;
 
 tolvern_host::HostStandIn& Host() { return tolvern_bench::BenchHost(); }
 
@@ -67,18 +90,42 @@ void StartRebuild(MapDisplay& display) {
   display.state.riverProgress = 0.0;
 }
 
-// A point of a visible line and the edges the frame draws between them.
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "frame_limits: the limit differs from the frame: %s\n", what);
+  std::exit(1);
+}
+
+bool Meets(const GeoBox& view, const GeoBox& b) {
+  return view.xmin < b.xmax && view.xmax > b.xmin && view.ymin < b.ymax && view.ymax > b.ymin;
+}
+
+// Two points of the limit's projected array between which an edge is drawn
+// (equal for a line's first point where it lies outside the canvas).
 struct DrawnEdge {
   std::uint32_t from;
   std::uint32_t to;
 };
 
-// What the limits work on, taken from the frames of the place.
-struct LimitWork {
+// A visible line as the rebuild enters it: its entry, and for a clipped
+// copy where its final points are copied from (null for a polyline copied
+// whole, whose entry points at the line set's own points).
+struct PreparedEntry {
+  VisibleLine line;
+  const GeoPoint* copiedFrom;
+};
+
+// One layer's share of the limits.
+struct LayerWork {
+  const LineLayer* layer = nullptr;
+  Colour colour = 0;
+  std::vector<GeoBox> runBoxes;
   std::vector<GeoBox> boxes;
-  std::string trace;
-  std::vector<GeoPoint> points;
-  std::vector<DrawnEdge> insideEdges;  // both ends inside the canvas
+  std::vector<PreparedEntry> prepared;
+  std::vector<VisibleLine> entries;  // what the rebuild limit enters
+  std::vector<GeoPoint> copies;      // the limit's own clipped copies
+  std::vector<GeoPoint> clippedFinal;
+  std::vector<std::uint32_t> firstPoints;  // of lines without gaps, inside the canvas
+  std::vector<DrawnEdge> insideEdges;      // both ends inside the canvas
   std::vector<DrawnEdge> otherEdges;
 };
 
@@ -86,40 +133,67 @@ class Place {
  public:
   Place(const std::string& folder, double latitude, double longitude)
       : display_(std::make_unique<MapDisplay>((folder + "/world_coast.dat").c_str(), (folder + "/rivers.dat").c_str())),
-        devNull_(std::fopen("/dev/null", "w")) {
-    SetClipTraceOutput(devNull_);
+        devNull_(std::fopen("/dev/null", "w")),
+        sink_(devNull_),
+        block_(static_cast<char*>(std::aligned_alloc(64, kBlockBytes))) {
+    SetTrace(devNull_);
     Host().SetFrameTime(0.02);
     Host().SetOwnPosition(tolvern_host::GeoDegrees{latitude, longitude});
     display_->state.rangeFactor = kWidestRange;
     CompleteRebuild();
     // The trace of one rebuild, for the limit to write again.
     std::FILE* captured = std::tmpfile();
-    SetClipTraceOutput(captured);
+    SetTrace(captured);
     StartRebuild(*display_);
     CompleteRebuild();
     std::fflush(captured);
-    work_.trace.resize(static_cast<std::size_t>(std::ftell(captured)));
+    trace_.resize(static_cast<std::size_t>(std::ftell(captured)));
     std::rewind(captured);
-    work_.trace.resize(std::fread(work_.trace.data(), 1, work_.trace.size(), captured));
+    trace_.resize(std::fread(trace_.data(), 1, trace_.size(), captured));
     std::fclose(captured);
-    SetClipTraceOutput(devNull_);
-    for (const LineLayer* layer : {&display_->coastLayer, &display_->riverLayer}) {
-      for (std::uint32_t k = 0; k < layer->segmentCount; ++k) {
-        const LineSegment& s = layer->segments[k];
-        work_.boxes.push_back(GeoBox{s.minX, s.minY, s.maxX, s.maxY});
-      }
-      CollectDrawnEdges(*layer);
+    SetTrace(devNull_);
+    layers_[0].layer = &display_->coastLayer;
+    layers_[0].colour = CoastColour;
+    layers_[1].layer = &display_->riverLayer;
+    layers_[1].colour = RiverColour;
+    for (LayerWork& work : layers_) {
+      PrepareRebuild(work);
+      CollectDrawnEdges(work);
     }
+    offsets_.resize(2 * points_.size());
+    Check();
   }
   ~Place() {
-    SetClipTraceOutput(nullptr);
+    SetTrace(stdout);
     std::fclose(devNull_);
+    std::free(block_);
   }
   Place(const Place&) = delete;
   Place& operator=(const Place&) = delete;
 
-  const LimitWork& work() const { return work_; }
-  std::int32_t boxesMet() const { return boxesMet_; }
+  std::size_t traceBytes() const { return trace_.size(); }
+  const std::string& trace() const { return trace_; }
+  std::uint32_t boxesTested() const { return boxesTested_; }
+  std::uint32_t linesEntered() const { return linesEntered_; }
+  std::size_t pixels() const { return pixels_; }
+  std::size_t drawnEdges() const {
+    std::size_t n = 0;
+    for (const LayerWork& work : layers_) {
+      n += work.firstPoints.size() + work.insideEdges.size() + work.otherEdges.size();
+    }
+    return n;
+  }
+
+  // Where the trace goes: /dev/null, or the stream given (not owned).
+  void SetSink(std::FILE* sink) {
+    sink_ = sink != nullptr ? sink : devNull_;
+    SetTrace(sink_);
+  }
+
+  void SetTrace(std::FILE* output) {
+    display_->coastLayer.SetTraceOutput(output);
+    display_->riverLayer.SetTraceOutput(output);
+  }
 
   void RebuildFrame() {
     StartRebuild(*display_);
@@ -133,38 +207,32 @@ class Place {
   }
 
   void RebuildLimit() {
-    const GeoBox view = CurrentViewBox();
-    std::int32_t met = 0;
-    for (const GeoBox& b : work_.boxes) {
-      met += static_cast<std::int32_t>((view.xmin < b.xmax) & (view.xmax > b.xmin) & (view.ymin < b.ymax) &
-                                       (view.ymax > b.ymin));
-    }
-    boxesMet_ = met;
-    const char* bytes = work_.trace.data();
-    for (std::size_t at = 0; at < work_.trace.size(); at += kBlockBytes) {
-      const std::size_t length = std::min(kBlockBytes, work_.trace.size() - at);
+    EnterLines<false>();
+    const char* bytes = trace_.data();
+    for (std::size_t at = 0; at < trace_.size(); at += kBlockBytes) {
+      const std::size_t length = std::min(kBlockBytes, trace_.size() - at);
       std::memcpy(block_, bytes + at, length);
-      std::fwrite(block_, 1, length, devNull_);
+      std::fwrite(block_, 1, length, sink_);
     }
     SteadyLimit();
   }
 
   void SteadyLimit() {
-    const MapState& state = display_->state;
-    const double scale = state.scale;
-    const double cx = state.centreLongitude;
-    const double cy = state.centreLatitude;
-    const std::size_t n = work_.points.size();
-    for (std::size_t k = 0; k < n; ++k) {
-      columns_[k] = map_frame::kCentre + static_cast<std::int32_t>(scale * (work_.points[k].x - cx));
-      rows_[k] = map_frame::kCentre - static_cast<std::int32_t>(scale * (work_.points[k].y - cy));
-    }
+    Project();
     const LinePainter painter(*canvas_.canvas());
-    for (const DrawnEdge& e : work_.insideEdges) {
-      painter.LineBetweenInsidePoints(columns_[e.from], rows_[e.from], columns_[e.to], rows_[e.to], CoastColour);
-    }
-    for (const DrawnEdge& e : work_.otherEdges) {
-      painter.Line(columns_[e.from], rows_[e.from], columns_[e.to], rows_[e.to], CoastColour);
+    const std::int32_t* offsets = offsets_.data();
+    const auto column = [offsets](std::uint32_t k) { return map_frame::kCentre + offsets[2 * k]; };
+    const auto row = [offsets](std::uint32_t k) { return map_frame::kCentre - offsets[2 * k + 1]; };
+    for (const LayerWork& work : layers_) {
+      for (const std::uint32_t k : work.firstPoints) {
+        painter.PointInside(column(k), row(k), work.colour);
+      }
+      for (const DrawnEdge& e : work.insideEdges) {
+        painter.LineBetweenInsidePoints(column(e.from), row(e.from), column(e.to), row(e.to), work.colour);
+      }
+      for (const DrawnEdge& e : work.otherEdges) {
+        painter.Line(column(e.from), row(e.from), column(e.to), row(e.to), work.colour);
+      }
     }
   }
 
@@ -181,78 +249,323 @@ class Place {
     Host().calls().Clear();
   }
 
-  // Every point of the layer's visible lines, and the edges DrawLayer
-  // draws between them: those between two points that are not gap
-  // markers, less each one that ends on the pixel the edge before it ended
-  // on. Every point is projected, as no frame can know which edges to pass
-  // over without.
-  void CollectDrawnEdges(const LineLayer& layer) {
+  bool Steps(const LayerWork& work) const { return work.layer != &display_->riverLayer || work.layer->loaded; }
+
+  // The boxes of the layer's runs and polylines, and its visible lines as
+  // the frame's rebuild left them.
+  void PrepareRebuild(LayerWork& work) {
+    const LineLayer& layer = *work.layer;
+    if (layer.chunkCount != 1) {
+      std::fprintf(stderr, "frame_limits: the data must be in one chunk\n");
+      std::exit(2);
+    }
+    for (std::uint32_t k = 0; k < layer.segmentCount; ++k) {
+      const LineSegment& s = layer.segments[k];
+      work.boxes.push_back(GeoBox{s.minX, s.minY, s.maxX, s.maxY});
+    }
+    for (std::uint32_t first = 0; first < layer.segmentCount; first += kRun) {
+      GeoBox run;
+      for (std::uint32_t k = first; k < std::min(first + kRun, layer.segmentCount); ++k) {
+        const GeoBox& b = work.boxes[k];
+        run.xmin = b.xmin < run.xmin ? b.xmin : run.xmin;
+        run.ymin = b.ymin < run.ymin ? b.ymin : run.ymin;
+        run.xmax = b.xmax > run.xmax ? b.xmax : run.xmax;
+        run.ymax = b.ymax > run.ymax ? b.ymax : run.ymax;
+      }
+      work.runBoxes.push_back(run);
+    }
+    std::unordered_set<const GeoPoint*> lineSetPoints;
+    for (std::uint32_t k = 0; k < layer.segmentCount; ++k) {
+      lineSetPoints.insert(layer.segments[k].points);
+    }
+    const auto copiedWhole = [&lineSetPoints](const GeoPoint* points) {
+      return points != nullptr && lineSetPoints.count(points) != 0;
+    };
+    std::size_t copied = 0;
+    for (std::int32_t k = 0; k < layer.visible.lineCount; ++k) {
+      const VisibleLine& line = layer.visible.lines[k];
+      if (!copiedWhole(line.points)) {
+        copied += static_cast<std::size_t>(line.pointCount);
+      }
+    }
+    work.clippedFinal.reserve(copied);
+    work.copies.resize(copied);
+    for (std::int32_t k = 0; k < layer.visible.lineCount; ++k) {
+      const VisibleLine& line = layer.visible.lines[k];
+      if (copiedWhole(line.points)) {
+        work.prepared.push_back(PreparedEntry{line, nullptr});
+        continue;
+      }
+      const std::size_t at = work.clippedFinal.size();
+      work.clippedFinal.insert(work.clippedFinal.end(), line.points, line.points + line.pointCount);
+      work.prepared.push_back(
+          PreparedEntry{VisibleLine{line.pointCount, work.copies.data() + at}, work.clippedFinal.data() + at});
+    }
+    work.entries.resize(work.prepared.size());
+  }
+
+  // The rebuild's scan as the frame makes it, on the limit's arrays: a
+  // run's box, then, where the view meets it, the box of each of its
+  // polylines; each polyline met enters its visible line.
+  template <bool kCount>
+  void EnterLines() {
+    const GeoBox view = CurrentViewBox();
+    std::uint32_t tested = 0;
+    std::uint32_t entered = 0;
+    for (LayerWork& work : layers_) {
+      if (!Steps(work)) {
+        continue;
+      }
+      const GeoBox* boxes = work.boxes.data();
+      const auto count = static_cast<std::uint32_t>(work.boxes.size());
+      const PreparedEntry* prepared = work.prepared.data();
+      VisibleLine* entry = work.entries.data();
+      VisibleLine* const full = entry + work.entries.size();
+      for (std::uint32_t run = 0; run < work.runBoxes.size(); ++run) {
+        if constexpr (kCount) {
+          ++tested;
+        }
+        if (!Meets(view, work.runBoxes[run])) {
+          continue;
+        }
+        const std::uint32_t end = std::min(run * kRun + kRun, count);
+        for (std::uint32_t k = run * kRun; k < end; ++k) {
+          if constexpr (kCount) {
+            ++tested;
+          }
+          if (!Meets(view, boxes[k])) {
+            continue;
+          }
+          if constexpr (kCount) {
+            if (entry == full) {
+              Fail("more lines met than the frame entered");
+            }
+          }
+          if (prepared->copiedFrom != nullptr) {
+            std::memcpy(prepared->line.points, prepared->copiedFrom,
+                        static_cast<std::size_t>(prepared->line.pointCount) * sizeof(GeoPoint));
+          }
+          *entry++ = prepared->line;
+          ++prepared;
+          if constexpr (kCount) {
+            ++entered;
+          }
+        }
+      }
+    }
+    if constexpr (kCount) {
+      boxesTested_ = tested;
+      linesEntered_ = entered;
+    }
+  }
+
+  // Every point of the layer's visible lines, and the edges the frame
+  // draws between them: of a line without gap markers its first point,
+  // then each edge that ends on another pixel than the last one drawn; of
+  // any other line each edge between two points that are not gap markers,
+  // less each one that ends on the pixel the edge before it ended on.
+  void CollectDrawnEdges(LayerWork& work) {
+    const LineLayer& layer = *work.layer;
     const MapState& state = display_->state;
     const Canvas& canvas = *canvas_.canvas();
     const auto inside = [&](std::int32_t x, std::int32_t y) {
       return x >= 0 && y >= 0 && x < canvas.width && y < canvas.height;
     };
+    const auto add = [&](std::uint32_t from, std::uint32_t to) {
+      const GeoPoint& p = points_[from];
+      const GeoPoint& q = points_[to];
+      const bool both = inside(ProjectX(p, state), ProjectY(p, state)) && inside(ProjectX(q, state), ProjectY(q, state));
+      if (both && from == to) {
+        work.firstPoints.push_back(from);
+      } else {
+        (both ? work.insideEdges : work.otherEdges).push_back(DrawnEdge{from, to});
+      }
+    };
+    if (!Steps(work)) {
+      return;
+    }
     for (std::int32_t k = 0; k < layer.visible.lineCount; ++k) {
       const VisibleLine& line = layer.visible.lines[k];
       if (line.points == nullptr || line.pointCount < 2) {
         continue;
       }
-      const auto first = static_cast<std::uint32_t>(work_.points.size());
-      work_.points.insert(work_.points.end(), line.points, line.points + line.pointCount);
+      const auto first = static_cast<std::uint32_t>(points_.size());
+      points_.insert(points_.end(), line.points, line.points + line.pointCount);
+      if (layer.VisibleLineIsPlain(k)) {
+        add(first, first);
+        std::uint32_t last = first;
+        for (std::int32_t j = 1; j < line.pointCount; ++j) {
+          const GeoPoint& p = line.points[last - first];
+          const GeoPoint& q = line.points[j];
+          if (ProjectX(p, state) != ProjectX(q, state) || ProjectY(p, state) != ProjectY(q, state)) {
+            add(last, first + static_cast<std::uint32_t>(j));
+            last = first + static_cast<std::uint32_t>(j);
+          }
+        }
+        continue;
+      }
       bool endDrawn = false;
       for (std::int32_t j = 0; j + 1 < line.pointCount; ++j) {
         const GeoPoint& p = line.points[j];
         const GeoPoint& q = line.points[j + 1];
         const bool drawn = !IsGapMarker(p) && !IsGapMarker(q);
-        if (drawn) {
-          const std::int32_t px = ProjectX(p, state), py = ProjectY(p, state);
-          const std::int32_t qx = ProjectX(q, state), qy = ProjectY(q, state);
-          if (!(endDrawn && qx == px && qy == py)) {
-            const DrawnEdge edge{first + static_cast<std::uint32_t>(j), first + static_cast<std::uint32_t>(j) + 1};
-            (inside(px, py) && inside(qx, qy) ? work_.insideEdges : work_.otherEdges).push_back(edge);
-          }
+        if (drawn && !(endDrawn && ProjectX(q, state) == ProjectX(p, state) && ProjectY(q, state) == ProjectY(p, state))) {
+          add(first + static_cast<std::uint32_t>(j), first + static_cast<std::uint32_t>(j) + 1);
         }
         endDrawn = drawn;
       }
     }
-    columns_.resize(work_.points.size());
-    rows_.resize(work_.points.size());
+  }
+
+  // Each point's two truncated scaled offsets, two lanes at once, by the
+  // frame's own arithmetic (layer_step.cpp).
+  void Project() {
+    const MapState& state = display_->state;
+    const __m128d centre = _mm_set_pd(state.centreLatitude, state.centreLongitude);
+    const __m128d scale = _mm_set1_pd(state.scale);
+    const GeoPoint* p = points_.data();
+    const GeoPoint* const end = p + points_.size();
+    auto* out = reinterpret_cast<__m128i*>(offsets_.data());
+    for (; p != end; ++p) {
+      _mm_storel_epi64(out, _mm_cvttpd_epi32(_mm_mul_pd(scale, _mm_sub_pd(_mm_loadu_pd(&p->x), centre))));
+      out = reinterpret_cast<__m128i*>(reinterpret_cast<char*>(out) + 8);
+    }
+  }
+
+  // The limits against the frame: lines entered, trace bytes, pixels.
+  void Check() {
+    EnterLines<true>();
+    std::uint32_t frameLines = 0;
+    for (const LayerWork& work : layers_) {
+      if (!Steps(work)) {
+        continue;
+      }
+      const VisibleSet& visible = work.layer->visible;
+      frameLines += static_cast<std::uint32_t>(visible.lineCount);
+      for (std::int32_t k = 0; k < visible.lineCount; ++k) {
+        const VisibleLine& a = visible.lines[k];
+        const VisibleLine& b = work.entries[static_cast<std::size_t>(k)];
+        if (a.pointCount != b.pointCount ||
+            (a.pointCount > 0 &&
+             std::memcmp(a.points, b.points, static_cast<std::size_t>(a.pointCount) * sizeof(GeoPoint)) != 0)) {
+          Fail("a visible line");
+        }
+      }
+    }
+    if (frameLines != linesEntered_) {
+      Fail("the count of lines entered");
+    }
+    std::FILE* captured = std::tmpfile();
+    SetSink(captured);
+    RebuildLimit();
+    std::fflush(captured);
+    const long written = std::ftell(captured);
+    std::vector<char> bytes(static_cast<std::size_t>(written));
+    std::rewind(captured);
+    if (std::fread(bytes.data(), 1, bytes.size(), captured) != bytes.size() ||
+        !std::equal(bytes.begin(), bytes.end(), trace_.begin(), trace_.end())) {
+      Fail("the trace bytes");
+    }
+    std::fclose(captured);
+    SetSink(nullptr);
+    // The pixels of the layers alone, the frame's and the limit's.
+    tolvern_host::HostCanvas frame;
+    frame.Fill(0);
+    for (const LayerWork& work : layers_) {
+      if (Steps(work)) {
+        DrawLayer(*frame.canvas(), *work.layer, display_->state, work.colour);
+      }
+    }
+    canvas_.Fill(0);
+    SteadyLimit();
+    for (std::int32_t y = 0; y < frame.height(); ++y) {
+      for (std::int32_t x = 0; x < frame.width(); ++x) {
+        if (frame.pixel(x, y) != canvas_.pixel(x, y)) {
+          Fail("the pixels");
+        }
+        pixels_ += frame.pixel(x, y) != 0 ? std::size_t{1} : std::size_t{0};
+      }
+    }
   }
 
   std::unique_ptr<MapDisplay> display_;
   std::FILE* devNull_;
+  std::FILE* sink_;
+  char* block_;
   tolvern_host::HostCanvas canvas_;
-  LimitWork work_;
-  std::vector<std::int32_t> columns_;
-  std::vector<std::int32_t> rows_;
-  std::int32_t boxesMet_ = 0;
-  char block_[kBlockBytes];
+  std::string trace_;
+  LayerWork layers_[2];
+  std::vector<GeoPoint> points_;
+  std::vector<std::int32_t> offsets_;
+  std::uint32_t boxesTested_ = 0;
+  std::uint32_t linesEntered_ = 0;
+  std::size_t pixels_ = 0;
 };
 
+const char* const kKinds[] = {"rebuild", "rebuild-limit", "steady", "steady-limit"};
+
 void RunCase(Place& place, const std::string& kind) {
-  if (kind == "rebuild") {
+  if (kind == kKinds[0]) {
     place.RebuildFrame();
-  } else if (kind == "rebuild-limit") {
+  } else if (kind == kKinds[1]) {
     place.RebuildLimit();
-  } else if (kind == "steady") {
+  } else if (kind == kKinds[2]) {
     place.SteadyFrame();
   } else {
     place.SteadyLimit();
   }
 }
 
-double Seconds(Place& place, const std::string& kind) {
+// With the trace into a drained pipe, a case ends when the reader has
+// taken its trace: each writes one rebuild's trace, or none.
+struct PipeSink {
+  tolvern_bench::DrainedClipTrace* pipe = nullptr;
+  std::size_t written = 0;
+};
+
+double Seconds(Place& place, const std::string& kind, PipeSink& sink) {
   const Clock::time_point start = Clock::now();
   RunCase(place, kind);
+  if (sink.pipe != nullptr) {
+    sink.written += kind == kKinds[0] || kind == kKinds[1] ? place.traceBytes() : 0;
+    sink.pipe->WaitUntilRead(sink.written);
+  }
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// The median of each case's REPEAT runs, in turn, in milliseconds.
+std::vector<double> MedianTimes(Place& place, int repeat, std::size_t kinds, PipeSink sink = {}) {
+  std::vector<std::vector<double>> seconds(kinds);
+  for (int r = 0; r < repeat; ++r) {
+    for (std::size_t k = 0; k < kinds; ++k) {
+      seconds[k].push_back(Seconds(place, kKinds[k], sink));
+    }
+  }
+  std::vector<double> medians;
+  for (const auto& s : seconds) {
+    medians.push_back(Median(s) * 1e3);
+  }
+  return medians;
 }
 
 int Usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s probe rebuild|rebuild-limit|steady|steady-limit DATA LAT LON\n"
-               "       %s times DATA LAT LON REPEAT\n",
-               program, program);
+               "       %s times DATA LAT LON REPEAT\n"
+               "       %s trace DATA LAT LON\n",
+               program, program, program);
   return 2;
+}
+
+void PrintWork(const Place& place) {
+  std::printf("boxes_tested=%u\nlines_entered=%u\ntrace_bytes=%zu\ndrawn_edges=%zu\npixels=%zu\n",
+              place.boxesTested(), place.linesEntered(), place.traceBytes(), place.drawnEdges(), place.pixels());
 }
 
 }  // namespace
@@ -261,7 +574,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "probe" && argc == 6) {
     const std::string kind = argv[2];
-    if (kind != "rebuild" && kind != "rebuild-limit" && kind != "steady" && kind != "steady-limit") {
+    if (std::find(std::begin(kKinds), std::end(kKinds), kind) == std::end(kKinds)) {
       return Usage(argv[0]);
     }
     auto place = std::make_unique<Place>(argv[3], std::atof(argv[4]), std::atof(argv[5]));
@@ -269,24 +582,33 @@ int main(int argc, char** argv) {
     CALLGRIND_START_INSTRUMENTATION;
     RunCase(*place, kind);
     CALLGRIND_STOP_INSTRUMENTATION;
-    std::printf("trace_bytes=%zu\nboxes=%zu\ndrawn_edges=%zu\n", place->work().trace.size(), place->work().boxes.size(),
-                place->work().insideEdges.size() + place->work().otherEdges.size());
+    PrintWork(*place);
+    return 0;
+  }
+  if (mode == "trace" && argc == 5) {
+    auto place = std::make_unique<Place>(argv[2], std::atof(argv[3]), std::atof(argv[4]));
+    std::fwrite(place->trace().data(), 1, place->trace().size(), stdout);
     return 0;
   }
   if (mode == "times" && argc == 6) {
     auto place = std::make_unique<Place>(argv[2], std::atof(argv[3]), std::atof(argv[4]));
     const int repeat = std::max(1, std::atoi(argv[5]));
-    const char* kinds[] = {"rebuild", "rebuild-limit", "steady", "steady-limit"};
-    double fastest[4] = {1e30, 1e30, 1e30, 1e30};
-    for (int r = 0; r < repeat; ++r) {
-      for (int k = 0; k < 4; ++k) {
-        fastest[k] = std::min(fastest[k], Seconds(*place, kinds[k]));
-      }
+    PrintWork(*place);
+    const std::vector<double> devNull = MedianTimes(*place, repeat, 4);
+    std::vector<double> pipe;
+    {
+      // The sink is pointed at the layers below, by the place itself.
+      tolvern_bench::DrainedClipTrace drained({});
+      place->SetSink(drained.file());
+      pipe = MedianTimes(*place, repeat, 2, PipeSink{&drained, 0});
+      place->SetSink(nullptr);
     }
-    std::printf("rebuild_ms=%.3f\nrebuild_limit_ms=%.3f\nrebuild_ratio=%.2f\n", fastest[0] * 1e3, fastest[1] * 1e3,
-                fastest[0] / fastest[1]);
-    std::printf("steady_ms=%.3f\nsteady_limit_ms=%.3f\nsteady_ratio=%.2f\n", fastest[2] * 1e3, fastest[3] * 1e3,
-                fastest[2] / fastest[3]);
+    std::printf("rebuild_ms=%.3f\nrebuild_limit_ms=%.3f\nrebuild_ratio=%.2f\n", devNull[0], devNull[1],
+                devNull[0] / devNull[1]);
+    std::printf("rebuild_pipe_ms=%.3f\nrebuild_pipe_limit_ms=%.3f\nrebuild_pipe_ratio=%.2f\n", pipe[0], pipe[1],
+                pipe[0] / pipe[1]);
+    std::printf("steady_ms=%.3f\nsteady_limit_ms=%.3f\nsteady_ratio=%.2f\n", devNull[2], devNull[3],
+                devNull[2] / devNull[3]);
     return 0;
   }
   return Usage(argv[0]);

@@ -103,7 +103,7 @@ double TimedRebuild(MapDisplay& display, tolvern_host::HostCanvas& canvas, GeoDe
 
 int Route(const std::string& folder) {
   auto display = Load(folder);
-  DrainedTrace trace;
+  DrainedTrace trace({&display->coastLayer, &display->riverLayer});
   tolvern_host::HostCanvas canvas;
   tolvern_host::Scenario scenario;
   tolvern_host::ParseRoute(kDemoRoute, scenario.route);
@@ -178,7 +178,7 @@ std::vector<Centre> BusiestCentres(const LineLayer& layer) {
 
 int Scan(const std::string& folder) {
   auto display = Load(folder);
-  DrainedTrace trace;
+  DrainedTrace trace({&display->coastLayer, &display->riverLayer});
   tolvern_host::HostCanvas canvas;
   Host().SetFrameTime(0.02);
   const std::vector<Centre> centres = BusiestCentres(display->coastLayer);
@@ -234,7 +234,7 @@ int Scan(const std::string& folder) {
 
 int RebuildAt(const std::string& folder, const char* latitude, const char* longitude) {
   auto display = Load(folder);
-  DrainedTrace trace;
+  DrainedTrace trace({&display->coastLayer, &display->riverLayer});
   tolvern_host::HostCanvas canvas;
   Host().SetFrameTime(0.02);
   const GeoDegrees where{std::strtod(latitude, nullptr), std::strtod(longitude, nullptr)};
@@ -289,7 +289,8 @@ int Fidelity(const std::string& folder, const std::string& fullFolder) {
   auto drawn = Load(folder, false);
   auto full = Load(fullFolder, false);
   FILE* devNull = std::fopen("/dev/null", "w");
-  SetClipTraceOutput(devNull);
+  drawn->coastLayer.SetTraceOutput(devNull);
+  full->coastLayer.SetTraceOutput(devNull);
   tolvern_host::Scenario scenario;
   tolvern_host::ParseRoute(kDemoRoute, scenario.route);
   scenario.speedKnots = 1.0;
@@ -318,7 +319,8 @@ int Fidelity(const std::string& folder, const std::string& fullFolder) {
     std::printf("fidelity_%03.0f %.1f\n", range * 30.0,
                 reference > 0 ? 100.0 * static_cast<double>(covered) / static_cast<double>(reference) : 100.0);
   }
-  SetClipTraceOutput(nullptr);
+  drawn->coastLayer.SetTraceOutput(stdout);
+  full->coastLayer.SetTraceOutput(stdout);
   std::fclose(devNull);
   return 0;
 }

@@ -1,6 +1,7 @@
 // The unit costs of LineLayer::RebuildStep that the data pipeline's cost
 // model is made of (scripts/lib/rebuild-cost.txt), each from one step over
-// a made-up line set that isolates it:
+// a made-up line set that isolates it, small enough to stay in cache (the
+// model's constants are fitted on world data by cost_calibration.cpp):
 //   BM_EmptyStep             a step over one polyline out of view: STEP_NS;
 //   BM_BoxTests              a step over polylines that all miss the view:
 //                            BOX_TEST_NS per polyline;
@@ -17,8 +18,7 @@
 //                            polylines at the widest range, as every frame
 //                            does: DRAWN_EDGE_NS per edge.
 // The trace goes to a pipe that a reader thread drains, as a console would.
-// Counters: polylines and edges of the set scanned. refresh-cost-constants
-// turns the times into the constants.
+// Counters: polylines and edges of the set scanned.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -97,7 +97,7 @@ void StepOver(benchmark::State& state, std::int32_t polylines, std::int32_t edge
     state.SkipWithError("the made-up line set did not load");
     return;
   }
-  DrainedPipe pipe;
+  DrainedPipe pipe({layer.get()});
   const host_abi::OwnPosition low = Corner(kViewXMin, kViewYMin);
   const host_abi::OwnPosition high = Corner(kViewXMax, kViewYMax);
   for (auto _ : state) {
@@ -130,7 +130,7 @@ void BM_ReleasedCopies(benchmark::State& state) {
   const std::string path = WriteLineSet(polylines, edges, true);
   auto layer = std::make_unique<LineLayer>(path.c_str());
   std::remove(path.c_str());
-  DrainedPipe pipe;
+  DrainedPipe pipe({layer.get()});
   const host_abi::OwnPosition low = Corner(kViewXMin, kViewYMin);
   const host_abi::OwnPosition high = Corner(kViewXMax, kViewYMax);
   for (auto _ : state) {
@@ -153,7 +153,7 @@ void BM_DrawnEdges(benchmark::State& state) {
   auto layer = std::make_unique<LineLayer>(path.c_str());
   std::remove(path.c_str());
   {
-    DrainedPipe pipe;
+    DrainedPipe pipe({layer.get()});
     layer->RebuildStep(Corner(kViewXMin, kViewYMin), Corner(kViewXMax, kViewYMax), 0.0);
   }
   std::vector<std::uint32_t> pixels(200 * 200, 0);

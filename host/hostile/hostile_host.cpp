@@ -39,6 +39,14 @@ bool ParseHostileOption(const std::string& option, const std::string& value, Hos
     }
   } else if (option == "--stdout") {
     if (!ParseStandardOutputMode(value, settings.standardOutput)) bad("closed or full-pipe");
+  } else if (option == "--small-stack") {
+    unsigned kib = 0;
+    auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), kib);
+    if (ec != std::errc{} || ptr != value.data() + value.size() || kib < 16 || kib > 65536 || kib % 4 != 0) {
+      bad("KiB, a multiple of 4 from 16 to 65536");
+    } else {
+      settings.smallStackKib = kib;
+    }
   } else if (option == "--call-timeout") {
     double seconds = 0.0;
     auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
@@ -67,7 +75,10 @@ const char* HostileUsageText() {
          "                        that is full and never read (for the rest of the process;\n"
          "                        not with --trace)\n"
          "  --call-timeout S      end with status 4 when a call has not returned after S seconds\n"
-         "                        (default 10 with --stdout full-pipe)\n";
+         "                        (default 10 with --stdout full-pipe)\n"
+         "  --small-stack KIB     make every call, and the load and unload, on a thread of its\n"
+         "                        own with a stack of KIB KiB (16 to 65536, a multiple of 4);\n"
+         "                        the run's end names the deepest call and the bytes it used\n";
 }
 
 HostileHost::HostileHost(const HostileSettings& settings) : settings_(settings) {

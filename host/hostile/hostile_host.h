@@ -1,6 +1,7 @@
 // The stand-in playing a host that is hostile in the ways real 32-bit
 // Windows programs are: a floating-point environment of its own choosing,
-// a stack aligned to 4 bytes only, no console. While a HostileHost exists,
+// a stack aligned to 4 bytes only, no console, calls from a thread with a
+// small stack. While a HostileHost exists,
 // every call into the plug-in made through CallPlugin (and the library's
 // load and unload, through InHostEnvironment) runs in that host's
 // environment, and the environment found on return is checked against it.
@@ -17,6 +18,7 @@
 #include "hostile/call_watchdog.h"
 #include "hostile/fp_environment.h"
 #include "hostile/misaligned_call.h"
+#include "hostile/small_stack_call.h"
 #include "hostile/standard_output.h"
 
 namespace tolvern_host::hostile {
@@ -26,17 +28,19 @@ struct HostileSettings {
   std::optional<std::uint32_t> mxcsr;
   std::optional<std::uint32_t> misalignBytes;  // unset: plain calls
   StandardOutputMode standardOutput = StandardOutputMode::Unchanged;
-  double callTimeoutSeconds = 0.0;  // 0: no limit
+  double callTimeoutSeconds = 0.0;             // 0: no limit
+  std::optional<std::uint32_t> smallStackKib;  // unset: calls on the stand-in's own thread
 
   bool any() const {
     return x87Control || mxcsr || misalignBytes || standardOutput != StandardOutputMode::Unchanged ||
-           callTimeoutSeconds > 0.0;
+           callTimeoutSeconds > 0.0 || smallStackKib;
   }
 };
 
 // True when `option` is one of the hostile host's options: --x87 WORDS,
 // --mxcsr WORDS, --misalign 0|4|8|12, --stdout closed|full-pipe,
-// --call-timeout SECONDS. `error` is set when its value is bad.
+// --call-timeout SECONDS, --small-stack KIB. `error` is set when its value
+// is bad.
 bool ParseHostileOption(const std::string& option, const std::string& value, HostileSettings& settings,
                         std::string& error);
 // The lines of --help that describe those options.
@@ -57,12 +61,20 @@ class HostileHost {
   // one it was made in, naming the call and both environments.
   const std::vector<std::string>& violations() const { return violations_; }
 
-  // Runs work() (the library's load or unload) in the host's environment.
+  // With a small stack: the most bytes of it one call used (0 where the
+  // platform cannot tell), and the name of that call.
+  std::size_t deepestStackBytes() const { return deepestStackBytes_; }
+  const std::string& deepestStackCall() const { return deepestStackCall_; }
+
+  // Runs work() (the library's load or unload) in the host's environment,
+  // on the small stack when one is set.
   template <typename Work>
   void InHostEnvironment(const char* name, Work&& work) {
-    const Entered entered = Enter();
-    work();
-    Leave(name, entered);
+    OnHostThread(name, [&] {
+      const Entered entered = Enter();
+      work();
+      Leave(name, entered);
+    });
   }
 
   // Calls a plug-in function of 32-bit arguments in the host's environment,
@@ -75,18 +87,20 @@ class HostileHost {
     const std::uint32_t words[sizeof...(Parameters) + 1] = {Word(static_cast<Parameters>(arguments))..., 0};
     const void* address = nullptr;
     std::memcpy(&address, &function, sizeof address);
-    const Entered entered = Enter();
-    if (watchdog_) watchdog_->Arm(name);
     std::uint32_t returned = 0;
-    if (settings_.misalignBytes) {
-      returned = CallMisaligned(address, words, sizeof...(Parameters), *settings_.misalignBytes);
-    } else if constexpr (std::is_void_v<Result>) {
-      function(static_cast<Parameters>(arguments)...);
-    } else {
-      returned = Word(function(static_cast<Parameters>(arguments)...));
-    }
-    if (watchdog_) watchdog_->Disarm();
-    Leave(name, entered);
+    OnHostThread(name, [&] {
+      const Entered entered = Enter();
+      if (watchdog_) watchdog_->Arm(name);
+      if (settings_.misalignBytes) {
+        returned = CallMisaligned(address, words, sizeof...(Parameters), *settings_.misalignBytes);
+      } else if constexpr (std::is_void_v<Result>) {
+        function(static_cast<Parameters>(arguments)...);
+      } else {
+        returned = Word(function(static_cast<Parameters>(arguments)...));
+      }
+      if (watchdog_) watchdog_->Disarm();
+      Leave(name, entered);
+    });
     if constexpr (!std::is_void_v<Result>) {
       Result result;
       std::memcpy(&result, &returned, sizeof result);
@@ -95,6 +109,22 @@ class HostileHost {
   }
 
  private:
+  // Runs call() here, or on a thread with the small stack when one is set,
+  // and keeps the deepest stack a call used.
+  template <typename Call>
+  void OnHostThread(const char* name, Call&& call) {
+    if (!settings_.smallStackKib) {
+      call();
+      return;
+    }
+    auto run = [](void* context) { (*static_cast<std::remove_reference_t<Call>*>(context))(); };
+    const std::size_t used = RunOnSmallStack(std::size_t{*settings_.smallStackKib} << 10, run, &call);
+    if (used > deepestStackBytes_) {
+      deepestStackBytes_ = used;
+      deepestStackCall_ = name;
+    }
+  }
+
   template <typename Value>
   static std::uint32_t Word(Value value) {
     std::uint32_t word = 0;
@@ -116,6 +146,8 @@ class HostileHost {
   HostileSettings settings_;
   std::vector<std::string> violations_;
   std::unique_ptr<CallWatchdog> watchdog_;
+  std::size_t deepestStackBytes_ = 0;
+  std::string deepestStackCall_;
 };
 
 // How the stand-in calls every entry point and callback: plainly, or

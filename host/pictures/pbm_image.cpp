@@ -1,9 +1,10 @@
 #include "pbm_image.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 
-#include "pixel_write.h"
 
 namespace tolvern_host {
 
@@ -106,6 +107,20 @@ std::string PbmImage::Parse(const std::vector<unsigned char>& bytes) {
   width_ = w;
   height_ = h;
   bits_ = std::move(bits);
+  runs_.clear();
+  for (std::int32_t row = 0; row < h; ++row) {
+    for (std::int32_t column = 0; column < w;) {
+      if (!bit(column, row)) {
+        ++column;
+        continue;
+      }
+      const std::int32_t first = column;
+      while (column < w && bit(column, row)) {
+        ++column;
+      }
+      runs_.push_back(Run{row, first, column});
+    }
+  }
   return {};
 }
 
@@ -126,15 +141,22 @@ bool PbmImage::bit(std::int32_t x, std::int32_t y) const {
 }
 
 void PbmImage::Draw(const Canvas& canvas, std::int32_t x, std::int32_t y, std::uint32_t colour) const {
-  if (canvas.pixels == nullptr) {
+  // WriteCanvasPixel writes nothing into such a record.
+  if (canvas.pixels == nullptr || canvas.pitch < canvas.width) {
     return;
   }
-  for (std::int32_t row = 0; row < height_; ++row) {
-    for (std::int32_t column = 0; column < width_; ++column) {
-      if (bit(column, row)) {
-        WriteCanvasPixel(canvas, std::int64_t{x} + column, std::int64_t{y} + row, colour);
-      }
+  for (const Run& run : runs_) {
+    const std::int64_t row = std::int64_t{y} + run.row;
+    if (row < 0 || row >= canvas.height) {
+      continue;
     }
+    const std::int64_t first = std::max<std::int64_t>(std::int64_t{x} + run.first, 0);
+    const std::int64_t end = std::min<std::int64_t>(std::int64_t{x} + run.end, canvas.width);
+    if (first >= end) {
+      continue;
+    }
+    std::uint32_t* const line = canvas.pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(canvas.pitch);
+    std::fill(line + first, line + end, colour);
   }
 }
 

@@ -19,13 +19,23 @@ class PbmImage {
   std::int32_t height() const { return height_; }
   bool bit(std::int32_t x, std::int32_t y) const;  // false outside
 
-  // Set bits at (x + column, y + row) in colour, inside the canvas only.
+  // Set bits at (x + column, y + row) in colour, inside the canvas only:
+  // the pixels bit() and WriteCanvasPixel give, written a run of set bits
+  // at a time, as the host lays the image over every frame.
   void Draw(const Canvas& canvas, std::int32_t x, std::int32_t y, std::uint32_t colour) const;
 
  private:
+  // Set bits from `first` up to, not including, `end` in `row`.
+  struct Run {
+    std::int32_t row;
+    std::int32_t first;
+    std::int32_t end;
+  };
+
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   std::vector<bool> bits_;
+  std::vector<Run> runs_;  // row by row, left to right
 };
 
 // Reads a whole file; false when it cannot be opened.

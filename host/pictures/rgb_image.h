@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "canvas/canvas.h"
+
 namespace tolvern_host {
 
 struct RgbImage {
@@ -14,6 +16,9 @@ struct RgbImage {
 
   RgbImage() = default;
   RgbImage(std::int32_t w, std::int32_t h, std::uint32_t fill = 0);
+  // The canvas's pixels, its rows without their padding, copied a row at a
+  // time; all 0 when the record has no pixels or a pitch below its width.
+  static RgbImage CopyOf(const Canvas& canvas);
   std::uint32_t at(std::int32_t x, std::int32_t y) const;
   void Set(std::int32_t x, std::int32_t y, std::uint32_t colour);  // ignores points outside
 };

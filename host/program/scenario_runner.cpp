@@ -1,6 +1,7 @@
 #include "scenario_runner.h"
 
 #include <optional>
+#include <string>
 
 #include "hostile/hostile_host.h"
 #include "plugin_module.h"
@@ -71,6 +72,12 @@ RunResult RunScenario(const RunOptions& options) {
   outputs.Finish(host.calls().records());
   result.writtenFiles = outputs.writtenFiles();
   result.warnings = outputs.warnings();
+  if (hostileHost && options.hostile.smallStackKib && hostileHost->deepestStackBytes() > 0) {
+    // Not a fault: the figure the small stack is there to show.
+    result.warnings.push_back("the deepest call, " + hostileHost->deepestStackCall() + ", used " +
+                              std::to_string(hostileHost->deepestStackBytes()) + " bytes of the " +
+                              std::to_string(*options.hostile.smallStackKib) + " KiB stack");
+  }
   if (options.keepFrames) {
     result.frames = outputs.TakeFrames();
   }

@@ -63,16 +63,7 @@ struct ServiceBodies {
       frame.frameIndex = host.world().frameIndex;
       frame.position = DegreesFromHostPosition(host.world().ownPosition.latitude, host.world().ownPosition.longitude);
       frame.caption = host.presented().drawnText();
-      frame.image = RgbImage(canvas->width, canvas->height);
-      if (canvas->pixels != nullptr && canvas->pitch >= canvas->width) {
-        for (std::int32_t y = 0; y < frame.image.height; ++y) {
-          for (std::int32_t x = 0; x < frame.image.width; ++x) {
-            frame.image.Set(x, y,
-                            canvas->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas->pitch) +
-                                           static_cast<std::size_t>(x)]);
-          }
-        }
-      }
+      frame.image = RgbImage::CopyOf(*canvas);
       host.presented().Present(std::move(frame));
       scope.Note("frame " + std::to_string(host.world().frameIndex));
     }

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "canvas/line_painter.h"
-#include "display/map_frame.h"
+#include "display/map_frame_layout.h"
 #include "display/map_state.h"
 #include "display/truncate.h"
 #include "geodata/rebuild/line_layer.h"
@@ -115,6 +115,18 @@ static_assert(sizeof(GeoPoint) == 2 * sizeof(double) && offsetof(GeoPoint, y) ==
   return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xFFFF;
 }
 
+// Whether two points' offsets (PlainOffsets) differ by more than one on
+// either axis: each lane's difference plus one lies in 0..2 when not. The
+// high lanes hold 0 for both.
+[[gnu::always_inline]] inline bool FartherThanOnePixel(__m128i a, __m128i b) {
+  const __m128i shifted = _mm_add_epi32(_mm_sub_epi32(a, b), _mm_set1_epi32(1));
+  // Narrowed to 16 bits with signed saturation, a difference keeps its
+  // sign and stays beyond 2 when it was; read unsigned, a lane less 2
+  // (saturating at 0) is 0 exactly when it lies in 0..2.
+  const __m128i narrow = _mm_packs_epi32(shifted, shifted);
+  return _mm_cvtsi128_si32(_mm_subs_epu16(narrow, _mm_set1_epi16(2))) != 0;
+}
+
 [[gnu::always_inline]] inline std::int32_t ColumnOf(__m128i offsets) {
   return map_frame::kCentre + _mm_cvtsi128_si32(offsets);
 }
@@ -131,10 +143,12 @@ static_assert(sizeof(GeoPoint) == 2 * sizeof(double) && offsetof(GeoPoint, y) ==
 // DrawLineWithGaps for every line.
 //
 // A plain line's first point is written on its own, as the edge from it
-// would write it too; after that each edge that ends on the pixel the edge
-// before ended on (or, for the first edge, on the first point) is passed
-// over, its one pixel being written already. Two points on one pixel have
-// the same offsets, so the test needs neither pixel.
+// would write it too. Inside the canvas every further point's pixel is
+// written and only the edges longer than a pixel are drawn; beyond it each
+// edge that ends on the pixel the edge before ended on (or, for the first
+// edge, on the first point) is passed over, its one pixel being written
+// already. Two points on one pixel have the same offsets, so the test needs
+// neither pixel.
 template <bool kInsideCanvas>
 void DrawLinesInRange(const Canvas& canvas, const LinePainter& general, const LineLayer& layer, const MapState& state,
                       Colour colour) {
@@ -163,15 +177,28 @@ void DrawLinesInRange(const Canvas& canvas, const LinePainter& general, const Li
     const GeoPoint* const end = q + line->pointCount;
     __m128i p = offsets.Of(q);
     if constexpr (kInsideCanvas) {
+      // Every point's pixel is written, whether or not it is new: writing
+      // it again in the same colour changes nothing, and at the wider
+      // ranges whether a point lands on a new pixel is too irregular for a
+      // branch to guess. An edge of one pixel on each axis or less writes
+      // just its two ends, so only a longer one is drawn as a line.
       painter.PointInside(ColumnOf(p), RowOf(p), colour);
+      for (++q; q != end; ++q) {
+        const __m128i next = offsets.Of(q);
+        painter.PointInside(ColumnOf(next), RowOf(next), colour);
+        if (FartherThanOnePixel(next, p)) {
+          draw(ColumnOf(p), RowOf(p), ColumnOf(next), RowOf(next));
+        }
+        p = next;
+      }
     } else {
       draw(ColumnOf(p), RowOf(p), ColumnOf(p), RowOf(p));
-    }
-    for (++q; q != end; ++q) {
-      const __m128i next = offsets.Of(q);
-      if (!SameOffsets(next, p)) {
-        draw(ColumnOf(p), RowOf(p), ColumnOf(next), RowOf(next));
-        p = next;
+      for (++q; q != end; ++q) {
+        const __m128i next = offsets.Of(q);
+        if (!SameOffsets(next, p)) {
+          draw(ColumnOf(p), RowOf(p), ColumnOf(next), RowOf(next));
+          p = next;
+        }
       }
     }
   }

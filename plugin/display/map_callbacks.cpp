@@ -11,6 +11,8 @@
 
 namespace {
 
+// File-level because the host's callbacks take no context of ours: this is
+// where every callback finds the display, built at library load.
 BuiltInPluginFpEnvironment<MapDisplay> loadedDisplay("data/world_coast.dat", "data/rivers.dat");
 MapDisplay& mapDisplay = loadedDisplay.object();
 

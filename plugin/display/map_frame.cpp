@@ -73,8 +73,8 @@ void DrawTrafficBoxes(const Canvas& canvas, const MapDisplay& display) {
   for (std::int32_t i = 0; i < display.traffic.count; ++i) {
     const TrafficMarker& marker = display.traffic.markers[i];
     // Truncated after 100 is added, so an offset of -0.5 pixel lands on 99.
-    const std::int32_t cx = TruncateTowardZero(state.scale * marker.longitudeOffset + 100.0);
-    const std::int32_t cy = TruncateTowardZero(state.scale * marker.latitudeOffset + 100.0);
+    const std::int32_t cx = TruncateTowardZero(state.scale * marker.longitudeOffset + static_cast<double>(kCentre));
+    const std::int32_t cy = TruncateTowardZero(state.scale * marker.latitudeOffset + static_cast<double>(kCentre));
     const std::int32_t x = cx - 1;
     const std::int32_t y = cy - 1;
     if (x > kBoxLowBound && x + 2 < kBoxHighBound && y > kBoxLowBound && y + 2 < kBoxHighBound) {

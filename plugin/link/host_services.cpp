@@ -11,6 +11,9 @@ using host_abi::ServiceSlot;
 std::uint32_t serviceTable[host_abi::kServiceSlotCount];
 static_assert(sizeof(serviceTable) == host_abi::kServiceTableBytes);
 
+// The number the host hands DLLInitPrivate and reads back through
+// DLLGetReferenceNumber: an entry point without arguments, so the value
+// lives here between the two calls.
 std::int32_t storedReferenceNumber;
 
 // The entry point in `slot`, or null when the slot is empty. The entry is

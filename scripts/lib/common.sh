@@ -4,8 +4,7 @@
 #
 #   program, repo_root   the running script's name, the repository
 #   say / die            messages "program: ..." on standard error (die exits 1)
-#   usage_error          "program: ..." on standard error and exit 2: options
-#                        the script cannot run with
+#   die_usage            the same for a bad option or argument (exits 2)
 #   build_dir [PRESET]   the build tree of a preset (default linux-i386), or
 #                        TOLVERN_BUILD_DIR when set
 #   find_tool NAME [DIR...]  the first executable NAME in the DIRs given, the
@@ -23,7 +22,9 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 say() { printf '%s: %s\n' "$program" "$*" >&2; }
 die() { printf '%s: error: %s\n' "$program" "$*" >&2; exit 1; }
-usage_error() { printf '%s: %s\n' "$program" "$*" >&2; exit 2; }
+# The message of a usage error names the option or argument at fault, so it
+# goes without "error:".
+die_usage() { printf '%s: %s\n' "$program" "$*" >&2; exit 2; }
 
 # shellcheck disable=SC2120  # callers in other scripts pass the preset
 build_dir() {

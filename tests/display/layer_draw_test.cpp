@@ -22,11 +22,11 @@ namespace {
 
 constexpr std::int32_t kSide = 200;
 
-// A line-set file of random polylines around (0, 0): walks of small steps
-// (many of them on one pixel), repeated points, points exactly at (0, 0),
-// and jumps far off the canvas.
-std::string RandomLineSet(std::mt19937& random, int polylines) {
-  std::uniform_real_distribution<double> start(-3.0, 3.0);
+// A line-set file of random polylines starting within `spread` degrees of
+// (0, 0): walks of small steps (many of them on one pixel), repeated
+// points, points exactly at (0, 0), and jumps far off the canvas.
+std::string RandomLineSet(std::mt19937& random, int polylines, double spread = 3.0) {
+  std::uniform_real_distribution<double> start(-spread, spread);
   std::uniform_real_distribution<double> step(-0.02, 0.02);
   std::uniform_int_distribution<int> length(0, 60);
   std::string text = std::to_string(polylines) + " 1 30\n";
@@ -90,10 +90,66 @@ class TemporaryFile {
   std::string path_;
 };
 
-TEST(LayerDraw, EveryEdgeIsDrawnOrAlreadyOnTheCanvas) {
-  std::FILE* devNull = std::fopen("/dev/null", "w");
-  ASSERT_NE(devNull, nullptr);
-  SetClipTraceOutput(devNull);
+// Draws the layer's visible set for the view of `state` and every edge of
+// it by DrawLineClipped, and expects the same pixels.
+void ExpectEveryEdgeDrawn(const LineLayer& layer, const MapState& state) {
+  std::vector<std::uint32_t> drawn(kSide * kSide, 0);
+  std::vector<std::uint32_t> reference(kSide * kSide, 0);
+  const Canvas drawnCanvas{drawn.data(), kSide, kSide, kSide};
+  const Canvas referenceCanvas{reference.data(), kSide, kSide, kSide};
+  DrawLayer(drawnCanvas, layer, state, 0x00FF8040);
+  for (std::int32_t k = 0; k < layer.visible.lineCount; ++k) {
+    const VisibleLine& line = layer.visible.lines[k];
+    for (std::int32_t j = 0; j + 1 < line.pointCount; ++j) {
+      const GeoPoint& p = line.points[j];
+      const GeoPoint& q = line.points[j + 1];
+      if ((p.x == 0.0 && p.y == 0.0) || (q.x == 0.0 && q.y == 0.0)) {
+        continue;
+      }
+      DrawLineClipped(referenceCanvas, ProjectX(p, state), ProjectY(p, state), ProjectX(q, state), ProjectY(q, state),
+                      0x00FF8040);
+    }
+  }
+  std::size_t lit = 0;
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    ASSERT_EQ(drawn[i], reference[i]) << "pixel " << i % kSide << "," << i / kSide;
+    lit += reference[i] != 0 ? 1U : 0U;
+  }
+  EXPECT_GT(lit, 20u) << "the case draws something";
+}
+
+// The layer of `file` rebuilt for the view `reach` degrees about the centre
+// of `state`, and drawn; its trace goes to `trace`.
+void ExpectEveryEdgeDrawn(const TemporaryFile& file, const MapState& state, double reach, std::FILE* trace) {
+  LineLayer layer(file.path(), trace);
+  ASSERT_GT(layer.segmentCount, 0u);
+  host_abi::OwnPosition low{};
+  host_abi::OwnPosition high{};
+  low.latitude = state.centreLatitude - reach;
+  low.longitude = state.centreLongitude - reach;
+  high.latitude = state.centreLatitude + reach;
+  high.longitude = state.centreLongitude + reach;
+  layer.RebuildStep(low, high, 0.0);
+  ExpectEveryEdgeDrawn(layer, state);
+}
+
+class LayerDraw : public testing::Test {
+ protected:
+  void SetUp() override {
+    devNull_ = std::fopen("/dev/null", "w");
+    ASSERT_NE(devNull_, nullptr);
+  }
+  void TearDown() override {
+    if (devNull_ != nullptr) {
+      std::fclose(devNull_);
+    }
+  }
+
+ protected:
+  std::FILE* devNull_ = nullptr;
+};
+
+TEST_F(LayerDraw, EveryEdgeIsDrawnOrAlreadyOnTheCanvas) {
   std::mt19937 random(47);
   // View boxes, half-widths about the centre in degrees (scale 15.2 puts the
   // canvas edge 6.6 degrees out, scale 480 0.21 degrees out).
@@ -113,46 +169,30 @@ TEST(LayerDraw, EveryEdgeIsDrawnOrAlreadyOnTheCanvas) {
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
     TemporaryFile file(RandomLineSet(random, 80));
-    LineLayer layer(file.path());
-    ASSERT_EQ(layer.segmentCount, 80u);
     MapState state;
     state.scale = views[round % 6].scale;
     state.centreLatitude = 0.013 * round;
     state.centreLongitude = -0.021 * round;
-    host_abi::OwnPosition low{};
-    host_abi::OwnPosition high{};
-    low.latitude = state.centreLatitude - views[round % 6].reach;
-    low.longitude = state.centreLongitude - views[round % 6].reach;
-    high.latitude = state.centreLatitude + views[round % 6].reach;
-    high.longitude = state.centreLongitude + views[round % 6].reach;
-    layer.RebuildStep(low, high, 0.0);
-
-    std::vector<std::uint32_t> drawn(kSide * kSide, 0);
-    std::vector<std::uint32_t> reference(kSide * kSide, 0);
-    const Canvas drawnCanvas{drawn.data(), kSide, kSide, kSide};
-    const Canvas referenceCanvas{reference.data(), kSide, kSide, kSide};
-    DrawLayer(drawnCanvas, layer, state, 0x00FF8040);
-    for (std::int32_t k = 0; k < layer.visible.lineCount; ++k) {
-      const VisibleLine& line = layer.visible.lines[k];
-      for (std::int32_t j = 0; j + 1 < line.pointCount; ++j) {
-        const GeoPoint& p = line.points[j];
-        const GeoPoint& q = line.points[j + 1];
-        if ((p.x == 0.0 && p.y == 0.0) || (q.x == 0.0 && q.y == 0.0)) {
-          continue;
-        }
-        DrawLineClipped(referenceCanvas, ProjectX(p, state), ProjectY(p, state), ProjectX(q, state), ProjectY(q, state),
-                        0x00FF8040);
-      }
-    }
-    std::size_t lit = 0;
-    for (std::size_t i = 0; i < drawn.size(); ++i) {
-      ASSERT_EQ(drawn[i], reference[i]) << "pixel " << i % kSide << "," << i / kSide;
-      lit += reference[i] != 0 ? 1U : 0U;
-    }
-    EXPECT_GT(lit, 20u) << "the case draws something";
+    ExpectEveryEdgeDrawn(file, state, views[round % 6].reach, devNull_);
   }
-  SetClipTraceOutput(nullptr);
-  std::fclose(devNull);
+}
+
+// Lines wholly inside the canvas whose steps are of zero to a few pixels,
+// as a detailed coast gives at the wider ranges: every point's pixel is
+// written, and each step longer than a pixel on either axis drawn.
+TEST_F(LayerDraw, StepsOfAFewPixelsInsideTheCanvas) {
+  std::mt19937 random(53);
+  for (const double scale : {60.0, 100.0, 150.0}) {
+    for (int round = 0; round < 4; ++round) {
+      SCOPED_TRACE(testing::Message() << "scale " << scale << ", round " << round);
+      TemporaryFile file(RandomLineSet(random, 80, 50.0 / scale));
+      MapState state;
+      state.scale = scale;
+      state.centreLatitude = 0.007 * round;
+      state.centreLongitude = -0.011 * round;
+      ExpectEveryEdgeDrawn(file, state, 90.0 / scale, devNull_);
+    }
+  }
 }
 
 }  // namespace

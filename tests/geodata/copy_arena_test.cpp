@@ -13,7 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "geo_heap_probe.h"
 #include "geodata/line_set/geo_alloc.h"
+
+using tolvern_test::FailGeoAllocationsAfter;
+using tolvern_test::GeoBytesHeld;
 
 namespace {
 

@@ -11,8 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
+
+#include "geodata/line_set/converter_form.h"
 
 namespace {
 
@@ -156,6 +159,55 @@ TEST(DecimalFields, ReadAsStrtodReadsInTheCLocale) {
     const double got = ReadDecimalField(text, text + length);
     ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want)) << text;
   }
+}
+
+// The converter's form, read without a loop over its digits: it takes
+// exactly an optional minus, one to three whole digits, the point and six
+// decimals not followed by a seventh, and then gives strtod's value and the
+// end of the number; every other text it leaves, as an independent pattern
+// tells them apart. Texts of every shape near the form's borders.
+TEST(ConverterForm, TakesExactlyItsFormAndReadsItAsStrtod) {
+  ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+  const std::regex form("^-?[0-9]{1,3}\\.[0-9]{6}(?![0-9])");
+  std::mt19937 random(71);
+  const char* const others[] = {".", "-", "+", "e", "x", " ", "\n", ";", "0", "9", "/", ":", "\x80"};
+  int taken = 0;
+  for (int n = 0; n < 300000; ++n) {
+    std::string number;
+    if (random() % 3 == 0) {
+      number += "-";
+    }
+    const int whole = static_cast<int>(random() % 6);
+    for (int k = 0; k < whole; ++k) {
+      number += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 8 != 0) {
+      number += ".";
+    }
+    const int decimals = static_cast<int>(random() % 9);
+    for (int k = 0; k < decimals; ++k) {
+      number += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 10 == 0 && !number.empty()) {  // a stray character within
+      number[random() % number.size()] = others[random() % 13][0];
+    }
+    std::string text = number + others[random() % 13];
+    const std::size_t length = text.size();
+    text.resize(length + converter_form::kReach, 'Z');
+    double value = -1.0;
+    const char* const after = converter_form::ReadDecimal(text.data(), value);
+    std::smatch match;
+    const bool isForm = std::regex_search(text, match, form);
+    ASSERT_EQ(after != nullptr, isForm) << "\"" << text.substr(0, length) << "\"";
+    if (after != nullptr) {
+      ++taken;
+      const std::string read = match.str(0);
+      ASSERT_EQ(after, text.data() + read.size()) << read;
+      const double want = std::strtod(read.c_str(), nullptr);
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(want)) << read;
+    }
+  }
+  EXPECT_GT(taken, 5000);
 }
 
 TEST(CountClamping, NegativeCountsAreZeroAndLargeOnesStopAtTheMemberBound) {

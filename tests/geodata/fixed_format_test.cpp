@@ -16,8 +16,11 @@
 #include <utility>
 #include <vector>
 
+#include "clip_trace_text.h"
 #include "geodata/trace/packed_fixed2.h"
 #include "geodata/trace/trace_writer.h"
+
+using tolvern_test::FormatClipTrace;
 
 namespace {
 
@@ -284,20 +287,45 @@ TEST_F(FixedFormat, PackedValuesWriteWhatPrintfGives) {
   }
   for (std::size_t k = 0; k < values.size(); ++k) {
     const PackedFixed2 packed = PackFixed2(values[k]);
-    ShortFixed2 parts;
-    const bool packs = ToShortFixed2(values[k], parts) && parts.hundredths < kPackedFixed2Limit;
+    const std::string text = Reference(values[k]);
+    const bool packs = std::fabs(std::stod(text)) < 256.0;
     ASSERT_EQ(packed != kNotPacked, packs) << values[k];
     if (k < chosen) {
       ASSERT_TRUE(packs) << values[k];
     }
     if (packs) {
-      ASSERT_EQ(PackedText(packed), Reference(values[k]));
+      ASSERT_EQ(PackedText(packed), text);
     }
   }
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (const double unpacked : {255.995, -256.0, 1e9, 0.125, 0.375, nan, -std::numeric_limits<double>::infinity()}) {
+  for (const double unpacked : {255.995, -256.0, 1e9, nan, -std::numeric_limits<double>::infinity()}) {
     EXPECT_EQ(PackFixed2(unpacked), kNotPacked) << unpacked;
   }
+}
+
+// Values at and next to a tie of the hundredths, which the short path
+// leaves to the exact one, pack all the same, with the exact path's text:
+// exact halves round to even, and the converter's "x.xx5000" is rarely an
+// exact half.
+TEST_F(FixedFormat, ValuesNearATiePackWithTheExactText) {
+  std::vector<double> values = {0.125, 0.375, -0.125, 2.675, 61.125, -20.505, 255.985, -179.995, 1.005, 0.005};
+  std::mt19937_64 random(29);
+  std::uniform_int_distribution<int> thousandths(-255990, 255990);
+  for (int n = 0; n < 20000; ++n) {
+    const int t = thousandths(random) / 10 * 10 + 5;  // a five in the third decimal
+    values.push_back(t / 1000.0);
+    values.push_back(std::nextafter(t / 1000.0, 1e9));
+    values.push_back(std::nextafter(t / 1000.0, -1e9));
+  }
+  std::size_t nearTies = 0;
+  for (const double value : values) {
+    ShortFixed2 parts;
+    nearTies += ToShortFixed2(value, parts) ? 0U : 1U;
+    const PackedFixed2 packed = PackFixed2(value);
+    ASSERT_NE(packed, kNotPacked) << value;
+    ASSERT_EQ(PackedText(packed), Reference(value)) << value;
+  }
+  EXPECT_GT(nearTies, 1000u) << "the case reaches the exact path";
 }
 
 // The first entry of `texts` whose text is not what printf gives the value

@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "geo_heap_probe.h"
 #include "geodata/line_set/geo_alloc.h"
 #include "geodata/rebuild/segment_clip.h"
 #include "geodata/trace/trace_writer.h"
 #include "geodata_fixtures.h"
 #include "trace_capture.h"
+
+using tolvern_test::GeoBytesHeld;
 
 namespace {
 

@@ -7,9 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "geo_heap_probe.h"
 #include "geodata/line_set/geo_alloc.h"
+#include "geodata/rebuild/block_boxes.h"
 #include "geodata/rebuild/line_layer.h"
+#include "geodata/trace/packed_fixed2.h"
 #include "geodata_fixtures.h"
+
+using tolvern_test::FailGeoAllocationsAfter;
+using tolvern_test::GeoBytesHeld;
 
 namespace {
 
@@ -324,6 +330,50 @@ TEST(LineSetLoad, FailedAllocationsLeaveAConsistentLayer) {
   }
   FailGeoAllocationsAfter(-1);
   EXPECT_TRUE(sawFullLoad);
+}
+
+
+// What a loaded set holds through geo_alloc.h, counted from its records:
+// per polyline its record, visible-set entry and not-plain flag, and its
+// point texts' start, copied-whole and has-points entries; per point the
+// point and its packed texts; one box per run of polylines; one spare
+// packed point. scripts/make-data reports the host's memory by this sum,
+// with the Windows DLL's sizes.
+std::size_t HeldBytesOf(std::size_t polylines, std::size_t points) {
+  const std::size_t runs = (polylines + BlockBoxes::kPolylinesPerBlock - 1) / BlockBoxes::kPolylinesPerBlock;
+  const std::size_t packed = sizeof(PackedPoint) + sizeof(PackedFixed2);
+  return polylines * (sizeof(LineSegment) + sizeof(VisibleLine) + 1 + sizeof(std::size_t) + 1 + 1) +
+         runs * sizeof(GeoBox) + points * (sizeof(GeoPoint) + packed) + packed;
+}
+
+#if defined(_WIN32)
+// The figures make-data's host_bytes_* take.
+static_assert(sizeof(LineSegment) + sizeof(VisibleLine) + 1 + sizeof(std::size_t) + 1 + 1 == 63);
+static_assert(sizeof(GeoPoint) + sizeof(PackedPoint) + sizeof(PackedFixed2) == 22);
+static_assert(sizeof(GeoBox) == 32 && BlockBoxes::kPolylinesPerBlock == 32);
+#endif
+
+TEST(LineSetLoad, HoldsWhatTheRecordsCount) {
+  struct SetCase {
+    std::uint32_t polylines;
+    std::uint32_t pointsEach;
+  };
+  for (const SetCase c : {SetCase{0, 0}, SetCase{1, 2}, SetCase{32, 3}, SetCase{33, 200}, SetCase{70, 7}}) {
+    SCOPED_TRACE(std::to_string(c.polylines) + " polylines of " + std::to_string(c.pointsEach) + " points");
+    std::string text = std::to_string(c.polylines) + " 1 30\n";
+    for (std::uint32_t k = 0; k < c.polylines; ++k) {
+      text += std::to_string(k) + " 1 1 2 2 " + std::to_string(c.pointsEach) + "\n";
+      for (std::uint32_t p = 0; p < c.pointsEach; ++p) {
+        text += "1." + std::to_string(p % 10) + " 1.5\n";
+      }
+    }
+    FixtureFile file(text);
+    const std::size_t heldBefore = GeoBytesHeld();
+    LineLayer layer(file.path());
+    ASSERT_TRUE(layer.loaded);
+    ASSERT_EQ(layer.segmentCount, c.polylines);
+    EXPECT_EQ(GeoBytesHeld() - heldBefore, HeldBytesOf(c.polylines, std::size_t{c.polylines} * c.pointsEach));
+  }
 }
 
 }  // namespace

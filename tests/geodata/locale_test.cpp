@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "clip_trace_text.h"
 #include "geodata/rebuild/line_layer.h"
 #include "geodata/trace/trace_writer.h"
 #include "geodata_fixtures.h"
+
+using tolvern_test::FormatClipTrace;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,9 +68,14 @@ TEST(RewriteDuringLoad, EveryLoadEndsWithWhatTheReadsMet) {
   const std::string second = LineSet(60, 200, "7.250000 8.750000\n");
   FixtureFile file(first);
   const std::string path = file.path();
+  const pid_t parent = getpid();
   const pid_t rewriter = fork();
   ASSERT_GE(rewriter, 0);
   if (rewriter == 0) {
+    // The rewriter dies with the test process, however that ends (a crash
+    // or a kill skips StopsProcess); a parent gone before the request took
+    // hold is seen at once.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(1);
     for (;;) {
       WriteAll(path, second);
       if (truncate(path.c_str(), static_cast<off_t>(first.size() / 3)) != 0) _exit(1);

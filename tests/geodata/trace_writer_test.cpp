@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "clip_trace_text.h"
 #include "geodata/rebuild/segment_clip.h"
 #include "geodata/trace/packed_fixed2.h"
+
+using tolvern_test::FormatClipTrace;
 
 namespace {
 
@@ -34,14 +37,11 @@ std::vector<TraceValues> SampleValues(std::size_t count) {
   return values;
 }
 
-// A temporary stream that the trace is pointed at while the object lives.
+// A temporary stream for a writer's trace.
 class CapturedTrace {
  public:
-  CapturedTrace() : file_(std::tmpfile()) { SetClipTraceOutput(file_); }
-  ~CapturedTrace() {
-    SetClipTraceOutput(nullptr);
-    std::fclose(file_);
-  }
+  CapturedTrace() : file_(std::tmpfile()) {}
+  ~CapturedTrace() { std::fclose(file_); }
   CapturedTrace(const CapturedTrace&) = delete;
   CapturedTrace& operator=(const CapturedTrace&) = delete;
 
@@ -79,7 +79,7 @@ TEST(ClipTraceWriter, WritesEveryLineInOrderByTheTimeItIsDestroyed) {
     const std::vector<TraceValues> values = SampleValues(count);
     CapturedTrace trace;
     {
-      ClipTraceWriter writer;
+      ClipTraceWriter writer(trace.file());
       for (const TraceValues& v : values) {
         writer.Line(v.p0, v.p1, v.m);
       }
@@ -96,7 +96,7 @@ TEST(ClipTraceWriter, WritesEveryLineInOrderByTheTimeItIsDestroyed) {
 TEST(ClipTraceWriter, FlushWritesWhatWasGathered) {
   const std::vector<TraceValues> values = SampleValues(3);
   CapturedTrace trace;
-  ClipTraceWriter writer;
+  ClipTraceWriter writer(trace.file());
   writer.Line(values[0].p0, values[0].p1, values[0].m);
   writer.Flush();
   EXPECT_EQ(trace.Received(), PrintfLines({values[0]}));
@@ -108,21 +108,21 @@ TEST(ClipTraceWriter, FlushWritesWhatWasGathered) {
   EXPECT_EQ(trace.Received(), PrintfLines(values));
 }
 
-TEST(ClipTraceWriter, KeepsTheStreamItWasMadeWith) {
-  const std::vector<TraceValues> values = SampleValues(2);
+TEST(ClipTraceWriter, ANewStreamTakesOnlyTheLinesAfterTheChange) {
+  const std::vector<TraceValues> values = SampleValues(3);
   CapturedTrace first;
+  CapturedTrace second;
   {
-    ClipTraceWriter writer;
+    ClipTraceWriter writer(first.file());
     writer.Line(values[0].p0, values[0].p1, values[0].m);
-    CapturedTrace second;
-    EXPECT_EQ(ClipTraceOutput(), second.file());
     writer.Line(values[1].p0, values[1].p1, values[1].m);
-    writer.Flush();
-    EXPECT_EQ(second.Received(), "");
-    EXPECT_EQ(first.Received(), PrintfLines(values));
+    writer.SetStream(second.file());
+    EXPECT_EQ(writer.stream(), second.file());
+    EXPECT_EQ(first.Received(), PrintfLines({values[0], values[1]})) << "gathered lines go to the old stream";
+    writer.Line(values[2].p0, values[2].p1, values[2].m);
   }
-  SetClipTraceOutput(nullptr);
-  EXPECT_EQ(ClipTraceOutput(), stdout);
+  EXPECT_EQ(first.Received(), PrintfLines({values[0], values[1]}));
+  EXPECT_EQ(second.Received(), PrintfLines({values[2]}));
 }
 
 TEST(ClipTraceWriter, AStreamThatCannotBeWrittenLosesOnlyTheLines) {
@@ -177,7 +177,7 @@ TEST(ClipTraceWriter, PackedLinesReadAsPrintfGivesThem) {
   }
   CapturedTrace trace;
   {
-    ClipTraceWriter writer;
+    ClipTraceWriter writer(trace.file());
     for (std::size_t k = 0; k < values.size(); ++k) {
       const TraceValues& v = values[k];
       if (packed[k]) {
@@ -229,7 +229,7 @@ TEST(ClipTraceWriter, LinesThatStartWhereTheLastEndedReadAsPrintfGivesThem) {
   CapturedTrace trace;
   std::string expected;
   {
-    ClipTraceWriter writer;
+    ClipTraceWriter writer(trace.file());
     for (std::size_t k = 0; k < values.size(); ++k) {
       const TraceValues& v = values[k];
       if (k % 13 == 4) {
@@ -245,6 +245,52 @@ TEST(ClipTraceWriter, LinesThatStartWhereTheLastEndedReadAsPrintfGivesThem) {
     }
   }
   EXPECT_EQ(trace.Received(), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// Whole polylines written by PackedLines, each long enough to cross the
+// block's flush at least once, and lines before each that move where in
+// it the flush falls; the stream must read as printf gives every edge.
+TEST(ClipTraceWriter, PackedLinesAcrossTheBlocksFlushReadAsPrintfGivesThem) {
+  std::mt19937_64 random(31);
+  std::uniform_real_distribution<double> step(-0.05, 0.05);
+  std::vector<TraceValues> expected;
+  CapturedTrace trace;
+  {
+    ClipTraceWriter writer(trace.file());
+    for (int polyline = 0; polyline < 12; ++polyline) {
+      for (int k = 0; k < polyline * 37; ++k) {
+        const TraceValues v{{10.0 + k, -20.0}, {10.5 + k, -20.25}, 0.5};
+        writer.Line(v.p0, v.p1, v.m);
+        expected.push_back(v);
+      }
+      const std::size_t count = 2500 + static_cast<std::size_t>(polyline) * 331;
+      std::vector<GeoPoint> points{{-120.0 + polyline, 40.0}};
+      while (points.size() < count) {
+        points.push_back({points.back().x + step(random), points.back().y + step(random)});
+      }
+      std::vector<PackedPoint> texts;
+      std::vector<PackedFixed2> slopes;
+      for (std::size_t j = 0; j < count; ++j) {
+        texts.push_back({PackFixed2(points[j].x), PackFixed2(points[j].y)});
+        ASSERT_NE(texts.back().x, kNotPacked);
+        ASSERT_NE(texts.back().y, kNotPacked);
+        if (j + 1 < count) {
+          const double m = FirstPassSlope(points[j], points[j + 1]);
+          // Some slopes without a packed text, worked out from the points.
+          slopes.push_back(j % 9 == 4 ? kNotPacked : PackFixed2(m));
+          expected.push_back({points[j], points[j + 1], m});
+        }
+      }
+      writer.PackedLines(texts.data(), slopes.data(), points.data(), static_cast<std::uint32_t>(count));
+    }
+  }
+  const std::string received = trace.Received();
+  ASSERT_GT(received.size(), std::size_t{12} * (64 << 10)) << "the polylines cross the flush many times";
+  EXPECT_EQ(received, PrintfLines(expected));
 }
 
 }  // namespace

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pixel_write.h"
+#include "rgb_image.h"
 #include "service_calls.h"
 
 using namespace tolvern_host;
@@ -109,6 +116,66 @@ TEST(PbmImage, PlainAndRawGiveTheSameBits) {
   EXPECT_TRUE(a.bit(2, 1));
   const char shortData[] = "P1 5 2 1 0 0";
   EXPECT_NE(a.Parse(std::vector<unsigned char>(shortData, shortData + sizeof shortData - 1)), "");
+}
+
+// Draw writes, at every offset, what bit() and WriteCanvasPixel give pixel
+// by pixel: the runs of set bits clipped to the canvas, its row padding
+// left alone, and nothing into a record without pixels or with a pitch
+// below its width.
+TEST(PbmImage, DrawWritesWhatEveryBitGivesOnItsOwn) {
+  std::mt19937 random(61);
+  std::string text = "P1\n37 23\n";
+  for (int k = 0; k < 37 * 23; ++k) {
+    text += random() % 3 == 0 ? "0 " : "1 ";
+  }
+  PbmImage image;
+  ASSERT_EQ(image.Parse(std::vector<unsigned char>(text.begin(), text.end())), "");
+  const struct {
+    std::int32_t width, height, pitch;
+  } canvases[] = {{50, 40, 50}, {30, 20, 36}, {10, 60, 10}, {50, 40, 49}};
+  for (const auto& size : canvases) {
+    for (std::int32_t y = -30; y <= 45; y += 5) {
+      for (std::int32_t x = -40; x <= 55; x += 7) {
+        std::vector<std::uint32_t> drawn(static_cast<std::size_t>(size.pitch * size.height), 7);
+        std::vector<std::uint32_t> reference = drawn;
+        image.Draw(Canvas{drawn.data(), size.width, size.height, size.pitch}, x, y, 0x00ABCDEF);
+        const Canvas expected{reference.data(), size.width, size.height, size.pitch};
+        for (std::int32_t row = 0; row < image.height(); ++row) {
+          for (std::int32_t column = 0; column < image.width(); ++column) {
+            if (image.bit(column, row)) {
+              WriteCanvasPixel(expected, std::int64_t{x} + column, std::int64_t{y} + row, 0x00ABCDEF);
+            }
+          }
+        }
+        ASSERT_EQ(drawn, reference) << size.width << "x" << size.height << " pitch " << size.pitch << " at " << x
+                                    << "," << y;
+      }
+    }
+  }
+  image.Draw(Canvas{nullptr, 50, 40, 50}, 0, 0, 1);  // nothing to write into
+}
+
+// A presented canvas's copy holds each visible pixel at its place, without
+// the row padding, and zeros where the record cannot be read.
+TEST(RgbImage, CopyOfACanvasTakesItsVisiblePixels) {
+  std::vector<std::uint32_t> words(7 * 5);
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    words[k] = static_cast<std::uint32_t>(k * 2654435761U);
+  }
+  const RgbImage image = RgbImage::CopyOf(Canvas{words.data(), 6, 5, 7});
+  ASSERT_EQ(image.width, 6);
+  ASSERT_EQ(image.height, 5);
+  ASSERT_EQ(image.pixels.size(), 30u);
+  for (std::int32_t y = 0; y < 5; ++y) {
+    for (std::int32_t x = 0; x < 6; ++x) {
+      EXPECT_EQ(image.at(x, y), words[static_cast<std::size_t>(y * 7 + x)]) << x << "," << y;
+    }
+  }
+  for (const Canvas& unreadable : {Canvas{nullptr, 6, 5, 7}, Canvas{words.data(), 6, 5, 5}}) {
+    const RgbImage blank = RgbImage::CopyOf(unreadable);
+    EXPECT_EQ(blank.pixels, std::vector<std::uint32_t>(30, 0));
+  }
+  EXPECT_TRUE(RgbImage::CopyOf(Canvas{words.data(), -3, 5, 7}).pixels.empty());
 }
 
 TEST(Bezel, FrameIsSetAndCloseBoxAndMapAreClear) {

@@ -137,6 +137,8 @@ TEST(HostileHost, OptionsAreParsedAndBadValuesNamed) {
   EXPECT_EQ(settings.standardOutput, StandardOutputMode::FullPipe);
   EXPECT_TRUE(ParseHostileOption("--call-timeout", "2.5", settings, error));
   EXPECT_EQ(settings.callTimeoutSeconds, 2.5);
+  EXPECT_TRUE(ParseHostileOption("--small-stack", "64", settings, error));
+  EXPECT_EQ(settings.smallStackKib, 64u);
   EXPECT_TRUE(settings.any());
 
   const struct {
@@ -151,6 +153,9 @@ TEST(HostileHost, OptionsAreParsedAndBadValuesNamed) {
       {"--stdout", "open", "bad value for --stdout: \"open\" (closed or full-pipe)"},
       {"--call-timeout", "0", "bad value for --call-timeout: \"0\" (seconds, above 0)"},
       {"--call-timeout", "1s", "bad value for --call-timeout: \"1s\" (seconds, above 0)"},
+      {"--small-stack", "8", "bad value for --small-stack: \"8\" (KiB, a multiple of 4 from 16 to 65536)"},
+      {"--small-stack", "66", "bad value for --small-stack: \"66\" (KiB, a multiple of 4 from 16 to 65536)"},
+      {"--small-stack", "64k", "bad value for --small-stack: \"64k\" (KiB, a multiple of 4 from 16 to 65536)"},
   };
   for (const auto& c : bad) {
     HostileSettings untouched;
@@ -160,6 +165,36 @@ TEST(HostileHost, OptionsAreParsedAndBadValuesNamed) {
   }
   EXPECT_FALSE(ParseHostileOption("--frames", "3", settings, error));
   EXPECT_FALSE(HostileSettings{}.any());
+}
+
+// Writes `bytes` of its own frame, so that the deepest stack byte written
+// lies at least that far below where it was called.
+[[gnu::noinline]] void UseStack(std::size_t bytes) {
+  volatile char frame[24 << 10];
+  for (std::size_t i = 0; i < bytes && i < sizeof frame; ++i) {
+    frame[i] = static_cast<char>(i);
+  }
+}
+
+TEST(SmallStack, RunsTheCallOnItsStackAndMeasuresWhatItUsed) {
+  struct Job {
+    std::size_t bytes;
+    bool ran = false;
+  };
+  for (const std::size_t bytes : {std::size_t{1} << 10, std::size_t{20} << 10}) {
+    Job job{bytes};
+    const std::size_t used = RunOnSmallStack(
+        std::size_t{64} << 10,
+        [](void* context) {
+          Job& j = *static_cast<Job*>(context);
+          UseStack(j.bytes);
+          j.ran = true;
+        },
+        &job);
+    EXPECT_TRUE(job.ran);
+    EXPECT_GE(used, bytes) << "the call's frame lies on the small stack";
+    EXPECT_LT(used, std::size_t{64} << 10);
+  }
 }
 
 std::int32_t Sleep300ms() {

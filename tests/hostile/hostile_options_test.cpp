@@ -68,7 +68,8 @@ TEST(HostileOptions, BadOrContradictoryOptionsAreRefused) {
 
 TEST(HostileOptions, UsageDescribesThem) {
   const std::string usage = UsageText();
-  for (const char* option : {"--x87 WORDS", "--mxcsr WORDS", "--misalign N", "--stdout MODE", "--call-timeout S"}) {
+  for (const char* option :
+       {"--x87 WORDS", "--mxcsr WORDS", "--misalign N", "--stdout MODE", "--call-timeout S", "--small-stack KIB"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_NE(usage.find("4 when a call did not return"), std::string::npos);

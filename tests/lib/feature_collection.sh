@@ -5,15 +5,15 @@
 # (JSON text, as is), each with the PROPERTIES object (JSON text, as is).
 
 feature_collection() {
-    local file=$1 properties=$2 first=1 geometry
-    shift 2
-    {
-        printf '{"type":"FeatureCollection","features":['
-        for geometry in "$@"; do
-            [[ $first == 1 ]] || printf ','
-            first=0
-            printf '{"type":"Feature","properties":%s,"geometry":%s}' "$properties" "$geometry"
-        done
-        printf ']}\n'
-    } >"$file"
+  local file=$1 properties=$2 first=1 geometry
+  shift 2
+  {
+    printf '{"type":"FeatureCollection","features":['
+    for geometry in "$@"; do
+      [[ $first == 1 ]] || printf ','
+      first=0
+      printf '{"type":"Feature","properties":%s,"geometry":%s}' "$properties" "$geometry"
+    done
+    printf ']}\n'
+  } >"$file"
 }

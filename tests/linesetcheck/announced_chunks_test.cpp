@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "check_fixtures.h"
@@ -16,6 +17,7 @@ namespace linesetcheck {
 
 using linesetlayout::RebuildCostModel;
 using linesetlayout::RebuildStep;
+using linesetlayout::ViewCells;
 
 namespace {
 
@@ -30,17 +32,43 @@ RebuildCostModel Model() {
   return model;
 }
 
-// The costliest step over every chunk of the file and every cell of the
-// area the boxes below can be seen from, counted polyline by polyline.
+// The cells of the area the boxes below can be seen from (36 degrees west
+// to 38 east, 36 south to 37 north) that a scan of every cell needs: those
+// some polyline counts for, and one that none does. In a cell that no
+// polyline counts for, a step costs its box tests alone, the least it can
+// cost in any cell, so one such cell stands for all of them.
+std::vector<std::pair<std::int64_t, std::int64_t>> CellsToScan(const LineSetCheck& check,
+                                                               const RebuildCostModel& model) {
+  std::vector<ViewCells> views;
+  for (const PolylineRecord& polyline : check.polylines) {
+    views.push_back(CellsOf(polyline, model));
+  }
+  std::vector<std::pair<std::int64_t, std::int64_t>> cells;
+  bool emptyCellTaken = false;
+  for (std::int64_t column = 288; column <= 436; ++column) {
+    for (std::int64_t row = 108; row <= 254; ++row) {
+      bool counted = false;
+      for (const ViewCells& view : views) {
+        counted = counted || view.Holds(column, row);
+      }
+      if (counted || !emptyCellTaken) {
+        cells.emplace_back(column, row);
+        emptyCellTaken = emptyCellTaken || !counted;
+      }
+    }
+  }
+  return cells;
+}
+
+// The costliest step over every chunk of the file and every cell of that
+// area, counted polyline by polyline.
 double WorstStepOfEveryChunk(const LineSetCheck& check, const RebuildCostModel& model) {
+  const std::vector<std::pair<std::int64_t, std::int64_t>> cells = CellsToScan(check, model);
   double worst = 0.0;
   for (std::uint32_t chunk = 0; chunk < check.figures.chunkCount; ++chunk) {
-    // Cells from 36 degrees west to 38 east and 36 south to 37 north.
-    for (std::int64_t column = 288; column <= 436; ++column) {
-      for (std::int64_t row = 108; row <= 254; ++row) {
-        const double cost = StepInCell(check.polylines, check.figures, model, chunk, column, row).costNs;
-        worst = cost > worst ? cost : worst;
-      }
+    for (const auto& [column, row] : cells) {
+      const double cost = StepInCell(check.polylines, check.figures, model, chunk, column, row).costNs;
+      worst = cost > worst ? cost : worst;
     }
   }
   return worst;

@@ -22,7 +22,7 @@ int RunCheck(const std::vector<std::string>& arguments, CheckOutput& output) {
 }
 
 const char kCostModel[] =
-    "VIEW_HALF_WIDTH_DEG=4\nGRID_CELL_DEG=0.5\nSTEP_NS=1000\nBOX_TEST_NS=1000\nENTERED_LINE_NS=10000\n"
+    "GRID_CELL_DEG=0.5\nSTEP_NS=1000\nBOX_TEST_NS=1000\nENTERED_LINE_NS=10000\n"
     "RELEASED_LINE_NS=5000\nCLIPPED_EDGE_NS=100000\nDRAWN_EDGE_NS=2000\nFRAME_BUDGET_MS=0.1\n";
 
 TEST(CheckProgramTest, ReportsFiguresAndTheSlowestStepOfASoundFile) {
@@ -238,7 +238,7 @@ TEST(CheckProgramTest, BadUsageAndUnreadableFiles) {
       {{"--frobnicate", file.path()}, kExitUsage, "unknown option '--frobnicate'"},
       {{"--max-reports"}, kExitUsage, "option --max-reports needs a value"},
       {{"--max-reports", "many", file.path()}, kExitUsage, "--max-reports needs a whole number"},
-      {{"--cost-model", badModel.path(), file.path()}, kExitUsage, "needs VIEW_HALF_WIDTH_DEG, GRID_CELL_DEG"},
+      {{"--cost-model", badModel.path(), file.path()}, kExitUsage, "needs GRID_CELL_DEG, STEP_NS"},
       {{"--cost-model", file.path() + ".none", file.path()}, kExitUsage, "cannot open it"},
       {{file.path() + ".none"}, kExitProblems, "cannot read the file"},
   };

@@ -35,12 +35,12 @@ using tolvern_host::RgbImage;
 // A file, checked and loaded, ready to draw.
 struct DrawnFile {
   DrawnFile(const std::string& text, const std::string& name, MapLayer layer)
-      : file(text, name), check(Check(text)), lines(std::make_unique<LineSetFile>(file.path().c_str())) {
+      : file(text, name), check(Check(text)), lines(std::make_unique<OwnedLineSet>(file.path().c_str())) {
     picture = PictureFile{file.path(), layer, &check, &lines->set()};
   }
   TextFile file;
   LineSetCheck check;
-  std::unique_ptr<LineSetFile> lines;
+  std::unique_ptr<OwnedLineSet> lines;
   PictureFile picture;
 };
 

@@ -1,12 +1,15 @@
 // The checker on files with one fault each: the fault is reported at the
 // line that holds it, with the right severity, and a file the loader reads
 // as written draws no report at all.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "check_fixtures.h"
+#include "geodata/line_set/line_set.h"
 #include "line_set_check.h"
 
 namespace linesetcheck {
@@ -407,6 +410,118 @@ TEST(LineSetFiguresTest, CountsTheTextCannotBackAreKeptAsTheLoaderKeepsThem) {
   EXPECT_EQ(points.polylines[1].pointCount, 1026U);
   // Within the allowance the counts stand as written.
   EXPECT_EQ(Check(WithLine(1, "1024 1 30")).figures.segmentCount, 1024U);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Repeated(const std::string& line, std::size_t times) {
+  std::string text;
+  for (std::size_t k = 0; k < times; ++k) {
+    text += line;
+  }
+  return text;
+}
+
+// The loader refuses a file whose records would take more host memory than
+// its size allows; the checker says so as an error and reports the empty
+// set the loader keeps, and agrees with the loader on every case.
+TEST(RefusedSetTest, TheCheckerRefusesWhatTheLoaderRefuses) {
+  struct Case {
+    std::string text;
+    bool refused;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"20000 1 30\n" + Repeated("\n", 20000), true},                                  // blank lines as polylines
+      {"20000 1 30\n" + Repeated("5\n", 20000), true},                                 // one field each
+      {"1 1 30\n0 0 0 1 1 20000\n" + Repeated("\n", 20000), true},                     // blank lines as points
+      {"9000 1 30\n0 0 0 1 1 2000\n" + Repeated("1.5 2.5\n", 2000), true},              // far more polylines than it holds
+      {"100000 1 30\n" + Repeated("0 0 0 0 0 0\n", 100000), true},                      // headers of single digits
+      {"100000 1 30\n" + Repeated("0 0 0 0 0 00\n", 100000), false},                    // short headers
+      {"1 1 30\n0 0 0 9 9 20000\n" + Repeated("12 34\n", 20000), false},               // the shortest whole points
+      {"900 1 30\n", false},                                                           // within the allowance
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 30));
+    const LineSetCheck check = Check(c.text);
+    TextFile file(c.text, "refused.dat");
+    const OwnedLineSet loaded(file.path().c_str());
+    ASSERT_EQ(loaded.result(), c.refused ? LineSetResult::kRefused : LineSetResult::kRead);
+    EXPECT_EQ(check.figures.segmentCount, loaded.set().segmentCount);
+    EXPECT_EQ(check.figures.chunkSize, loaded.set().chunkSize);
+    bool said = false;
+    for (const Problem& problem : check.problems) {
+      said |= problem.severity == Severity::kError && problem.message.rfind("the plug-in refuses this file", 0) == 0;
+    }
+    EXPECT_EQ(said, c.refused) << ListProblems(check);
+    if (c.refused) {
+      EXPECT_TRUE(check.polylines.empty());
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A file checked in blocks from disk reads as the same text checked whole:
+// lines longer than a piece across the blocks' edges, a byte-order mark, a
+// text that ends inside a point line, problems of every kind.
+TEST(CheckedFileTest, AFileReadInBlocksChecksAsItsWholeText) {
+  std::string big =
+      "\xEF\xBB\xBF"
+      "3000 2 30\n";
+  for (int k = 0; k < 3000; ++k) {
+    big += std::to_string(k) + " 1.0 2.0 3.0 4.0 3\n1.5 2.5\n";
+    big += k % 97 == 5 ? std::string(static_cast<std::size_t>(1500 + k), ' ') + "2.5 3.5\n" : "2.5 3.5x\n";
+    big += k % 13 == 0 ? "\n" : "3.0 4.0\n";
+  }
+  const std::string texts[] = {big, big.substr(0, big.size() - 7), "", "2 1 30\n", std::string(300000, 'a')};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.size());
+    TextFile file(text, "blocks.dat");
+    LineSetCheck fromFile;
+    ASSERT_TRUE(CheckLineSetFile(file.path().c_str(), fromFile));
+    const LineSetCheck whole = Check(text);
+    EXPECT_EQ(ListProblems(fromFile), ListProblems(whole));
+    EXPECT_EQ(fromFile.figures.segmentCount, whole.figures.segmentCount);
+    EXPECT_EQ(fromFile.figures.points, whole.figures.points);
+    ASSERT_EQ(fromFile.polylines.size(), whole.polylines.size());
+    for (std::size_t i = 0; i < whole.polylines.size(); ++i) {
+      EXPECT_EQ(fromFile.polylines[i].pointCount, whole.polylines[i].pointCount);
+    }
+  }
+  LineSetCheck untouched;
+  EXPECT_FALSE(CheckLineSetFile("/no/such/line/set.dat", untouched));
+}
+
+}  // namespace
+
+namespace {
+
+// A file of 2 GiB and more is checked as the plug-in reads it, without
+// being held: a sparse file, the line set at its start and holes after it
+// (which read as NUL bytes, text after the last polyline).
+TEST(CheckedFileTest, AFileOfMoreThanTwoGibibytesIsChecked) {
+  TextFile file("1 1 30\n0 10.0 53.5 10.5 53.5 2\n10.0 53.5\n10.5 53.5\n", "large.dat");
+  const int descriptor = open64(file.path().c_str(), O_WRONLY);
+  ASSERT_GE(descriptor, 0);
+  constexpr off64_t kSize = (off64_t{2} << 30) + 4096;
+  const bool grown = ftruncate64(descriptor, kSize) == 0;
+  close(descriptor);
+  if (!grown) {
+    GTEST_SKIP() << "this file system cannot hold a sparse file of " << kSize << " bytes";
+  }
+  LineSetCheck check;
+  ASSERT_TRUE(CheckLineSetFile(file.path().c_str(), check)) << "the file is read";
+  EXPECT_EQ(check.figures.segmentCount, 1u);
+  ASSERT_EQ(check.polylines.size(), 1u);
+  EXPECT_EQ(check.polylines[0].pointCount, 2u);
+  EXPECT_NE(ListProblems(check).find("text after the last of the 1 polylines"), std::string::npos)
+      << ListProblems(check);
 }
 
 }  // namespace

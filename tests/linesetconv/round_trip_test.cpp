@@ -63,7 +63,7 @@ TEST(ConverterRoundTrip, LoaderReadsTheConvertedPolylines) {
   converted.insert(firstLineEnd, " 2 45");
   WriteWholeFile(dir / "lines.dat", converted);
 
-  const LineSetFile file((dir / "lines.dat").c_str());
+  const OwnedLineSet file((dir / "lines.dat").c_str());
   ASSERT_TRUE(file.loaded());
   const LineSet& layer = file.set();
   ASSERT_EQ(layer.segmentCount, groups.size());

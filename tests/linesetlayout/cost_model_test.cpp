@@ -11,7 +11,6 @@ namespace linesetlayout {
 namespace {
 
 const char kWholeModel[] =
-    "VIEW_HALF_WIDTH_DEG=4.0\n"
     "GRID_CELL_DEG=0.5\n"
     "STEP_NS=22\n"
     "BOX_TEST_NS=1\n"
@@ -30,7 +29,7 @@ TEST(CostModelTest, ReadsTheNamedConstants) {
                                  "FRAME_BUDGET_MS=4\n",
                              model, error))
       << error;
-  EXPECT_EQ(model.viewHalfWidthDeg, 4.0);
+  EXPECT_EQ(model.viewHalfWidthDeg, 4.0) << "the plug-in's widest view";
   EXPECT_EQ(model.gridCellDeg, 0.5);
   EXPECT_EQ(model.stepNs, 22.0);
   EXPECT_EQ(model.boxTestNs, 1.0);
@@ -52,16 +51,14 @@ TEST(CostModelTest, RefusesIncompleteOrMalformedFiles) {
     const char* error;
   } cases[] = {
       {"BOX_TEST_NS=3\n",
-       "needs VIEW_HALF_WIDTH_DEG, GRID_CELL_DEG, STEP_NS, ENTERED_LINE_NS, RELEASED_LINE_NS, CLIPPED_EDGE_NS, "
-       "DRAWN_EDGE_NS"},
+       "needs GRID_CELL_DEG, STEP_NS, ENTERED_LINE_NS, RELEASED_LINE_NS, CLIPPED_EDGE_NS, DRAWN_EDGE_NS"},
       {without("DRAWN_EDGE_NS=14.1\n"), "needs DRAWN_EDGE_NS"},
       {without("STEP_NS=22\n"), "needs STEP_NS"},
-      {whole + "CLIPPED_EDGE_NS=fast\n", "line 9: CLIPPED_EDGE_NS needs a number"},
+      {whole + "CLIPPED_EDGE_NS=fast\n", "line 8: CLIPPED_EDGE_NS needs a number"},
       {"BOX_TEST_NS=-1\n" + whole, "line 1: BOX_TEST_NS needs a number of 0 or more"},
       {"BOX_TEST_NS 3\n", "line 1: expected NAME=value"},
       {whole + "GRID_CELL_DEG=0\n", "GRID_CELL_DEG at least 0.01"},
       {whole + "GRID_CELL_DEG=0.001\n", "GRID_CELL_DEG at least 0.01"},
-      {whole + "VIEW_HALF_WIDTH_DEG=0\n", "VIEW_HALF_WIDTH_DEG must be above 0"},
   };
   for (const auto& c : cases) {
     RebuildCostModel model;
@@ -94,6 +91,15 @@ TEST(CostModelTest, TheDataScriptsModelIsComplete) {
 }
 
 // The model built into the tools is the file of record's, every constant.
+// How far a view box reaches is the plug-in's, not the file's.
+TEST(CostModelTest, TheViewBoxReachIsThePluginsWhateverTheFileSays) {
+  RebuildCostModel model;
+  std::string error;
+  ASSERT_TRUE(ParseCostModel(std::string("VIEW_HALF_WIDTH_DEG=9\n") + kWholeModel, model, error)) << error;
+  EXPECT_EQ(model.viewHalfWidthDeg, kWidestViewReachDeg);
+  EXPECT_EQ(kWidestViewReachDeg, 4.0);
+}
+
 TEST(CostModelTest, TheBuiltInModelIsTheDataScriptsModel) {
   RebuildCostModel fromFile;
   std::string error;

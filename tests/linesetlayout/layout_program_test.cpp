@@ -75,11 +75,11 @@ TEST(LayoutProgramTest, WritesTheFileAndAKeyValueReport) {
             "1 10.000000 50.000000 10.020000 50.000000 3\n10.000000 50.000000\n10.010000 50.000000\n"
             "10.020000 50.000000\n");
   EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"set.dat", "set.txt"}));
-  // The built-in model: 28 + 2 x 0.874 + 35 + 6 + 2 x (24 + 5.24) at the
-  // three-point line.
+  // The built-in model: 28 + 2 x 0.0527 + 1.2 + 6 + 2 x (10.1 + 1.52) at
+  // the three-point line.
   EXPECT_EQ(ran.output.standardOutput,
-            "polylines=2\nchunks=1\nchunk-size=2\nworst-ns=129\nworst-lon=6\nworst-lat=46\n"
-            "one-chunk-ns=129\none-chunk-lines=1\none-chunk-edges=2\n");
+            "polylines=2\nchunks=1\nchunk-size=2\nworst-ns=59\nworst-lon=6\nworst-lat=46\n"
+            "one-chunk-ns=59\none-chunk-lines=1\none-chunk-edges=2\n");
 }
 
 TEST(LayoutProgramTest, ForcedChunksAndAReportFile) {
@@ -303,7 +303,7 @@ TEST(LayoutProgramTest, DefaultResolutionIsTheFinestThatFits) {
   const tolvern_test::TempFolder folder;
   const std::string model =
       folder.Write("cost.txt",
-                   "VIEW_HALF_WIDTH_DEG=4\nGRID_CELL_DEG=0.5\nSTEP_NS=0\nBOX_TEST_NS=0\n"
+                   "GRID_CELL_DEG=0.5\nSTEP_NS=0\nBOX_TEST_NS=0\n"
                    "ENTERED_LINE_NS=0\nRELEASED_LINE_NS=0\nCLIPPED_EDGE_NS=1000\nDRAWN_EDGE_NS=0\n");
   // Edges in view of both layers, a microsecond each: c 0.3 ms, l 1 ms,
   // i 3 ms, h 5 ms (one layer only: the sum of both counts).

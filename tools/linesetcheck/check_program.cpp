@@ -10,7 +10,6 @@
 #include "option_reader.h"
 #include "picture_command.h"
 #include "rebuild_cost.h"
-#include "whole_file.h"
 
 namespace linesetcheck {
 
@@ -149,8 +148,8 @@ option_reader::OptionTable Options(CommandLine& line) {
   table.Flag("--strict", "warnings count as errors", line.strict)
       .Text("--cost-model", "FILE",
             "NAME=value constants of the rebuild cost, the file that\n"
-            "scripts/make-data lays out chunks with (VIEW_HALF_WIDTH_DEG,\n"
-            "GRID_CELL_DEG, STEP_NS, BOX_TEST_NS, ENTERED_LINE_NS,\n"
+            "scripts/make-data lays out chunks with (GRID_CELL_DEG,\n"
+            "STEP_NS, BOX_TEST_NS, ENTERED_LINE_NS,\n"
             "RELEASED_LINE_NS, CLIPPED_EDGE_NS, DRAWN_EDGE_NS,\n"
             "optional FRAME_BUDGET_MS); default the model built\n"
             "into the program, scripts/lib/rebuild-cost.txt as it\n"
@@ -366,16 +365,17 @@ int RunLineSetCheck(const std::vector<std::string>& arguments, CheckOutput& outp
   std::vector<CheckedFile> checked;
   for (std::size_t f = 0; f < files.size(); ++f) {
     const std::string& name = files[f];
-    WholeFile file;
-    if (file.Read(name.c_str()) != WholeFile::Result::kRead) {
-      output.standardError += "linesetcheck: " + name + ": cannot read the file\n";
-      output.standardOutput += keys ? "file=" + name + "\nstatus=errors\n" : "";
-      status = kExitProblems;
-      continue;
-    }
     // Whatever one file holds, the others are still checked.
     try {
-      auto owned = std::make_unique<LineSetCheck>(CheckLineSet(file.begin(), file.end()));
+      // Read in blocks, as the plug-in reads it, so that a file of any size
+      // is checked without being held.
+      auto owned = std::make_unique<LineSetCheck>();
+      if (!CheckLineSetFile(name.c_str(), *owned)) {
+        output.standardError += "linesetcheck: " + name + ": cannot read the file\n";
+        output.standardOutput += keys ? "file=" + name + "\nstatus=errors\n" : "";
+        status = kExitProblems;
+        continue;
+      }
       const LineSetCheck& check = *owned;
       const RebuildCostModel* const usedModel = &model;
       if (keys) {

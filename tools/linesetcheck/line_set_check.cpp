@@ -7,13 +7,16 @@
 #include <functional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
-#include "display/map_frame.h"
+#include "display/map_frame_layout.h"
 #include "display/map_window.h"
 #include "field_text.h"
+#include "file_pieces.h"
 #include "geodata/line_set/byte_order_mark.h"
 #include "geodata/line_set/field_reader.h"
 #include "geodata/line_set/line_pieces.h"
+#include "geodata/line_set/line_set.h"
 #include "geodata/line_set/truncation_allowance.h"
 
 namespace linesetcheck {
@@ -37,13 +40,6 @@ constexpr double kHalfGlobe = 180.0;
 
 bool AViewCanReach(double minX, double maxX) {
   return maxX >= -kLongitudeLimit - kViewReachPastAntimeridian && minX <= kLongitudeLimit + kViewReachPastAntimeridian;
-}
-
-// The count the loader keeps of `announced` things, one line each, when
-// `linesLeft` lines follow.
-std::uint32_t LoaderKept(std::uint32_t announced, std::size_t linesLeft) {
-  return static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(announced, static_cast<std::uint64_t>(linesLeft) + kTruncationAllowance));
 }
 
 // Shortest text that reads back as the same double.
@@ -94,20 +90,94 @@ class LineFields {
   std::size_t count_ = 0;
 };
 
+// Where the checker's pieces come from: the loader's pieces of the text,
+// how many are left, and the whole length of a line too long for one.
+class PieceSource {
+ public:
+  virtual ~PieceSource() = default;
+  // The next piece, valid until the next call; `endsFile` when it is the
+  // last one.
+  virtual bool Next(const char*& begin, const char*& end, bool& endsFile) = 0;
+  // Pieces after the one handed out last, each a line to the loader.
+  virtual std::size_t PiecesLeft() const = 0;
+  // Characters, line feed included, of the line whose first piece was
+  // handed out last, when that piece does not end it.
+  virtual std::size_t LongLineLength() const = 0;
+};
+
+// The pieces of a text held whole.
+class TextPieces final : public PieceSource {
+ public:
+  TextPieces(const char* begin, const char* end) : reader_(begin, end), fileEnd_(end) {}
+  bool Next(const char*& begin, const char*& end, bool& endsFile) override {
+    if (!reader_.Next(begin, end)) {
+      return false;
+    }
+    last_ = begin;
+    endsFile = end == fileEnd_;
+    return true;
+  }
+  std::size_t PiecesLeft() const override { return reader_.PiecesLeft(); }
+  std::size_t LongLineLength() const override {
+    const void* lineFeed = std::memchr(last_, '\n', static_cast<std::size_t>(fileEnd_ - last_));
+    const char* end = lineFeed != nullptr ? static_cast<const char*>(lineFeed) + 1 : fileEnd_;
+    return static_cast<std::size_t>(end - last_);
+  }
+
+ private:
+  LinePieceReader reader_;
+  const char* fileEnd_;
+  const char* last_ = nullptr;
+};
+
+// The pieces of a file read in blocks, with their count and the lengths of
+// its long lines taken in a first pass over it. A file that changes
+// between the passes is checked as the second pass reads it, with the
+// counts of the first.
+class StreamedPieces final : public PieceSource {
+ public:
+  StreamedPieces(FilePieces& pieces, std::size_t count, std::vector<std::size_t> longLineLengths)
+      : pieces_(pieces), left_(count), longLineLengths_(std::move(longLineLengths)) {}
+  bool Next(const char*& begin, const char*& end, bool& endsFile) override {
+    if (!pieces_.Next(begin, end, endsFile)) {
+      return false;
+    }
+    left_ -= left_ > 0 ? 1 : 0;
+    const bool longLineStarts = !insideLongLine_ && end[-1] != '\n' && !endsFile;
+    insideLongLine_ = end[-1] != '\n' && !endsFile;
+    if (longLineStarts) {
+      length_ = nextLongLine_ < longLineLengths_.size() ? longLineLengths_[nextLongLine_++]
+                                                        : static_cast<std::size_t>(end - begin);
+    }
+    return true;
+  }
+  std::size_t PiecesLeft() const override { return left_; }
+  std::size_t LongLineLength() const override { return length_; }
+
+ private:
+  FilePieces& pieces_;
+  std::size_t left_;
+  std::vector<std::size_t> longLineLengths_;
+  std::size_t nextLongLine_ = 0;
+  bool insideLongLine_ = false;
+  std::size_t length_ = 0;
+};
+
 // The pieces of the file, each with the line of the file it comes from. A
 // line longer than a piece arrives as several pieces of the same line.
 class NumberedPieces {
  public:
-  NumberedPieces(const char* begin, const char* end) : reader_(begin, end), fileEnd_(end) {}
+  explicit NumberedPieces(PieceSource& source) : source_(source) {}
 
   // The next piece; `longLine` is set on the first piece of a line that
   // does not fit one piece.
   bool Next(const char*& begin, const char*& end, std::size_t& line, bool& longLine) {
-    if (!reader_.Next(begin, end)) {
+    bool endsFile = false;
+    if (!source_.Next(begin, end, endsFile)) {
       return false;
     }
     line = nextLine_;
-    const bool endsLine = end[-1] == '\n' || end == fileEnd_;
+    const bool endsLine = end[-1] == '\n' || endsFile;
     continuation_ = insideLongLine_;
     longLine = !endsLine && !insideLongLine_;
     insideLongLine_ = !endsLine;
@@ -121,18 +191,14 @@ class NumberedPieces {
   bool Continues() const { return continuation_; }
 
   // Pieces after the one handed out last, each a line to the loader.
-  std::size_t PiecesLeft() const { return reader_.PiecesLeft(); }
+  std::size_t PiecesLeft() const { return source_.PiecesLeft(); }
 
-  // Characters of the line that starts at `begin`, line feed included.
-  std::size_t LineLength(const char* begin) const {
-    const void* lineFeed = std::memchr(begin, '\n', static_cast<std::size_t>(fileEnd_ - begin));
-    const char* end = lineFeed != nullptr ? static_cast<const char*>(lineFeed) + 1 : fileEnd_;
-    return static_cast<std::size_t>(end - begin);
-  }
+  // Characters of the long line whose first piece was handed out last,
+  // line feed included.
+  std::size_t LongLineLength() const { return source_.LongLineLength(); }
 
  private:
-  LinePieceReader reader_;
-  const char* fileEnd_;
+  PieceSource& source_;
   std::size_t nextLine_ = 1;
   bool insideLongLine_ = false;
   bool continuation_ = false;
@@ -140,10 +206,10 @@ class NumberedPieces {
 
 class Checker {
  public:
-  Checker(const char* begin, const char* end)
-      : startsWithMark_(StartsWithByteOrderMark(begin, end)),
-        pieces_(begin + (startsWithMark_ ? kByteOrderMarkBytes : 0), end),
-        fileBytes_(static_cast<std::size_t>(end - begin)) {}
+  // `source` hands out the pieces after the mark, if the file starts with
+  // one; `fileBytes` counts the mark.
+  Checker(PieceSource& source, bool startsWithMark, std::uint64_t fileBytes)
+      : startsWithMark_(startsWithMark), pieces_(source), fileBytes_(fileBytes) {}
 
   LineSetCheck Run() {
     const char* begin = nullptr;
@@ -182,6 +248,7 @@ class Checker {
     if (!fileEnded) {
       ReadTrailingLines();
     }
+    RefuseWhatTheLoaderRefuses();
     // A count or a box is judged once what follows it has been read; the
     // report goes by the lines of the file.
     std::stable_sort(check_.problems.begin(), check_.problems.end(),
@@ -191,6 +258,29 @@ class Checker {
   }
 
  private:
+  // The loader refuses a set whose records and points would take more host
+  // memory than its file's size allows (line_set.h), and keeps none.
+  void RefuseWhatTheLoaderRefuses() {
+    std::uint64_t points = 0;
+    for (const PolylineRecord& polyline : check_.polylines) {
+      points += polyline.pointCount;
+    }
+    LineSetFigures& figures = check_.figures;
+    const std::uint64_t bytes = HostBytesOf(figures.segmentCount, points);
+    if (bytes <= HostBytesAllowed(fileBytes_)) {
+      return;
+    }
+    Report(1, Severity::kError,
+           "the plug-in refuses this file: its " + std::to_string(figures.segmentCount) + " records and " +
+               std::to_string(points) + " points would take " + std::to_string(bytes) +
+               " bytes of the simulator's memory, more than " + std::to_string(kHostBytesPerFileByte) +
+               " for each of the file's " + std::to_string(fileBytes_) +
+               " bytes (its lines are mostly blank, or hold fewer fields than they need); the map shows none of it");
+    figures.segmentCount = 0;
+    figures.chunkSize = 0;
+    check_.polylines.clear();
+  }
+
   void Report(std::size_t line, Severity severity, std::string message) {
     check_.problems.push_back(Problem{line, severity, std::move(message)});
   }
@@ -258,7 +348,7 @@ class Checker {
     }
     if (longLine) {
       Report(line, Severity::kError,
-             "the line is " + std::to_string(pieces_.LineLength(begin)) +
+             "the line is " + std::to_string(pieces_.LongLineLength()) +
                  " characters long with its line feed; the loader reads " + std::to_string(kLinePieceChars) +
                  " at a time and takes the rest as lines of their own");
     }
@@ -359,7 +449,7 @@ class Checker {
     }
     announcedPolylines_ = ClampToCount(polylines);
     const std::size_t linesLeft = pieces_.PiecesLeft();
-    figures.segmentCount = LoaderKept(announcedPolylines_, linesLeft);
+    figures.segmentCount = KeptWhenTextEnds(announcedPolylines_, linesLeft);
 
     const std::int64_t chunks = values[1];
     if (chunks <= 0 && fields.size() >= 2) {
@@ -440,7 +530,7 @@ class Checker {
       Report(headerLine, Severity::kError, "point count " + std::to_string(announced) + " does not fit 32 bits");
     }
     const std::uint32_t pointCount = ClampToCount(announced);
-    const std::uint32_t keptPoints = LoaderKept(pointCount, pieces_.PiecesLeft());
+    const std::uint32_t keptPoints = KeptWhenTextEnds(pointCount, pieces_.PiecesLeft());
     check_.polylines.push_back(PolylineRecord{box[0], box[1], box[2], box[3], keptPoints});
     lastHeaderLine_ = headerLine;
 
@@ -605,7 +695,7 @@ class Checker {
 
   bool startsWithMark_;
   NumberedPieces pieces_;
-  std::size_t fileBytes_;
+  std::uint64_t fileBytes_;
   std::uint32_t announcedPolylines_ = 0;
   LineSetCheck check_;
   std::size_t lastHeaderLine_ = 0;
@@ -621,6 +711,53 @@ std::size_t LineSetCheck::Count(Severity severity) const {
   return count;
 }
 
-LineSetCheck CheckLineSet(const char* begin, const char* end) { return Checker(begin, end).Run(); }
+LineSetCheck CheckLineSet(const char* begin, const char* end) {
+  const bool startsWithMark = StartsWithByteOrderMark(begin, end);
+  TextPieces pieces(begin + (startsWithMark ? kByteOrderMarkBytes : 0), end);
+  return Checker(pieces, startsWithMark, static_cast<std::uint64_t>(end - begin)).Run();
+}
+
+bool CheckLineSetFile(const char* path, LineSetCheck& check) {
+  // The first pass: how many pieces, and how long each long line is.
+  std::size_t count = 0;
+  std::vector<std::size_t> longLineLengths;
+  std::uint64_t fileBytes = 0;
+  {
+    FilePieces pieces(path);
+    if (!pieces.Start()) {
+      return false;
+    }
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    bool endsFile = false;
+    bool inside = false;
+    while (pieces.Next(begin, end, endsFile)) {
+      ++count;
+      const bool endsLine = end[-1] == '\n' || endsFile;
+      if (!inside && !endsLine) {
+        longLineLengths.push_back(0);
+      }
+      if (inside || !endsLine) {
+        longLineLengths.back() += static_cast<std::size_t>(end - begin);
+      }
+      inside = !endsLine;
+    }
+    if (pieces.Failed()) {
+      return false;
+    }
+    fileBytes = pieces.BytesRead();
+  }
+  FilePieces pieces(path);
+  if (!pieces.Start()) {
+    return false;
+  }
+  StreamedPieces source(pieces, count, std::move(longLineLengths));
+  LineSetCheck result = Checker(source, pieces.StartsWithByteOrderMark(), fileBytes).Run();
+  if (pieces.Failed()) {
+    return false;
+  }
+  check = std::move(result);
+  return true;
+}
 
 }  // namespace linesetcheck

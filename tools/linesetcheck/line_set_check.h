@@ -51,4 +51,10 @@ struct LineSetCheck {
 // The text [begin, end) is the whole file.
 LineSetCheck CheckLineSet(const char* begin, const char* end);
 
+// The same for the file at `path`, read in blocks twice (once to count its
+// pieces and measure its long lines, once to check it), so that a file of
+// any size is checked without being held. False, with `check` as it was,
+// when the file cannot be opened or read.
+bool CheckLineSetFile(const char* path, LineSetCheck& check);
+
 }  // namespace linesetcheck

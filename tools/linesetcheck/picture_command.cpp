@@ -25,10 +25,10 @@ std::string Degrees(double value) {
 
 int WritePicture(const PictureOptions& options, const std::vector<CheckedFile>& files, const RebuildCostModel* model,
                  CheckOutput& output) {
-  std::vector<std::unique_ptr<LineSetFile>> sets;
+  std::vector<std::unique_ptr<OwnedLineSet>> sets;
   std::vector<PictureFile> drawn;
   for (const CheckedFile& file : files) {
-    sets.push_back(std::make_unique<LineSetFile>(file.name.c_str()));
+    sets.push_back(std::make_unique<OwnedLineSet>(file.name.c_str()));
     drawn.push_back(PictureFile{file.name, file.layer, file.check.get(), &sets.back()->set()});
   }
   PictureSummary summary;

@@ -89,12 +89,18 @@ bool RefuseDeviceInput(const char* input) {
 }
 
 // The last line before the pause on success: what the run wrote. A run
-// that fails ends with its reason.
-std::string Written(const CommandLine& line, std::int32_t groups, std::uint32_t lines) {
+// that fails ends with its reason. It is printed without allocating: the
+// output is in place by then, and a failed allocation must not turn the
+// finished run into a failure.
+void PrintWritten(const CommandLine& line, std::int32_t groups, std::uint32_t lines) {
   const std::uint32_t points = lines - static_cast<std::uint32_t>(groups);
-  return std::string("linesetconv: wrote ") + (line.output ? *line.output : *line.input + ".txt") + ": " +
-         std::to_string(groups) + (groups == 1 ? " polyline, " : " polylines, ") + std::to_string(points) +
-         (points == 1 ? " point" : " points");
+  if (line.output) {
+    std::fprintf(stderr, "linesetconv: wrote %s: ", line.output->c_str());
+  } else {
+    std::fprintf(stderr, "linesetconv: wrote %s.txt: ", line.input->c_str());
+  }
+  std::fprintf(stderr, "%ld %s, %lu %s\n", static_cast<long>(groups), groups == 1 ? "polyline" : "polylines",
+               static_cast<unsigned long>(points), points == 1 ? "point" : "points");
 }
 
 int Run(const CommandLine& line) {
@@ -115,7 +121,7 @@ int Run(const CommandLine& line) {
   }
   std::fflush(stdout);
   if (converted) {
-    std::fprintf(stderr, "%s\n", Written(line, groups, lines).c_str());
+    PrintWritten(line, groups, lines);
   }
   console::WaitForKeyIfInteractive();
   return converted ? 0 : 1;

@@ -7,6 +7,9 @@
 // which gives the same result for the lines this path takes.
 #pragma once
 
+#include <emmintrin.h>
+
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,15 +28,36 @@ namespace detail {
 
 inline unsigned DigitAt(const char* p) { return static_cast<unsigned char>(*p - '0'); }
 
-// One number at `p`, its text copied to `out` as "%f" writes it; returns
-// the end of the number, or null when it is not a plain decimal of one to
-// nine integer digits and at most six decimals whose text "%f" gives back
-// (the rare "+1" and ".5" go the general way).
-[[gnu::always_inline]] inline const char* ReadPlainNumber(const char* p, char*& out, DecimalValue& number) {
-  const bool negative = *p == '-';
-  *out = '-';
-  out += negative;
-  p += negative;
+// Bit k set when p[k] is a digit, for k below 16.
+[[gnu::always_inline]] inline std::uint32_t DigitBytes(const char* p) {
+  const __m128i less = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(less, _mm_set1_epi8(9)), less)));
+}
+
+[[gnu::always_inline]] inline std::uint32_t Word(const char* p) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// Four digit values, one a byte, the first in the lowest byte, as their
+// number.
+[[gnu::always_inline]] inline std::uint32_t FourDigits(std::uint32_t values) {
+  const std::uint32_t pairs = (values * 10 + (values >> 8)) & 0x00FF00FFU;
+  return (pairs * 100 + (pairs >> 16)) & 0xFFFFU;
+}
+
+// Of the first and the second word of decimals less '0' each, the bytes
+// that hold a number's decimals, by the count of its decimals (0 to 6):
+// those past them are made 0. A byte below '0' borrows only from the bytes
+// above it, which go too.
+inline constexpr std::uint32_t kFirstDecimalBytes[] = {0,           0xFFU,       0xFFFFU,    0xFFFFFFU,
+                                                       0xFFFFFFFFU, 0xFFFFFFFFU, 0xFFFFFFFFU};
+inline constexpr std::uint32_t kSecondDecimalBytes[] = {0, 0, 0, 0, 0, 0xFFU, 0xFFFFU};
+
+// The number at `p` (after its sign) for ReadPlainNumber, one digit at a
+// time: any count of integer digits.
+inline const char* ReadPlainDigits(const char* p, char*& out, DecimalValue& number, bool negative) {
   const char* const integerStart = p;
   std::uint32_t integer = 0;
   for (unsigned digit = DigitAt(p); digit < 10; digit = DigitAt(++p)) {
@@ -64,6 +88,47 @@ inline unsigned DigitAt(const char* p) { return static_cast<unsigned char>(*p - 
   out += integerDigits + 7;
   SetShortForm(number, negative, integer, fraction, fractionDigits);
   return p;
+}
+
+// One number at `p`, its text copied to `out` as "%f" writes it; returns
+// the end of the number, or null when it is not a plain decimal of one to
+// nine integer digits and at most six decimals whose text "%f" gives back
+// (the rare "+1" and ".5" go the general way). A number of one to four
+// integer digits, nearly every coordinate, has its digits found sixteen
+// bytes at once and their values taken four at a time: the integer digits
+// shifted into the top of a word, the decimals with what follows them made
+// zeros, which gives the six decimals of "%f" at once. Others are read a
+// digit at a time.
+[[gnu::always_inline]] inline const char* ReadPlainNumber(const char* p, char*& out, DecimalValue& number) {
+  const bool negative = *p == '-';
+  *out = '-';
+  out += negative;
+  p += negative;
+  const std::uint32_t digitBytes = DigitBytes(p);
+  const auto integerDigits = static_cast<std::uint32_t>(std::countr_zero(~digitBytes));
+  if (integerDigits - 1 > 3) {
+    return ReadPlainDigits(p, out, number, negative);
+  }
+  const bool point = p[integerDigits] == '.';
+  const std::uint32_t fractionDigits =
+      point ? static_cast<std::uint32_t>(std::countr_zero(~(digitBytes >> (integerDigits + 1)))) : 0;
+  const char* const end = p + integerDigits + (point ? 1 + fractionDigits : 0);
+  const char lowerNext = static_cast<char>(*end | 0x20);
+  if (fractionDigits > 6 || (*p == '0' && integerDigits > 1) || lowerNext == 'e' || lowerNext == 'x') {
+    return nullptr;
+  }
+  std::memcpy(out, p, 16);
+  out[integerDigits] = '.';
+  std::memcpy(out + integerDigits + 1 + fractionDigits, "000000", 6);
+  out += integerDigits + 7;
+  const std::uint32_t integer = FourDigits((Word(p) - 0x30303030U) << (8 * (4 - integerDigits)));
+  const char* const decimals = p + integerDigits + 1;
+  const std::uint32_t lastTwo = (Word(decimals + 4) - 0x30303030U) & kSecondDecimalBytes[fractionDigits];
+  const std::uint32_t millionths =
+      FourDigits((Word(decimals) - 0x30303030U) & kFirstDecimalBytes[fractionDigits]) * 100 + (lastTwo & 0xFFU) * 10 +
+      (lastTwo >> 8);
+  SetShortForm(number, negative, integer, millionths, 6);
+  return end;
 }
 
 }  // namespace detail

@@ -13,19 +13,17 @@ namespace linesetlayout {
 namespace {
 
 // The names of the model's constants in the file, all of them needed but
-// the frame budget.
+// the frame budget. How far a view box reaches is not one of them: it is
+// the plug-in's (kWidestViewReachDeg), and a file that names it is not
+// read for it.
 struct Constant {
   const char* name;
   double RebuildCostModel::*value;
 };
 constexpr Constant kConstants[] = {
-    {"VIEW_HALF_WIDTH_DEG", &RebuildCostModel::viewHalfWidthDeg},
-    {"GRID_CELL_DEG", &RebuildCostModel::gridCellDeg},
-    {"STEP_NS", &RebuildCostModel::stepNs},
-    {"BOX_TEST_NS", &RebuildCostModel::boxTestNs},
-    {"ENTERED_LINE_NS", &RebuildCostModel::enteredLineNs},
-    {"RELEASED_LINE_NS", &RebuildCostModel::releasedLineNs},
-    {"CLIPPED_EDGE_NS", &RebuildCostModel::clippedEdgeNs},
+    {"GRID_CELL_DEG", &RebuildCostModel::gridCellDeg},       {"STEP_NS", &RebuildCostModel::stepNs},
+    {"BOX_TEST_NS", &RebuildCostModel::boxTestNs},           {"ENTERED_LINE_NS", &RebuildCostModel::enteredLineNs},
+    {"RELEASED_LINE_NS", &RebuildCostModel::releasedLineNs}, {"CLIPPED_EDGE_NS", &RebuildCostModel::clippedEdgeNs},
     {"DRAWN_EDGE_NS", &RebuildCostModel::drawnEdgeNs},
 };
 constexpr const char* kFrameBudgetName = "FRAME_BUDGET_MS";  // optional
@@ -112,8 +110,8 @@ bool ParseCostModel(const std::string& text, RebuildCostModel& model, std::strin
     error = "needs " + missing;
     return false;
   }
-  if (read.viewHalfWidthDeg <= 0.0 || read.gridCellDeg < kFinestGridCellDeg) {
-    error = std::string("VIEW_HALF_WIDTH_DEG must be above 0 and GRID_CELL_DEG at least ") + kFinestGridCellText;
+  if (read.gridCellDeg < kFinestGridCellDeg) {
+    error = std::string("needs GRID_CELL_DEG at least ") + kFinestGridCellText;
     return false;
   }
   model = read;

@@ -1,5 +1,7 @@
 #include "rebuild_cost.h"
 
+#include "geodata/line_set/line_set.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -266,11 +268,7 @@ class ChunkSweep {
 }  // namespace
 
 std::uint32_t ChunkOf(std::uint32_t index, const ChunkCounts& counts) {
-  const std::uint32_t last = counts.chunkCount - 1;
-  if (counts.chunkSize == 0) {
-    return last;
-  }
-  return std::min(index / counts.chunkSize, last);
+  return ChunkOfIndex(index, counts.chunkCount, counts.chunkSize);
 }
 
 std::uint32_t ChunkPolylines(std::uint32_t chunk, const ChunkCounts& counts) {

@@ -18,16 +18,22 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/map_frame_layout.h"
+#include "display/map_window.h"
 #include "polyline_record.h"
 
 namespace linesetlayout {
+
+// How far the plug-in's widest view box reaches from its centre, in
+// degrees: the display's own widest range times its view box's reach.
+inline constexpr double kWidestViewReachDeg = map_window::kWidestRange * map_frame::kViewBoxReach;
 
 // The constants of the cost model, nanoseconds per unit of work. The
 // defaults weigh only box tests and clipped edges, one each: the work of a
 // step, for a checker without a model file.
 struct RebuildCostModel {
-  double viewHalfWidthDeg = 4.0;  // how far the widest view reaches from its centre
-  double gridCellDeg = 0.5;       // side of a cell of view centres
+  double viewHalfWidthDeg = kWidestViewReachDeg;  // how far the widest view reaches from its centre
+  double gridCellDeg = 0.5;                       // side of a cell of view centres
   double stepNs = 0.0;
   double boxTestNs = 1.0;
   double enteredLineNs = 0.0;
@@ -37,7 +43,8 @@ struct RebuildCostModel {
   double frameBudgetMs = 0.0;  // 0 when the model names none
 };
 
-// The chunk whose step scans polyline `index`: chunk k holds the indices
+// The chunk whose step scans polyline `index`, by the line set's rule
+// (ChunkOfIndex, geodata/line_set/line_set.h): chunk k holds the indices
 // from k x chunkSize on, and the last chunk also the remainder of the
 // division (all of them when chunkSize is 0).
 std::uint32_t ChunkOf(std::uint32_t index, const ChunkCounts& counts);

@@ -52,6 +52,10 @@ class BlockReader {
   // have changed since).
   std::uint64_t ReportedBytesAfter(const char* from) const;
 
+  // The size the file reported at the start, and the bytes read from it.
+  std::uint64_t ReportedSize() const { return reportedSize_; }
+  std::uint64_t BytesRead() const { return bytesRead_; }
+
  private:
   void ReadUntilFull();
 

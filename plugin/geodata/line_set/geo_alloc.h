@@ -1,6 +1,7 @@
 // Every block the line data owns (polyline records, their points, the
 // visible lines and their copies) comes from here, so that one place guards
-// the size arithmetic, counts the bytes held and can be told to fail.
+// the size arithmetic; the memory itself comes through the seam of
+// geo_heap.h, where a test can count it or make it fail.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,11 @@ void* AllocateGeoBlock(std::size_t count, std::size_t elementSize);
 // size; null is accepted and ignored.
 void ReleaseGeoBlock(void* block, std::size_t count, std::size_t elementSize);
 
+// The block from AllocateGeoBlock of `count` elements given room for
+// `newCount` (above 0), its first elements kept; null, with the block as it
+// was, when the byte size does not fit or memory runs out.
+void* ResizeGeoBlock(void* block, std::size_t count, std::size_t newCount, std::size_t elementSize);
+
 // Typed forms for the plain records of the line data. The records are
 // implicit-lifetime types, so the raw block holds them once written.
 template <typename T>
@@ -24,16 +30,12 @@ T* AllocateGeoArray(std::size_t count) {
 }
 
 template <typename T>
+T* ResizeGeoArray(T* block, std::size_t count, std::size_t newCount) {
+  return static_cast<T*>(ResizeGeoBlock(block, count, newCount, sizeof(T)));
+}
+
+template <typename T>
 void ReleaseGeoArray(T*& block, std::size_t count) {
   ReleaseGeoBlock(block, count, sizeof(T));
   block = nullptr;
 }
-
-// Bytes currently held through AllocateGeoBlock, for measurements.
-std::size_t GeoBytesHeld();
-
-// Failure injection for tests: after `successes` more successful
-// allocations every further one fails, until called again; a negative value
-// (the state at load) never fails. Single-threaded, like the rest of the
-// plug-in.
-void FailGeoAllocationsAfter(std::int32_t successes);

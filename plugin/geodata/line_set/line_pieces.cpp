@@ -1,12 +1,9 @@
 #include "geodata/line_set/line_pieces.h"
 
-#include <cstring>
+#include "geodata/line_set/line_piece_cut.h"
 
 const char* LinePieceEnd(const char* p, const char* end) {
-  const std::size_t left = static_cast<std::size_t>(end - p);
-  const std::size_t window = left < kLinePieceChars ? left : kLinePieceChars;
-  const void* lineFeed = std::memchr(p, '\n', window);
-  return lineFeed != nullptr ? static_cast<const char*>(lineFeed) + 1 : p + window;
+  return p == end ? p : p + LinePieceLength(p, static_cast<std::size_t>(end - p), kLinePieceChars);
 }
 
 std::size_t CountLinePieces(const char* begin, const char* end) {

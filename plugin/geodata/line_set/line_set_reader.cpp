@@ -13,6 +13,8 @@
 // file cannot make the layer allocate memory that its text does not back.
 // Within that allowance a file that ends early behaves as written: missing
 // points are (0.0, 0.0) and records the file does not reach are empty.
+// A set whose records and points would take more host memory than its
+// file's size allows (line_set.h) is refused, checked as it is read.
 //
 // The file is read once, front to back, in blocks (block_reader.h): the
 // arrays grow as the text backs what a count announced, and when the text
@@ -38,12 +40,6 @@ namespace {
 // The most elements an array is given before its text has backed them; a
 // true count beyond it grows the array by doubling.
 constexpr std::size_t kLargestFirstCapacity = std::size_t{1} << 20;
-
-// What a count announcing `announced` elements keeps when the text ended
-// after `read` of them.
-std::uint32_t KeptWhenTextEnds(std::uint32_t announced, std::uint64_t read) {
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(announced, read + kTruncationAllowance));
-}
 
 // The text from the next piece on, read block by block. A whole piece
 // (kLinePieceChars) lies before end_ from any position below refillAt_, so
@@ -107,6 +103,10 @@ class TextCursor {
 
   bool Failed() const { return blocks_.Failed(); }
 
+  // The file's bytes: its size as reported at the start, or the bytes read
+  // if it has grown past that since.
+  std::uint64_t FileBytes() const { return std::max(blocks_.ReportedSize(), blocks_.BytesRead()); }
+
  private:
   // True when a piece starts at position_, with the whole piece before end_.
   bool Ready() {
@@ -143,19 +143,23 @@ class GrowingArray {
   GrowingArray& operator=(const GrowingArray&) = delete;
   ~GrowingArray() { ReleaseGeoArray(items_, capacity_); }
 
-  // False, with the array unchanged, when memory runs out.
+  // False, with the array unchanged, when memory runs out. The array is
+  // resized in place where it can be, so that a large one never lies in
+  // memory twice while it grows.
   bool Resize(std::size_t capacity, std::size_t filled) {
     if (capacity == capacity_) {
       return true;
     }
-    T* const items = AllocateGeoArray<T>(capacity);
-    if (capacity > 0 && items == nullptr) {
+    if (capacity == 0) {
+      ReleaseGeoArray(items_, capacity_);
+      capacity_ = 0;
+      return true;
+    }
+    T* const items = items_ == nullptr ? AllocateGeoArray<T>(capacity) : ResizeGeoArray(items_, capacity_, capacity);
+    if (items == nullptr) {
       return false;
     }
-    if (filled > 0) {
-      std::memcpy(static_cast<void*>(items), items_, std::min(filled, capacity) * sizeof(T));
-    }
-    ReleaseGeoArray(items_, capacity_);
+    static_cast<void>(filled);  // kept by the resize
     items_ = items;
     capacity_ = capacity;
     return true;
@@ -186,33 +190,42 @@ constexpr LineSegment kEmptyRecord{0, 0.0, 0.0, 0.0, 0.0, 0, nullptr};
 
 // Reads the point lines of one polyline into `record`, whose pointCount is
 // the number announced; keeps at most what the text backs. Returns the
-// pieces of text taken.
-std::uint32_t ReadPoints(TextCursor& text, LineSegment& record) {
+// pieces of text taken. Sets `overAllowance`, and keeps no points, when the
+// polyline would keep more than `mostKept` points (the host memory the set
+// has left, line_set.h); it then reads no further than that.
+std::uint32_t ReadPoints(TextCursor& text, LineSegment& record, std::uint64_t mostKept, bool& overAllowance) {
   const std::uint32_t announced = record.pointCount;
   record.pointCount = 0;
   record.points = nullptr;
   if (announced == 0) {
     return 0;
   }
+  const auto limit = static_cast<std::uint32_t>(std::min<std::uint64_t>(announced, mostKept));
   GrowingArray<GeoPoint> points;
   std::uint32_t read = 0;
-  if (points.Resize(text.FirstCapacity(announced), 0)) {
+  if (limit > 0 && points.Resize(text.FirstCapacity(limit), 0)) {
     for (;;) {
       read = text.ReadPointLines(points.items(), read, static_cast<std::uint32_t>(points.capacity()));
-      if (read < points.capacity() || read == announced) {
+      if (read < points.capacity() || read == limit) {
         break;  // the text ended, or every point is in
       }
-      if (!points.Grow(announced, read)) {
+      if (!points.Grow(limit, read)) {
         read += text.Skip(announced - read);
         return read;  // no memory for the points: the polyline stays empty
       }
     }
-  } else {
+  } else if (limit > 0) {
     // No memory for the points: the polyline stays empty, and its lines
     // are passed over so that the next header is read as one.
     return text.Skip(announced);
   }
+  // Past the limit the polyline keeps more than mostKept points whether
+  // the text holds them or ends: whole, or cut short with the allowance.
   const std::uint32_t kept = read == announced ? announced : KeptWhenTextEnds(announced, read);
+  if ((read == limit && limit < announced) || kept > mostKept) {
+    overAllowance = true;
+    return read;
+  }
   if (!points.Resize(kept, read)) {
     return read;
   }
@@ -234,16 +247,16 @@ void ReleaseRecords(GrowingArray<LineSegment>& records, std::uint32_t count) {
 
 }  // namespace
 
-bool ReadLineSet(const char* path, LineSet& set) {
+LineSetResult ReadLineSet(const char* path, LineSet& set) {
   BlockReader blocks(path);
   if (blocks.Start() != BlockReader::Result::kRead) {
-    return false;
+    return LineSetResult::kNotRead;
   }
   TextCursor text(blocks);
   const char* begin = nullptr;
   const char* end = nullptr;
   if (!text.Next(begin, end)) {
-    return true;
+    return LineSetResult::kRead;
   }
 
   OnePassFieldCursor header(begin, end);
@@ -255,11 +268,23 @@ bool ReadLineSet(const char* path, LineSet& set) {
   GrowingArray<LineSegment> records;
   std::uint32_t read = 0;
   std::uint64_t piecesTaken = 0;
+  std::uint64_t pointsKept = 0;
   bool textEnded = false;
-  if (announced > 0 && records.Resize(text.FirstCapacity(announced), 0)) {
+  bool overAllowance = false;
+  // No more records than the allowance can hold are given room.
+  const auto affordable = [&text, announced] {
+    const std::uint64_t most = HostBytesAllowed(text.FileBytes()) / kHostBytesPerRecord;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(announced, most));
+  };
+  if (announced > 0 && records.Resize(text.FirstCapacity(affordable()), 0)) {
     // Records beyond the announced count are not read.
     while (read < announced) {
-      if (read == records.capacity() && !records.Grow(announced, read)) {
+      const std::uint64_t allowed = HostBytesAllowed(text.FileBytes());
+      if (HostBytesOf(read + std::uint64_t{1}, pointsKept) > allowed) {
+        overAllowance = true;
+        break;
+      }
+      if (read == records.capacity() && !records.Grow(affordable(), read)) {
         break;  // no memory for more records: the set ends here
       }
       if (!text.Next(begin, end)) {
@@ -274,18 +299,30 @@ bool ReadLineSet(const char* path, LineSet& set) {
       record.maxX = fields.NextDecimal();
       record.maxY = fields.NextDecimal();
       record.pointCount = ClampToCount(fields.NextInteger());
-      piecesTaken += 1 + ReadPoints(text, record);
+      const std::uint64_t mostPoints =
+          (allowed - HostBytesOf(read + std::uint64_t{1}, pointsKept)) / kHostBytesPerPoint;
+      piecesTaken += 1 + ReadPoints(text, record, mostPoints, overAllowance);
+      if (overAllowance) {
+        break;
+      }
+      pointsKept += record.pointCount;
       ++read;
     }
   }
   if (text.Failed()) {
     ReleaseRecords(records, read);
-    return false;
+    return LineSetResult::kNotRead;
   }
   const std::uint32_t count = textEnded ? KeptWhenTextEnds(announced, piecesTaken) : read;
+  // The empty records kept for a text that ended early count too.
+  if (overAllowance || HostBytesOf(count, pointsKept) > HostBytesAllowed(text.FileBytes())) {
+    ReleaseRecords(records, read);
+    set.chunkSize = 0;
+    return LineSetResult::kRefused;
+  }
   if (!records.Resize(count, read)) {
     ReleaseRecords(records, read);
-    return true;
+    return LineSetResult::kRead;
   }
   for (std::uint32_t r = read; r < count; ++r) {
     records.items()[r] = kEmptyRecord;
@@ -293,7 +330,7 @@ bool ReadLineSet(const char* path, LineSet& set) {
   set.segmentCount = count;
   set.segments = records.Release();
   set.chunkSize = set.segmentCount / set.chunkCount;
-  return true;
+  return LineSetResult::kRead;
 }
 
 void ReleaseLineSet(LineSet& set) {

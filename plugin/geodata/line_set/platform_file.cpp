@@ -1,6 +1,6 @@
 #include "geodata/line_set/platform_file.h"
 
-#include <cerrno>
+#include "geodata/line_set/platform_read.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -37,14 +37,7 @@ bool PlatformFile::Size(std::uint64_t& size) const {
   return true;
 }
 
-long long PlatformFile::ReadSome(char* into, std::size_t room) const {
-  const DWORD asked = room > 0x40000000 ? 0x40000000 : static_cast<DWORD>(room);
-  DWORD got = 0;
-  if (ReadFile(static_cast<HANDLE>(handle_), into, asked, &got, nullptr) == 0) {
-    return -1;
-  }
-  return static_cast<long long>(got);
-}
+long long PlatformFile::ReadSome(char* into, std::size_t room) const { return ReadPlatformFile(handle_, into, room); }
 
 #else
 
@@ -74,12 +67,7 @@ bool PlatformFile::Size(std::uint64_t& size) const {
 }
 
 long long PlatformFile::ReadSome(char* into, std::size_t room) const {
-  for (;;) {
-    const ssize_t got = read(descriptor_, into, room);
-    if (got >= 0 || errno != EINTR) {
-      return got;
-    }
-  }
+  return ReadPlatformFile(descriptor_, into, room);
 }
 
 #endif

@@ -24,7 +24,8 @@ class PlatformFile {
   // The size the file reports now; false when it reports none.
   bool Size(std::uint64_t& size) const;
   // Bytes read into `into` (at most `room`), 0 at the end of the file,
-  // negative on an error.
+  // negative on an error; a read may return fewer bytes than asked for
+  // anywhere in the file (platform_read.h).
   long long ReadSome(char* into, std::size_t room) const;
 
  private:

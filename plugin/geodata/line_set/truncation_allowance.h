@@ -6,5 +6,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 constexpr std::size_t kTruncationAllowance = 1024;
+
+// What a count announcing `announced` elements, one line each, keeps when
+// the text ended after `linesLeft` lines.
+constexpr std::uint32_t KeptWhenTextEnds(std::uint32_t announced, std::uint64_t linesLeft) {
+  const std::uint64_t most = linesLeft + kTruncationAllowance;
+  return static_cast<std::uint32_t>(announced < most ? announced : most);
+}

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "geodata/line_set/geo_types.h"
+#include "geodata/rebuild/box_meets_view.h"
 
 class BlockBoxes {
  public:
@@ -35,7 +36,7 @@ class BlockBoxes {
       return true;
     }
     const GeoBox& box = boxes_[block];
-    return xmin < box.xmax && xmax > box.xmin && ymin < box.ymax && ymax > box.ymin;
+    return BoxMeetsView(box.xmin, box.ymin, box.xmax, box.ymax, xmin, ymin, xmax, ymax);
   }
 
  private:

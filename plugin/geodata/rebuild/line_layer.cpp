@@ -2,15 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "geodata/line_set/geo_alloc.h"
 #include "geodata/line_set/line_set.h"
+#include "geodata/rebuild/box_meets_view.h"
 #include "geodata/rebuild/segment_clip.h"
 #include "geodata/trace/first_pass.h"
 #include "geodata/trace/trace_writer.h"
 
-LineLayer::LineLayer(const char* layerPath)
+// What the host holds for a record and a point of the layer's set is no
+// more than the line set's allowance counts (line_set.h): the record, its
+// visible line and note, its packed texts' index and notes and a share of a
+// block box; the point and its packed texts.
+static_assert(sizeof(LineSegment) + sizeof(VisibleLine) + 1 + sizeof(std::size_t) + 2 + 1 <= kHostBytesPerRecord);
+static_assert(sizeof(GeoPoint) + sizeof(PackedPoint) + sizeof(PackedFixed2) <= kHostBytesPerPoint);
+
+LineLayer::LineLayer(const char* layerPath, std::FILE* traceOutput)
     : segmentCount(0),
       segments(nullptr),
       visible{0, nullptr},
@@ -21,7 +30,8 @@ LineLayer::LineLayer(const char* layerPath)
       startIndex(0),
       loaded(false),
       path{},
-      visibleCapacity_(0) {
+      visibleCapacity_(0),
+      trace_(traceOutput) {
   // A path that does not fit stays empty, which no file answers to.
   if (layerPath != nullptr && std::strlen(layerPath) < kPathBytes) {
     std::strcpy(path, layerPath);
@@ -40,7 +50,15 @@ bool LineLayer::Load() {
   ReleaseVisibleLines();
   ReleaseSegments();
   LineSet set{segmentCount, segments, chunkCount, chunkSize, redrawThreshold};
-  const bool read = ReadLineSet(path, set);
+  const LineSetResult read = ReadLineSet(path, set);
+  if (read == LineSetResult::kRefused) {
+    // The one line the loader writes: the map stays empty for a reason the
+    // user can read.
+    std::fprintf(trace_.stream(),
+                 "%s: line set refused: its records would take more than %llu bytes of memory for each byte of the "
+                 "file (lines mostly blank, or fewer fields than they need); no line of it is shown\n",
+                 path, static_cast<unsigned long long>(kHostBytesPerFileByte));
+  }
   segmentCount = set.segmentCount;
   segments = set.segments;
   chunkCount = set.chunkCount;
@@ -49,7 +67,7 @@ bool LineLayer::Load() {
   AllocateVisibleLines();
   pointTexts_.Build(segments, segmentCount);
   blockBoxes_.Build(segments, segmentCount);
-  return read;
+  return read != LineSetResult::kNotRead;
 }
 
 void LineLayer::ReleaseSegments() {
@@ -127,8 +145,6 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
     stop = firstBeyond > 0.0 ? static_cast<std::uint32_t>(firstBeyond) : 0;
     stopsEarly = true;
   }
-  // The chunk's trace lines reach the stream before the step returns.
-  ClipTraceWriter trace;
   const std::int32_t linesBefore = visible.lineCount;
   bool full = false;
   for (std::uint32_t i = startIndex; i < stop && !full;) {
@@ -143,7 +159,7 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
     }
     for (; i < runEnd; ++i) {
       const LineSegment& s = segments[i];
-      if (!(xmin < s.maxX && xmax > s.minX && ymin < s.maxY && ymax > s.minY)) {
+      if (!BoxMeetsView(s.minX, s.minY, s.maxX, s.maxY, xmin, ymin, xmax, ymax)) {
         continue;
       }
       // A caller that breaks the calling rule (a chunk scanned twice
@@ -161,13 +177,15 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
       const bool boxInside = xmin <= s.minX && s.maxX <= xmax && ymin <= s.minY && s.maxY <= ymax;
       const PolylineTexts whole = boxInside ? pointTexts_.Of(i) : PolylineTexts{nullptr, nullptr};
       if (whole.points != nullptr) {
-        trace.PackedLines(whole.points, whole.slopes, s.points, s.pointCount);
+        trace_.PackedLines(whole.points, whole.slopes, s.points, s.pointCount);
         AddVisible(s.points, s.pointCount, false);
         continue;
       }
-      AppendClippedCopy(s, pointTexts_.OfClipped(i), xmin, ymin, xmax, ymax, trace);
+      AppendClippedCopy(s, pointTexts_.OfClipped(i), xmin, ymin, xmax, ymax, trace_);
     }
   }
+  // The chunk's trace lines reach the stream before the step returns.
+  trace_.Flush();
   // Every point of a copy without gaps lies in the box of its scan.
   if (visible.lineCount > linesBefore) {
     gapFreeBounds_.xmin = std::min(gapFreeBounds_.xmin, xmin);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "geodata/line_set/geo_types.h"
 #include "geodata/rebuild/block_boxes.h"
@@ -33,8 +34,10 @@ struct VisibleSet {
 class LineLayer {
  public:
   // Reads the file at `path` (copied; a path longer than the layer's buffer
-  // is not opened) and sizes the visible set for its polylines.
-  explicit LineLayer(const char* path);
+  // is not opened) and sizes the visible set for its polylines. The trace
+  // lines of every rebuild step go to `traceOutput` (not owned; it must
+  // outlive the layer).
+  explicit LineLayer(const char* path, std::FILE* traceOutput = stdout);
   LineLayer(const LineLayer&) = delete;
   LineLayer& operator=(const LineLayer&) = delete;
   virtual ~LineLayer();
@@ -53,6 +56,9 @@ class LineLayer {
   // Releases every copy and empties the visible set; `lines` stays.
   void ClearVisible();
 
+  // Where the trace lines of the next steps go (not owned).
+  void SetTraceOutput(std::FILE* traceOutput) { trace_.SetStream(traceOutput); }
+
   // Whether visible line k (below visible.lineCount) is plain: at least two
   // points and no gap marker among them. Every point of a plain line lies in
   // GapFreeBounds().
@@ -66,7 +72,9 @@ class LineLayer {
 
   // Reads the layer's file with ReadLineSet (line_set.h), replacing the
   // polylines the layer held, and sizes the visible set and the rebuild's
-  // tables for them; the result is ReadLineSet's. Called by the
+  // tables for them. True when the file could be opened and read, whatever
+  // it holds; a set that ReadLineSet refuses leaves the layer empty and
+  // writes one line saying so to the trace's stream. Called by the
   // constructor.
   bool Load();
 
@@ -113,4 +121,7 @@ class LineLayer {
   // The points of the copies in the visible set, from the step given 0.0
   // that emptied it until the next one (or the destructor).
   CopyArena copies_;
+  // The trace lines of a step, gathered in the writer's block (made with
+  // the layer, on the heap) and written before the step returns.
+  ClipTraceWriter trace_;
 };

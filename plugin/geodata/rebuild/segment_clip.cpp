@@ -17,12 +17,6 @@ double WithinSpan(double value, double a, double b) { return std::clamp(value, s
 
 }  // namespace
 
-bool ClipSegmentToBox(GeoPoint& p0, GeoPoint& p1, double xmin, double ymin, double xmax, double ymax) {
-  ClipTraceWriter trace;
-  return ClipSegmentWithCodes(p0, p1, ComputeOutCode(p0, xmin, ymin, xmax, ymax),
-                              ComputeOutCode(p1, xmin, ymin, xmax, ymax), xmin, ymin, xmax, ymax, trace);
-}
-
 bool ClipSegmentWithCodes(GeoPoint& p0, GeoPoint& p1, OutCode code0, OutCode code1, double xmin, double ymin,
                           double xmax, double ymax, ClipTraceWriter& trace) {
   // The segments the first pass decides, most edges of a rebuild: the same

@@ -20,7 +20,9 @@ constexpr int kMaxClipPasses = 32;
 // p1. After a rejection their contents carry no meaning. A pass that meets
 // a coordinate that is not a number rejects the segment, and so does pass
 // kMaxClipPasses if it has not decided, so every call ends. The trace lines
-// reach ClipTraceOutput() before it returns.
+// reach standard output before it returns. The rebuild clips through
+// ClipSegmentWithCodes; this whole form (segment_clip_to_box.cpp) serves the
+// clipper's tests and fuzzer, and is not linked into the plug-in.
 bool ClipSegmentToBox(GeoPoint& p0, GeoPoint& p1, double xmin, double ymin, double xmax, double ymax);
 
 // ClipSegmentToBox for a caller that knows the codes of both points as they

@@ -1,8 +1,8 @@
 // The "%.2f" texts of the values a rebuild writes again and again (the
 // coordinates of points, the slopes of edges), each kept in 16 bits from
-// load: a value of magnitude below 256 that takes the formatter's short
-// path (fixed_format.h) is its sign and hundredths, and its text comes out
-// of one table of every such text, so that writing it is a load and a store.
+// load: a value whose text is below 256 in magnitude is its sign and
+// hundredths (fixed_format.h), and its text comes out of one table of every
+// such text, so that writing it is a load and a store.
 #pragma once
 
 #include <array>
@@ -15,13 +15,22 @@
 using PackedFixed2 = std::uint16_t;
 
 // The sign in the value (25600 and up for a set sign bit, "-0.00"
-// included), the hundredths below it; kNotPacked for every other value.
+// included), the hundredths below it, for every value whose "%.2f" text is
+// below 256 in magnitude; kNotPacked for every other value.
 inline constexpr std::uint32_t kPackedFixed2Limit = 25600;  // hundredths
 inline constexpr PackedFixed2 kNotPacked = 0xFFFF;
 
+// PackFixed2 of a value that the short path leaves to the exact one (near
+// a tie of the hundredths, or not below 2^24 in magnitude): its hundredths
+// read back from the exact text when its magnitude is below 256.
+PackedFixed2 PackFixed2Exact(double value);
+
 inline PackedFixed2 PackFixed2(double value) {
   ShortFixed2 parts;
-  if (!ToShortFixed2(value, parts) || parts.hundredths >= kPackedFixed2Limit) {
+  if (!ToShortFixed2(value, parts)) {
+    return PackFixed2Exact(value);
+  }
+  if (parts.hundredths >= kPackedFixed2Limit) {
     return kNotPacked;
   }
   return static_cast<PackedFixed2>(parts.negative * kPackedFixed2Limit + parts.hundredths);

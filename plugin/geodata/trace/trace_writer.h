@@ -1,7 +1,7 @@
 // The trace line of the segment clipper: "%.2f %.2f %.2f %.2f m=%.2f\n"
 // with p0.x, p1.x, p0.y, p1.y and the slope, formatted as the C locale
-// formats it whatever locale the host has set, and written to standard
-// output unless redirected.
+// formats it whatever locale the host has set, and written to the stream
+// the writer's owner gives it (standard output, for the plug-in's layers).
 #pragma once
 
 #include <bit>
@@ -19,16 +19,6 @@
 // four spaces, "m=" and the line feed.
 constexpr std::size_t kClipTraceMaxChars = 5 * kFixed2MaxChars + 4 + 2 + 1;
 
-// Where trace lines go: the stream set last (not owned), or standard output
-// when none is (the state at load). A writer made before a change keeps
-// writing to the stream it was made with.
-void SetClipTraceOutput(std::FILE* output);
-std::FILE* ClipTraceOutput();
-
-// Formats the trace line into `out` (room for kClipTraceMaxChars, no
-// terminator written) and returns its length.
-std::size_t FormatClipTrace(GeoPoint p0, GeoPoint p1, double m, char* out);
-
 // Gathers trace lines in a block of its own and writes the block to its
 // stream with one fwrite when the next line might not fit, and when flushed
 // or destroyed: a rebuild writes a line for nearly every edge in view, and
@@ -38,12 +28,26 @@ std::size_t FormatClipTrace(GeoPoint p0, GeoPoint p1, double m, char* out);
 // lines, so the bytes on the stream and their order are those of writing
 // each line at once. A failed write (a closed standard output) loses those
 // lines and nothing else.
+//
+// The block lives on the heap, taken when the writer is made: the owner
+// that lives as long as its trace (a line layer, made at library load)
+// keeps one writer, so a rebuild step called on the host's stack adds
+// nothing of the block to it. Without memory for the block the writer
+// gathers lines in a small block inside itself, a line or two at a time.
 class ClipTraceWriter {
  public:
-  explicit ClipTraceWriter(std::FILE* stream = ClipTraceOutput()) : stream_(stream) {}
-  ~ClipTraceWriter() { Flush(); }
+  // Writes to `stream`, which is not owned and must outlive the writer.
+  explicit ClipTraceWriter(std::FILE* stream);
+  ~ClipTraceWriter();
   ClipTraceWriter(const ClipTraceWriter&) = delete;
   ClipTraceWriter& operator=(const ClipTraceWriter&) = delete;
+
+  // Writes what was gathered to the old stream, then writes to `stream`.
+  void SetStream(std::FILE* stream) {
+    Flush();
+    stream_ = stream;
+  }
+  std::FILE* stream() const { return stream_; }
 
   // The trace line of p0, p1 and m. When p0 is the p1 of the line before
   // (the next edge of a polyline), its texts are written again from the
@@ -171,13 +175,16 @@ class ClipTraceWriter {
   // A block is written when the next line might not fit.
   static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
   static_assert(kBlockBytes > 8 * kClipTraceMaxChars);
+  // Room for one longest line past last_, and a line before it.
+  static constexpr std::size_t kFallbackBytes = 2 * (kClipTraceMaxChars + 8);
 
   std::FILE* stream_;
-  char block_[kBlockBytes];
-  char* out_ = block_;  // where the next line goes
+  char* block_;  // kBlockBytes from the heap, or fallback_
+  char* out_;    // where the next line goes
   // The last place with room for the longest line, and for the bytes that
   // WritePackedFixed2 stores past a text.
-  const char* last_ = block_ + (kBlockBytes - kClipTraceMaxChars - 8);
+  const char* last_;
   KeptValue x_;
   KeptValue y_;
+  char fallback_[kFallbackBytes];
 };
