@@ -28,6 +28,19 @@
 #include "line_set_check.h"
 #include "scratch_file.h"
 
+using linesetcheck::CheckLineSet;
+using linesetcheck::DrawLinePicture;
+using linesetcheck::FormatKeys;
+using linesetcheck::FormatReport;
+using linesetcheck::LineSetCheck;
+using linesetcheck::LineSetFigures;
+using linesetcheck::MapLayer;
+using linesetcheck::PictureFile;
+using linesetcheck::PictureRequest;
+using linesetcheck::PictureSummary;
+using linesetcheck::PolylineRecord;
+using linesetcheck::RebuildCostModel;
+
 namespace {
 
 std::string g_path;

@@ -46,6 +46,16 @@
 
 namespace {
 
+using linesetcheck::CellCostGrid;
+using linesetcheck::LineSetCheck;
+using linesetlayout::CellLatitude;
+using linesetlayout::CellLongitude;
+using linesetlayout::ChunkCounts;
+using linesetlayout::ChunkPolylines;
+using linesetlayout::PolylineRecord;
+using linesetlayout::ReadCostModel;
+using linesetlayout::RebuildCostModel;
+using linesetlayout::RebuildStep;
 using Clock = std::chrono::steady_clock;
 constexpr double kWidestRange = 5.0;
 constexpr int kRuns = 41;

@@ -1,26 +1,24 @@
 #include "command_line.h"
 
-#include <charconv>
-#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "option_reader.h"
 
 namespace tolvern_host {
 
 namespace {
 
+// A number field of an option: read as the option reader reads numbers.
 bool ParseInt(const std::string& text, std::int32_t& value) {
-  if (text.empty()) return false;
-  const char* begin = text.data();
-  if (*begin == '+') ++begin;
-  auto [ptr, ec] = std::from_chars(begin, text.data() + text.size(), value);
-  return ec == std::errc{} && ptr == text.data() + text.size();
-}
-
-bool ParseReal(const std::string& text, double& value) {
-  if (text.empty()) return false;
-  const char* begin = text.data();
-  if (*begin == '+') ++begin;
-  auto [ptr, ec] = std::from_chars(begin, text.data() + text.size(), value);
-  return ec == std::errc{} && ptr == text.data() + text.size() && std::isfinite(value);
+  std::int64_t number = 0;
+  if (!option_reader::ReadWholeNumber(text, number) || number < std::numeric_limits<std::int32_t>::min() ||
+      number > std::numeric_limits<std::int32_t>::max()) {
+    return false;
+  }
+  value = static_cast<std::int32_t>(number);
+  return true;
 }
 
 bool ParseFrameList(const std::string& text, std::vector<std::int32_t>& frames) {
@@ -35,6 +33,9 @@ bool ParseFrameList(const std::string& text, std::vector<std::int32_t>& frames) 
   }
   return !frames.empty();
 }
+
+constexpr std::int64_t kMostInt32 = std::numeric_limits<std::int32_t>::max();
+constexpr std::size_t kHelpColumn = 24;
 
 }  // namespace
 
@@ -56,46 +57,132 @@ bool ParseKeyCode(const std::string& text, std::int32_t& code) {
 
 const char* VersionText() { return "tolvern-host " TOLVERN_VERSION " (plug-in " TOLVERN_PLUGIN_NAME ")\n"; }
 
+option_reader::OptionTable ProgramOptionsTable(ProgramOptions& options) {
+  Scenario& scenario = options.run.scenario;
+  RunOptions& run = options.run;
+  option_reader::OptionTable table;
+  table.Text("--plugin", "PATH", "the plug-in library (default: TOLVERN-0.1.1 beside this program)", run.pluginPath)
+      .Text("--workdir", "DIR", "current directory while loading: where data/ lives", run.workingDirectory)
+      .Text("--resources", "DIR", "folder with FTTINY7.RAW and BEZL_W_10.PBM", run.resourcesFolder)
+      .Custom(
+          "--position", "LAT,LON", "own position in degrees, east and north positive",
+          [&options, &scenario](const std::string& text, std::string&) {
+            GeoDegrees position;
+            if (!ParsePosition(text, position)) return false;
+            scenario.route = {position};
+            options.positionGiven = true;
+            return true;
+          },
+          "LAT,LON in degrees")
+      .Custom(
+          "--route", "\"LAT,LON;...\"", "waypoints flown in order at --speed",
+          [&options, &scenario](const std::string& text, std::string&) {
+            if (!ParseRoute(text, scenario.route)) return false;
+            options.routeGiven = true;
+            return true;
+          },
+          "LAT,LON;LAT,LON;... in degrees")
+      .Real("--speed", "KNOTS", "ground speed along the route (default 0)", scenario.speedKnots, "knots, not negative",
+            [](double knots) { return knots >= 0.0; })
+      .Whole("--traffic", "N", "N objects around the own vehicle, every third beyond reach", options.trafficCount, 0,
+             10000, "a count from 0 to 10000")
+      .Whole("--escort", "N", "N objects that keep around the own vehicle as it flies", options.escortCount, 0, 10000,
+             "a count from 0 to 10000")
+      .Whole("--frames", "N", "frames to run (default 1)", scenario.frameCount, 0, kMostInt32, "a count, not negative")
+      .Real("--fps", "R", "frame rate (default 20); frame time is 1/R seconds", scenario.framesPerSecond,
+            "frames per second, above 0", [](double fps) { return fps > 0.0; })
+      .Custom(
+          "--key", "FRAME:CODE",
+          "key press before that frame's drawing; CODE a number or\n"
+          "one character, upper case as a host gives it (0:X opens the\n"
+          "map, 0:D closes it); repeatable",
+          [&scenario](const std::string& text, std::string& why) {
+            const std::size_t colon = text.find(':');
+            KeyEvent key;
+            if (colon != std::string::npos && IsLowerCaseLetter(text.substr(colon + 1))) {
+              const char letter = text[colon + 1];
+              const auto upper = static_cast<char>(letter - 'a' + 'A');
+              why = option_reader::BadValueText("--key", text,
+                                                std::string("a host gives upper-case key codes: ") +
+                                                    text.substr(0, colon + 1) + upper + ", or the number " +
+                                                    std::to_string(static_cast<int>(letter)));
+              return false;
+            }
+            if (colon == std::string::npos || !ParseInt(text.substr(0, colon), key.frame) || key.frame < 0 ||
+                !ParseKeyCode(text.substr(colon + 1), key.keyCode)) {
+              return false;
+            }
+            scenario.keys.push_back(key);
+            return true;
+          },
+          "FRAME:CODE, e.g. 0:X or 10:68")
+      .Custom(
+          "--click", "FRAME:X,Y", "mouse click in the map window; repeatable",
+          [&scenario](const std::string& text, std::string&) {
+            const std::size_t colon = text.find(':');
+            const std::size_t comma = text.find(',', colon == std::string::npos ? 0 : colon);
+            ClickEvent click;
+            if (colon == std::string::npos || comma == std::string::npos ||
+                !ParseInt(text.substr(0, colon), click.frame) || click.frame < 0 ||
+                !ParseInt(text.substr(colon + 1, comma - colon - 1), click.x) ||
+                !ParseInt(text.substr(comma + 1), click.y)) {
+              return false;
+            }
+            scenario.clicks.push_back(click);
+            return true;
+          },
+          "FRAME:X,Y, e.g. 50:185,40")
+      .Text("--out", "DIR", "write the presented frames as DIR/frame-NNNN.png", scenario.outputFolder)
+      .Flag("--raw", "also DIR/frame-NNNN.rgba (R, G, B, 255 per pixel)", run.writeRaw)
+      .Whole("--every", "N", "write (and animate) only every Nth frame: frames 0, N, 2N, ...", run.outputEvery, 1,
+             kMostInt32, "a count, at least 1")
+      .Text("--gif", "FILE", "all presented frames as an animated GIF", run.gifFile)
+      .Text("--contact-sheet", "FILE", "selected frames tiled into one PNG", run.contactSheetFile)
+      .Custom(
+          "--sheet-frames", "LIST", "frame numbers for the sheet, e.g. 0,50,100",
+          [&run](const std::string& text, std::string&) {
+            run.sheetFrames.clear();
+            return ParseFrameList(text, run.sheetFrames);
+          },
+          "frame numbers separated by commas")
+      .Whole("--sheet-every", "N", "without --sheet-frames: every Nth frame (default 10)", run.sheetEvery, 1,
+             kMostInt32, "a count above 0")
+      .Whole("--reference", "N", "reference number for DLLInitPrivate (default 7)", run.referenceNumber,
+             std::numeric_limits<std::int32_t>::min(), kMostInt32, "a 32-bit integer")
+      .Text("--log", "FILE", "write the call log to FILE", run.logFile)
+      .Flag("--print-log", "print the call log", options.printLog)
+      .Text("--trace", "FILE",
+            "send the plug-in's standard output to FILE (e.g. /dev/null);\n"
+            "this program's own output then goes to standard error",
+            options.traceFile)
+      .Text("--batch", "FILE",
+            "run one scenario per line of FILE (these options, without\n"
+            "--batch), all in this process; exit with the worst status;\n"
+            "options beside --batch apply to every line, before its own",
+            options.batchFile)
+      .Flag("--version", "the program's version", options.version)
+      .Flag("--help", "this text", options.help)
+      .Alias("-h", "--help")
+      .Others([&run](const std::string& option, const std::string& value, std::string& why) {
+        return hostile::ParseHostileOption(option, value, run.hostile, why);
+      });
+  return table;
+}
+
+// The option list of --help, from the options' declarations.
+std::string OptionList() {
+  ProgramOptions unused;
+  return ProgramOptionsTable(unused).Help(kHelpColumn);
+}
+
 const char* UsageText() {
   static const std::string text =
       std::string(
           "usage: tolvern-host [options]\n"
           "Runs the plug-in through its life as the host would: load, DLLGetSDKVersion,\n"
           "DLLInitPrivate, DLLInit, the frames, DLLKill, unload.\n"
-          "\n"
-          "  --plugin PATH         the plug-in library (default: TOLVERN-0.1.1 beside this program)\n"
-          "  --workdir DIR         current directory while loading: where data/ lives\n"
-          "  --resources DIR       folder with FTTINY7.RAW and BEZL_W_10.PBM\n"
-          "  --position LAT,LON    own position in degrees, east and north positive\n"
-          "  --route \"LAT,LON;...\" waypoints flown in order at --speed\n"
-          "  --speed KNOTS         ground speed along the route (default 0)\n"
-          "  --traffic N           N objects around the own vehicle, every third beyond reach\n"
-          "  --escort N            N objects that keep around the own vehicle as it flies\n"
-          "  --frames N            frames to run (default 1)\n"
-          "  --fps R               frame rate (default 20); frame time is 1/R seconds\n"
-          "  --key FRAME:CODE      key press before that frame's drawing; CODE a number or\n"
-          "                        one character, upper case as a host gives it (0:X opens the\n"
-          "                        map, 0:D closes it); repeatable\n"
-          "  --click FRAME:X,Y     mouse click in the map window; repeatable\n"
-          "  --out DIR             write the presented frames as DIR/frame-NNNN.png\n"
-          "  --raw                 also DIR/frame-NNNN.rgba (R, G, B, 255 per pixel)\n"
-          "  --every N             write (and animate) only every Nth frame: frames 0, N, 2N, ...\n"
-          "  --gif FILE            all presented frames as an animated GIF\n"
-          "  --contact-sheet FILE  selected frames tiled into one PNG\n"
-          "  --sheet-frames LIST   frame numbers for the sheet, e.g. 0,50,100\n"
-          "  --sheet-every N       without --sheet-frames: every Nth frame (default 10)\n"
-          "  --reference N         reference number for DLLInitPrivate (default 7)\n"
-          "  --log FILE            write the call log to FILE\n"
-          "  --print-log           print the call log\n"
-          "  --trace FILE          send the plug-in's standard output to FILE (e.g. /dev/null);\n"
-          "                        this program's own output then goes to standard error\n"
-          "  --batch FILE          run one scenario per line of FILE (these options, without\n"
-          "                        --batch), all in this process; exit with the worst status;\n"
-          "                        options beside --batch apply to every line, before its own\n"
-          "  --version             the program's version\n"
-          "  --help                this text\n"
           "\n") +
-      hostile::HostileUsageText() +
+      OptionList() + "\n" + hostile::HostileUsageText() +
       std::string(
           "\n"
           "Exit status: 0 when the run was clean, 1 when the plug-in called an unused\n"
@@ -108,120 +195,10 @@ const char* UsageText() {
 }
 
 std::string ParseCommandLine(const std::vector<std::string>& arguments, ProgramOptions& options) {
-  Scenario& scenario = options.run.scenario;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& option = arguments[i];
-    auto value = [&](std::string& out) -> bool {
-      if (i + 1 >= arguments.size()) return false;
-      out = arguments[++i];
-      return true;
-    };
-    std::string text;
-    auto bad = [&](const char* what) { return "bad value for " + option + ": \"" + text + "\" (" + what + ")"; };
-
-    if (option == "--help" || option == "-h") {
-      options.help = true;
-    } else if (option == "--version") {
-      options.version = true;
-    } else if (option == "--raw") {
-      options.run.writeRaw = true;
-    } else if (option == "--print-log") {
-      options.printLog = true;
-    } else if (option == "--plugin" || option == "--workdir" || option == "--resources" || option == "--position" ||
-               option == "--route" || option == "--speed" || option == "--traffic" || option == "--frames" ||
-               option == "--fps" || option == "--key" || option == "--click" || option == "--out" ||
-               option == "--log" || option == "--trace" || option == "--gif" || option == "--contact-sheet" ||
-               option == "--sheet-frames" || option == "--sheet-every" || option == "--reference" ||
-               option == "--every" || option == "--batch" || option == "--escort") {
-      if (!value(text)) {
-        return option + " needs a value";
-      }
-      if (option == "--plugin") {
-        options.run.pluginPath = text;
-      } else if (option == "--workdir") {
-        options.run.workingDirectory = text;
-      } else if (option == "--resources") {
-        options.run.resourcesFolder = text;
-      } else if (option == "--position") {
-        GeoDegrees position;
-        if (!ParsePosition(text, position)) return bad("LAT,LON in degrees");
-        scenario.route = {position};
-        options.positionGiven = true;
-      } else if (option == "--route") {
-        if (!ParseRoute(text, scenario.route)) return bad("LAT,LON;LAT,LON;... in degrees");
-        options.routeGiven = true;
-      } else if (option == "--speed") {
-        if (!ParseReal(text, scenario.speedKnots) || scenario.speedKnots < 0.0) return bad("knots, not negative");
-      } else if (option == "--traffic") {
-        if (!ParseInt(text, options.trafficCount) || options.trafficCount < 0 || options.trafficCount > 10000) {
-          return bad("a count from 0 to 10000");
-        }
-      } else if (option == "--frames") {
-        if (!ParseInt(text, scenario.frameCount) || scenario.frameCount < 0) return bad("a count, not negative");
-      } else if (option == "--fps") {
-        if (!ParseReal(text, scenario.framesPerSecond) || scenario.framesPerSecond <= 0.0) {
-          return bad("frames per second, above 0");
-        }
-      } else if (option == "--key") {
-        std::size_t colon = text.find(':');
-        KeyEvent key;
-        if (colon != std::string::npos && IsLowerCaseLetter(text.substr(colon + 1))) {
-          const char letter = text[colon + 1];
-          const auto upper = static_cast<char>(letter - 'a' + 'A');
-          return bad((std::string("a host gives upper-case key codes: ") + text.substr(0, colon + 1) + upper +
-                      ", or the number " + std::to_string(static_cast<int>(letter)))
-                         .c_str());
-        }
-        if (colon == std::string::npos || !ParseInt(text.substr(0, colon), key.frame) || key.frame < 0 ||
-            !ParseKeyCode(text.substr(colon + 1), key.keyCode)) {
-          return bad("FRAME:CODE, e.g. 0:X or 10:68");
-        }
-        scenario.keys.push_back(key);
-      } else if (option == "--click") {
-        std::size_t colon = text.find(':');
-        std::size_t comma = text.find(',', colon == std::string::npos ? 0 : colon);
-        ClickEvent click;
-        if (colon == std::string::npos || comma == std::string::npos || !ParseInt(text.substr(0, colon), click.frame) ||
-            click.frame < 0 || !ParseInt(text.substr(colon + 1, comma - colon - 1), click.x) ||
-            !ParseInt(text.substr(comma + 1), click.y)) {
-          return bad("FRAME:X,Y, e.g. 50:185,40");
-        }
-        scenario.clicks.push_back(click);
-      } else if (option == "--out") {
-        scenario.outputFolder = text;
-      } else if (option == "--log") {
-        options.run.logFile = text;
-      } else if (option == "--trace") {
-        options.traceFile = text;
-      } else if (option == "--escort") {
-        if (!ParseInt(text, options.escortCount) || options.escortCount < 0 || options.escortCount > 10000) {
-          return bad("a count from 0 to 10000");
-        }
-      } else if (option == "--batch") {
-        options.batchFile = text;
-      } else if (option == "--every") {
-        if (!ParseInt(text, options.run.outputEvery) || options.run.outputEvery < 1) return bad("a count, at least 1");
-      } else if (option == "--gif") {
-        options.run.gifFile = text;
-      } else if (option == "--contact-sheet") {
-        options.run.contactSheetFile = text;
-      } else if (option == "--sheet-frames") {
-        options.run.sheetFrames.clear();
-        if (!ParseFrameList(text, options.run.sheetFrames)) return bad("frame numbers separated by commas");
-      } else if (option == "--sheet-every") {
-        if (!ParseInt(text, options.run.sheetEvery) || options.run.sheetEvery < 1) return bad("a count above 0");
-      } else if (option == "--reference") {
-        if (!ParseInt(text, options.run.referenceNumber)) return bad("a 32-bit integer");
-      }
-    } else if (hostile::ParseHostileOption(option, i + 1 < arguments.size() ? arguments[i + 1] : std::string(),
-                                           options.run.hostile, text)) {
-      if (i + 1 >= arguments.size()) return option + " needs a value";
-      ++i;
-      if (!text.empty()) return text;
-    } else {
-      return "unknown option " + option + " (see --help)";
-    }
+  if (const option_reader::Fault fault = ProgramOptionsTable(options).Read(arguments)) {
+    return option_reader::FaultText(fault, option_reader::Wording::kStandIn);
   }
+  Scenario& scenario = options.run.scenario;
   if (options.run.hostile.standardOutput != hostile::StandardOutputMode::Unchanged) {
     if (!options.traceFile.empty()) return "give either --stdout or --trace, not both";
     if (options.run.hostile.standardOutput == hostile::StandardOutputMode::FullPipe &&

@@ -1,7 +1,10 @@
 #include "viewer_options.h"
 
-#include <charconv>
-#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "option_reader.h"
 
 #include "scenario.h"
 
@@ -9,60 +12,48 @@ namespace tolvern_host::viewer {
 
 namespace {
 
-// Number fields are read without the process locale, as tolvern-host reads them.
-template <typename T>
-bool ReadNumber(const std::string& text, T& value) {
-  if (text.empty()) {
-    return false;
-  }
-  const char* begin = text.data();
-  const char* end = text.data() + text.size();
-  if (*begin == '+') {
-    ++begin;
-  }
-  auto [stop, error] = std::from_chars(begin, end, value);
-  return error == std::errc{} && stop == end;
-}
+constexpr std::size_t kHelpColumn = 24;
 
-bool ReadInteger(const std::string& text, std::int32_t low, std::int32_t high, std::int32_t& value) {
-  std::int32_t parsed = 0;
-  if (!ReadNumber(text, parsed) || parsed < low || parsed > high) {
-    return false;
-  }
-  value = parsed;
-  return true;
-}
-
-bool ReadReal(const std::string& text, double& value) {
-  double parsed = 0.0;
-  if (!ReadNumber(text, parsed) || !std::isfinite(parsed)) {
-    return false;
-  }
-  value = parsed;
-  return true;
+option_reader::OptionTable ViewerOptionsTable(ViewerOptions& options) {
+  SessionSetup& session = options.session;
+  option_reader::OptionTable table;
+  table.Text("--plugin", "PATH", "the plug-in library (default: TOLVERN-0.1.1 beside this program)", session.pluginPath)
+      .Text("--workdir", "DIR", "current directory while loading: where data/ lives", session.workingDirectory)
+      .Text("--resources", "DIR", "folder with FTTINY7.RAW and BEZL_W_10.PBM", session.resourcesFolder)
+      .Custom(
+          "--position", "LAT,LON", "own start position in degrees, east and north positive (default 47,8)",
+          [&session](const std::string& value, std::string&) { return ParsePosition(value, session.start); },
+          "LAT,LON in degrees")
+      .Real("--heading", "DEG", "initial heading, degrees true (default 0)", session.headingDegrees, "degrees")
+      .Real("--speed", "KNOTS", "initial speed (default 0)", session.speedKnots, "knots, from 0 to 3000",
+            [](double knots) { return knots >= 0.0 && knots <= kMaximumSpeedKnots; })
+      .Whole("--traffic", "N", "N objects around the start, as tolvern-host places them", session.trafficCount, 0,
+             TrafficField::kMaximumObjects, "a count from 0 to 200")
+      .Whole("--reference", "N", "reference number for DLLInitPrivate (default 7)", session.referenceNumber,
+             std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), "a 32-bit integer")
+      .Text("--trace", "FILE",
+            "send the plug-in's standard output to FILE (e.g. /dev/null);\n"
+            "this program's own output then goes to standard error",
+            options.traceFile)
+      .Whole("--scale", "N", "window pixels per map pixel, 2 to 4 (default 3)", options.scale, kMinimumScale,
+             kMaximumScale, "2, 3 or 4")
+      .Whole("--fps", "N", "frame rate cap, 1 to 240 (default 30)", options.framesPerSecond, 1, 240,
+             "frames per second, 1 to 240")
+      .Text("--shots", "DIR", "where P and F12 save the map as map-NNNN.png (default: here)", options.shotFolder)
+      .Text("--script", "FILE", "input fed in as if typed: wait MS, key NAME, click X Y, quit", options.scriptFile)
+      .Flag("--help", "this text", options.help)
+      .Alias("-h", "--help");
+  return table;
 }
 
 }  // namespace
 
 std::string ViewerUsage() {
+  ViewerOptions unused;
   return "usage: tolvern-viewer [options]\n"
          "Runs the plug-in in a window, as the host would, in real time.\n"
-         "\n"
-         "  --plugin PATH         the plug-in library (default: TOLVERN-0.1.1 beside this program)\n"
-         "  --workdir DIR         current directory while loading: where data/ lives\n"
-         "  --resources DIR       folder with FTTINY7.RAW and BEZL_W_10.PBM\n"
-         "  --position LAT,LON    own start position in degrees, east and north positive (default 47,8)\n"
-         "  --heading DEG         initial heading, degrees true (default 0)\n"
-         "  --speed KNOTS         initial speed (default 0)\n"
-         "  --traffic N           N objects around the start, as tolvern-host places them\n"
-         "  --reference N         reference number for DLLInitPrivate (default 7)\n"
-         "  --trace FILE          send the plug-in's standard output to FILE (e.g. /dev/null);\n"
-         "                        this program's own output then goes to standard error\n"
-         "  --scale N             window pixels per map pixel, 2 to 4 (default 3)\n"
-         "  --fps N               frame rate cap, 1 to 240 (default 30)\n"
-         "  --shots DIR           where P and F12 save the map as map-NNNN.png (default: here)\n"
-         "  --script FILE         input fed in as if typed: wait MS, key NAME, click X Y, quit\n"
-         "  --help                this text\n"
+         "\n" +
+         ViewerOptionsTable(unused).Help(kHelpColumn) +
          "\n"
          "Keys: X and D open and close the map (every letter goes to the plug-in as its\n"
          "upper-case code); left/right turn by 5 degrees, up/down change speed by 50 knots;\n"
@@ -73,62 +64,19 @@ std::string ViewerUsage() {
 std::string ParseViewerOptions(const std::vector<std::string>& arguments, const std::string& pluginDefault,
                                ViewerOptions& options) {
   options.session.pluginPath = pluginDefault;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& name = arguments[i];
-    if (name == "--help" || name == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (name.rfind("--", 0) != 0) {
-      return "unexpected argument \"" + name + "\" (see --help)";
-    }
-    if (i + 1 >= arguments.size()) {
-      return name + " needs a value";
-    }
-    const std::string& value = arguments[++i];
-    SessionSetup& session = options.session;
-    const char* expected = nullptr;
-    if (name == "--plugin") {
-      session.pluginPath = value;
-    } else if (name == "--workdir") {
-      session.workingDirectory = value;
-    } else if (name == "--resources") {
-      session.resourcesFolder = value;
-    } else if (name == "--position") {
-      if (!ParsePosition(value, session.start)) expected = "LAT,LON in degrees";
-    } else if (name == "--heading") {
-      if (!ReadReal(value, session.headingDegrees)) expected = "degrees";
-    } else if (name == "--speed") {
-      if (!ReadReal(value, session.speedKnots) || session.speedKnots < 0.0 || session.speedKnots > kMaximumSpeedKnots) {
-        expected = "knots, from 0 to 3000";
-      }
-    } else if (name == "--traffic") {
-      if (!ReadInteger(value, 0, static_cast<std::int32_t>(TrafficField::kMaximumObjects), session.trafficCount)) {
-        expected = "a count from 0 to 200";
-      }
-    } else if (name == "--reference") {
-      std::int32_t reference = 0;
-      if (!ReadNumber(value, reference)) {
-        expected = "a 32-bit integer";
-      } else {
-        session.referenceNumber = reference;
-      }
-    } else if (name == "--trace") {
-      options.traceFile = value;
-    } else if (name == "--scale") {
-      if (!ReadInteger(value, kMinimumScale, kMaximumScale, options.scale)) expected = "2, 3 or 4";
-    } else if (name == "--fps") {
-      if (!ReadInteger(value, 1, 240, options.framesPerSecond)) expected = "frames per second, 1 to 240";
-    } else if (name == "--shots") {
-      options.shotFolder = value;
-    } else if (name == "--script") {
-      options.scriptFile = value;
-    } else {
-      return "unknown option " + name + " (see --help)";
-    }
-    if (expected != nullptr) {
-      return "bad value for " + name + ": \"" + value + "\" (" + expected + ")";
-    }
+  const option_reader::Fault fault = ViewerOptionsTable(options).Read(arguments);
+  // The viewer takes no operands, and names a word that is no "--" option
+  // as an argument it did not expect.
+  const auto unexpected = [](const std::string& word) { return "unexpected argument \"" + word + "\" (see --help)"; };
+  using Kind = option_reader::Fault::Kind;
+  if (fault.kind == Kind::kStrayArgument) {
+    return unexpected(fault.value);
+  }
+  if (fault.kind == Kind::kUnknownOption && fault.option.rfind("--", 0) != 0) {
+    return unexpected(fault.option);
+  }
+  if (fault) {
+    return option_reader::FaultText(fault, option_reader::Wording::kStandIn);
   }
   return {};
 }

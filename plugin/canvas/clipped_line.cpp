@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "canvas/canvas_usable.h"
-#include "canvas/line_trace.h"
+#include "canvas/line_walk.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ void DrawLineClipped(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std
     return;
   }
   if (PointInside(canvas, x0, y0) && PointInside(canvas, x1, y1)) {
-    canvas_detail::TraceLineBetweenInsidePoints(canvas, x0, y0, x1, y1, colour);
+    canvas_detail::WalkLineBetweenInsidePoints(canvas, x0, y0, x1, y1, colour);
     return;
   }
   if (y0 > y1) {
@@ -112,11 +112,11 @@ void DrawLineClipped(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std
   const auto count = static_cast<std::uint32_t>(visible.last - visible.first + 1);
   const auto entryError = static_cast<std::int64_t>(entryRemainder) - static_cast<std::int64_t>(major - minor);
   if (major <= static_cast<std::uint64_t>(INT32_MAX)) {
-    canvas_detail::TraceLine(start, count, majorAxis.pointerStep, minorAxis.pointerStep,
+    canvas_detail::WalkLine(start, count, majorAxis.pointerStep, minorAxis.pointerStep,
                              static_cast<std::int32_t>(major), static_cast<std::int32_t>(minor),
                              static_cast<std::int32_t>(entryError), colour);
   } else {
-    canvas_detail::TraceLine(start, count, majorAxis.pointerStep, minorAxis.pointerStep,
+    canvas_detail::WalkLine(start, count, majorAxis.pointerStep, minorAxis.pointerStep,
                              static_cast<std::int64_t>(major), static_cast<std::int64_t>(minor), entryError, colour);
   }
 }

@@ -6,7 +6,7 @@
 #include "canvas/canvas.h"
 #include "canvas/canvas_usable.h"
 #include "canvas/clipped_line.h"
-#include "canvas/line_trace.h"
+#include "canvas/line_walk.h"
 
 // DrawLineClipped for every line, with the canvas record tested once rather
 // than for each line, and the commonest line of a detailed coast at the
@@ -47,7 +47,7 @@ class LinePainter {
       PointInside(x1, y1, colour);
       return;
     }
-    canvas_detail::TraceLineBetweenInsidePoints(canvas_, x0, y0, x1, y1, colour);
+    canvas_detail::WalkLineBetweenInsidePoints(canvas_, x0, y0, x1, y1, colour);
   }
 
   // The one pixel of the line from (x, y) to itself, for a caller that

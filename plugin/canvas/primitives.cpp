@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "canvas/canvas_usable.h"
-#include "canvas/line_trace.h"
+#include "canvas/line_walk.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void ClearCanvas(const Canvas& canvas) {
 void PutPixel(const Canvas& canvas, std::int32_t x, std::int32_t y, Colour colour) { PutPixelAt(canvas, x, y, colour); }
 
 void DrawLine(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, Colour colour) {
-  canvas_detail::TraceLineBetweenInsidePoints(canvas, x0, y0, x1, y1, colour);
+  canvas_detail::WalkLineBetweenInsidePoints(canvas, x0, y0, x1, y1, colour);
 }
 
 void DrawRect(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, Colour colour) {

@@ -129,7 +129,7 @@ TEST(DrawLine, RandomLinesHaveTheStatedProperties) {
     ASSERT_TRUE(target.OutsideImageUntouched());
     const canvas_test::PixelSet written = target.InkedPixels();
 
-    // Traced from the end with the smaller y.
+    // Walked from the end with the smaller y.
     const bool swap = y0 > y1;
     const std::int64_t startX = swap ? x1 : x0;
     const std::int64_t startY = swap ? y1 : y0;

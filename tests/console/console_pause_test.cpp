@@ -10,8 +10,8 @@
 
 namespace {
 
-using linesetconv::ConsoleFacts;
-using linesetconv::ShouldWaitForKey;
+using console::ConsoleFacts;
+using console::ShouldWaitForKey;
 
 TEST(PauseDecisionTest, WaitsOnlyOnAConsoleOfItsOwn) {
   const struct {

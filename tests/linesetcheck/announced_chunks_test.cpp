@@ -13,6 +13,12 @@
 #include "check_fixtures.h"
 #include "rebuild_cost.h"
 
+namespace linesetcheck {
+
+using linesetlayout::RebuildCostModel;
+using linesetlayout::RebuildStep;
+using linesetlayout::ViewCells;
+
 namespace {
 
 RebuildCostModel Model() {
@@ -117,3 +123,5 @@ TEST(AnnouncedChunksTest, AChunkCountOf32BitsIsWeighedAsThreeChunks) {
 }
 
 }  // namespace
+
+}  // namespace linesetcheck

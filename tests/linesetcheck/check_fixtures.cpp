@@ -1,5 +1,7 @@
 #include "check_fixtures.h"
 
+namespace linesetcheck {
+
 LineSetCheck Check(const std::string& text) { return CheckLineSet(text.data(), text.data() + text.size()); }
 
 std::string ListProblems(const LineSetCheck& check) {
@@ -10,3 +12,5 @@ std::string ListProblems(const LineSetCheck& check) {
   }
   return list;
 }
+
+}  // namespace linesetcheck

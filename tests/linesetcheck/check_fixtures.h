@@ -7,6 +7,8 @@
 #include "line_set_text.h"
 #include "temp_folder.h"
 
+namespace linesetcheck {
+
 // Two polylines, one chunk, threshold 30: a file the loader reads exactly
 // as written.
 inline constexpr const char* kTwoPolylines = tolvern_test::kTwoPolylineLineSet;
@@ -28,3 +30,5 @@ class TextFile {
   tolvern_test::TempFolder folder_;
   std::string path_;
 };
+
+}  // namespace linesetcheck

@@ -11,6 +11,10 @@
 #include "check_program.h"
 #include "cost_model.h"
 
+namespace linesetcheck {
+
+using linesetlayout::DefaultCostModelPath;
+
 namespace {
 
 int RunCheck(const std::vector<std::string>& arguments, CheckOutput& output) {
@@ -318,3 +322,5 @@ TEST(CheckProgramTest, WorldDataPasses) {
 }
 
 }  // namespace
+
+}  // namespace linesetcheck

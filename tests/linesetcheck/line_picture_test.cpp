@@ -23,6 +23,11 @@
 #include "polyline_drawing.h"
 #include "rebuild_cost.h"
 
+namespace linesetcheck {
+
+using linesetlayout::RebuildStep;
+using linesetlayout::ViewCells;
+
 namespace {
 
 using tolvern_host::RgbImage;
@@ -683,3 +688,5 @@ TEST(CellCostGridTest, ManyScatteredChunksCostTheirLinesCellsNotTheGlobesEach) {
 }
 
 }  // namespace
+
+}  // namespace linesetcheck

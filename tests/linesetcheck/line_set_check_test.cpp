@@ -12,6 +12,8 @@
 #include "geodata/line_set/line_set.h"
 #include "line_set_check.h"
 
+namespace linesetcheck {
+
 namespace {
 
 // kTwoPolylines with its 1-based line `number` replaced by `text`.
@@ -523,3 +525,5 @@ TEST(CheckedFileTest, AFileOfMoreThanTwoGibibytesIsChecked) {
 }
 
 }  // namespace
+
+}  // namespace linesetcheck

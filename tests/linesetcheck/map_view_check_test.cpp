@@ -11,6 +11,8 @@
 #include "check_program.h"
 #include "line_set_check.h"
 
+namespace linesetcheck {
+
 namespace {
 
 constexpr Severity E = Severity::kError;
@@ -170,3 +172,5 @@ TEST(MapViewCheckProgramTest, ConverterOutputPassesAndALineAcross180Fails) {
 }
 
 }  // namespace
+
+}  // namespace linesetcheck

@@ -13,9 +13,9 @@
 
 namespace {
 
-using linesetconv::FitsTemporaryPattern;
-using linesetconv::TemporaryPattern;
-using linesetconv::WindowsDeviceName;
+using pending_output::FitsTemporaryPattern;
+using pending_output::TemporaryPattern;
+using pending_output::WindowsDeviceName;
 
 struct PatternCase {
   const char* what;

@@ -18,6 +18,8 @@
 #include "line_set_writer.h"
 #include "rebuild_cost.h"
 
+namespace linesetlayout {
+
 namespace {
 
 // A model with the widest view box reaching 4 degrees and a grid of 0.5
@@ -535,3 +537,5 @@ TEST(EstimateOfTheFileTest, TheWrittenFileCostsWhatTheLayoutEstimated) {
 }
 
 }  // namespace
+
+}  // namespace linesetlayout

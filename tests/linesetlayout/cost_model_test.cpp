@@ -6,6 +6,8 @@
 #include "cost_model.h"
 #include "temp_folder.h"
 
+namespace linesetlayout {
+
 namespace {
 
 const char kWholeModel[] =
@@ -116,3 +118,5 @@ TEST(CostModelTest, TheBuiltInModelIsTheDataScriptsModel) {
 }
 
 }  // namespace
+
+}  // namespace linesetlayout

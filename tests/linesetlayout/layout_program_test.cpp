@@ -20,6 +20,8 @@
 #include <unistd.h>
 #endif
 
+namespace linesetlayout {
+
 namespace {
 
 // Two polylines of converter output, far apart.
@@ -345,3 +347,5 @@ TEST(LayoutProgramTest, DefaultResolutionOfTheWorldTable) {
 }
 
 }  // namespace
+
+}  // namespace linesetlayout

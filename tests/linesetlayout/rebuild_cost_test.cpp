@@ -10,6 +10,8 @@
 
 #include "rebuild_cost.h"
 
+namespace linesetlayout {
+
 namespace {
 
 ChunkCounts Layout(std::uint32_t polylines, std::uint32_t chunks) {
@@ -244,3 +246,5 @@ TEST(SlowestStepTest, AgreesWithABruteForceScanOfTheCells) {
 }
 
 }  // namespace
+
+}  // namespace linesetlayout

@@ -15,6 +15,12 @@
 #include "line_set_check.h"
 #include "run_program.h"
 
+namespace linesetmerge {
+
+using linesetcheck::CheckLineSet;
+using linesetcheck::LineSetCheck;
+using linesetcheck::Severity;
+
 namespace {
 
 std::string MergePath() { return LINESETMERGE_PROGRAM; }
@@ -260,3 +266,5 @@ TEST_F(MergeProgram, WaitsForAKeyOnlyOnAConsole) {
 }
 
 }  // namespace
+
+}  // namespace linesetmerge

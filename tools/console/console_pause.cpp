@@ -1,7 +1,7 @@
 #include "console_pause.h"
 
-namespace linesetconv {
+namespace console {
 
 bool ShouldWaitForKey(const ConsoleFacts& facts) { return facts.inputIsConsole && facts.attachedProcesses <= 1; }
 
-}  // namespace linesetconv
+}  // namespace console

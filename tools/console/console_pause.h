@@ -4,7 +4,7 @@
 // Started from a Command Prompt, a terminal or a script, it never waits.
 #pragma once
 
-namespace linesetconv {
+namespace console {
 
 // What a program can tell of the console it runs in.
 struct ConsoleFacts {
@@ -31,4 +31,4 @@ bool ShouldWaitForKey(const ConsoleFacts& facts);
 // output (the prompt goes to standard error).
 void WaitForKeyIfInteractive();
 
-}  // namespace linesetconv
+}  // namespace console

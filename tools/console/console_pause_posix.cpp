@@ -4,7 +4,7 @@
 
 #include "console_pause.h"
 
-namespace linesetconv {
+namespace console {
 
 ConsoleFacts CurrentConsoleFacts() {
   ConsoleFacts facts;
@@ -24,4 +24,4 @@ void WaitForKeyIfInteractive() {
   } while (c != '\n' && c != EOF);
 }
 
-}  // namespace linesetconv
+}  // namespace console

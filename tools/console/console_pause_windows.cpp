@@ -5,7 +5,7 @@
 
 #include "console_pause.h"
 
-namespace linesetconv {
+namespace console {
 
 ConsoleFacts CurrentConsoleFacts() {
   ConsoleFacts facts;
@@ -29,4 +29,4 @@ void WaitForKeyIfInteractive() {
   std::fputs("\n", stderr);
 }
 
-}  // namespace linesetconv
+}  // namespace console

@@ -4,6 +4,16 @@
 #include <cmath>
 #include <limits>
 
+namespace linesetcheck {
+
+using linesetlayout::CellRange;
+using linesetlayout::ChunkOf;
+using linesetlayout::ChunkPolylines;
+using linesetlayout::ChunksToWeigh;
+using linesetlayout::IsEmpty;
+using linesetlayout::Union;
+using linesetlayout::ViewCells;
+
 namespace {
 
 // Every cell of the grid: those a box over the whole globe counts for.
@@ -232,3 +242,5 @@ std::int64_t CellCostGrid::ColumnOf(double longitude) const {
 }
 
 std::int64_t CellCostGrid::RowOf(double latitude) const { return CellIndex((latitude - southOfRowZero_) / cellDeg_); }
+
+}  // namespace linesetcheck

@@ -11,6 +11,10 @@
 #include "line_set_check.h"
 #include "rebuild_cost.h"
 
+namespace linesetcheck {
+
+using linesetlayout::RebuildCostModel;
+
 class CellCostGrid {
  public:
   // Grids beyond this many cells (a model with very fine cells) are not
@@ -52,3 +56,5 @@ class CellCostGrid {
   std::int64_t cellsVisited_ = 0;
   std::vector<double> costs_;  // column-major, rows_ per column
 };
+
+}  // namespace linesetcheck

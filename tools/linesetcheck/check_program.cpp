@@ -4,16 +4,24 @@
 #include <cstdlib>
 #include <exception>
 #include <new>
+#include <optional>
 
 #include "cost_model.h"
+#include "option_reader.h"
 #include "picture_command.h"
 #include "rebuild_cost.h"
+
+namespace linesetcheck {
+
+using linesetlayout::BuiltInCostModel;
+using linesetlayout::ChunkPolylines;
+using linesetlayout::RebuildStep;
 
 namespace {
 
 constexpr std::size_t kDefaultMaxReports = 100;
 
-const char kUsage[] =
+const char kUsageHead[] =
     "usage: linesetcheck [--strict] [--keys] [--cost-model FILE] [--frame-budget MS]\n"
     "                    [--max-reports N]\n"
     "                    [--picture OUT.png [--region W/E/S/N] [--width N] [--cost]\n"
@@ -49,47 +57,9 @@ const char kUsage[] =
     "  number; a UTF-8 byte-order mark at the start of the file, which the loader\n"
     "  skips.\n"
     "\n"
-    "Options:\n"
-    "  --strict           warnings count as errors\n"
-    "  --cost-model FILE  NAME=value constants of the rebuild cost, the file that\n"
-    "                     scripts/make-data lays out chunks with (GRID_CELL_DEG,\n"
-    "                     STEP_NS, BOX_TEST_NS, ENTERED_LINE_NS,\n"
-    "                     RELEASED_LINE_NS, CLIPPED_EDGE_NS, DRAWN_EDGE_NS,\n"
-    "                     optional FRAME_BUDGET_MS); default the model built\n"
-    "                     into the program, scripts/lib/rebuild-cost.txt as it\n"
-    "                     was when it was built, so no source tree is needed\n"
-    "  --frame-budget MS  the frame budget the slowest step is weighed against,\n"
-    "                     in place of the model's FRAME_BUDGET_MS\n"
-    "  --max-reports N    problems listed per file (default 100, 0 for all); the\n"
-    "                     counts always cover every problem\n"
-    "  --keys             instead of the report, key=value lines for scripts, per\n"
-    "                     file: file=PATH, polylines=N, points=N, chunks=N,\n"
-    "                     threshold=N, worst-ms=X (the slowest step's estimate,\n"
-    "                     - without a polyline), errors=N,\n"
-    "                     warnings=N, status=ok|warnings|errors; the problems go\n"
-    "                     to standard error as FILE:LINE: ...; exit status as\n"
-    "                     without it\n"
-    "  --picture OUT.png  also draws the files together on one equirectangular\n"
-    "                     picture, as the plug-in loads them: each in its map\n"
-    "                     layer's colour on black, copies shifted beyond +-180\n"
-    "                     degrees in a lighter shade where they lie, each\n"
-    "                     file's extent and the globe's frame dashed in magenta\n"
-    "                     and named in a legend; at most 32 Mi pixels; the text\n"
-    "                     report gains a line about it\n"
-    "  --region W/E/S/N   the part of the globe drawn, within -360 to 360 and -90\n"
-    "                     to 90 (default the whole globe, widened to take in the\n"
-    "                     files' extents)\n"
-    "  --width N          the picture's width in pixels (default 2048); the\n"
-    "                     height follows from the region\n"
-    "  --cost             shades each cell of the cost model's grid of view\n"
-    "                     centres by the slowest rebuild step there, the files'\n"
-    "                     steps added up, with a legend in milliseconds and the\n"
-    "                     frame budget; the dearest cell is marked and named\n"
-    "  --chunks           draws each polyline in the colour of its chunk\n"
-    "  --layer NAME       coast or rivers: the layer of the files that follow it\n"
-    "                     on the command line (default: rivers when the file's\n"
-    "                     name holds \"river\", else coast)\n"
-    "  --help             this text\n"
+    "Options:\n";
+
+const char kUsageTail[] =
     "\n"
     "The slowest step: the chunk and the cell of view centres at the widest range\n"
     "whose step costs the most under the cost model, the one built in or the one\n"
@@ -156,12 +126,127 @@ std::string SlowestStep(const LineSetCheck& check, const RebuildCostModel* model
   return text + " (cost model " + modelName + ")";
 }
 
-bool ParseCount(const std::string& text, std::size_t& value) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9) {
-    return false;
+constexpr std::size_t kHelpColumn = 21;
+
+// What the command line asks for.
+struct CommandLine {
+  bool help = false;
+  bool strict = false;
+  bool keys = false;
+  std::optional<std::string> modelPath;
+  std::size_t maxReports = kDefaultMaxReports;
+  std::vector<std::string> files;
+  std::vector<MapLayer> fileLayers;  // of each file
+  std::optional<MapLayer> layer;     // for the files that follow
+  PictureOptions picture;
+  std::int64_t width = 0;  // 0: not given
+  double frameBudgetMs = 0.0;
+};
+
+option_reader::OptionTable Options(CommandLine& line) {
+  option_reader::OptionTable table;
+  table.Flag("--strict", "warnings count as errors", line.strict)
+      .Text("--cost-model", "FILE",
+            "NAME=value constants of the rebuild cost, the file that\n"
+            "scripts/make-data lays out chunks with (GRID_CELL_DEG,\n"
+            "STEP_NS, BOX_TEST_NS, ENTERED_LINE_NS,\n"
+            "RELEASED_LINE_NS, CLIPPED_EDGE_NS, DRAWN_EDGE_NS,\n"
+            "optional FRAME_BUDGET_MS); default the model built\n"
+            "into the program, scripts/lib/rebuild-cost.txt as it\n"
+            "was when it was built, so no source tree is needed",
+            line.modelPath)
+      .Real("--frame-budget", "MS",
+            "the frame budget the slowest step is weighed against,\n"
+            "in place of the model's FRAME_BUDGET_MS",
+            line.frameBudgetMs, "a positive number of milliseconds", [](double ms) { return ms > 0.0 && ms <= 1.0e6; })
+      .Whole("--max-reports", "N",
+             "problems listed per file (default 100, 0 for all); the\n"
+             "counts always cover every problem",
+             line.maxReports, 0, 999999999, "a whole number")
+      .Flag("--keys",
+            "instead of the report, key=value lines for scripts, per\n"
+            "file: file=PATH, polylines=N, points=N, chunks=N,\n"
+            "threshold=N, worst-ms=X (the slowest step's estimate,\n"
+            "- without a polyline), errors=N,\n"
+            "warnings=N, status=ok|warnings|errors; the problems go\n"
+            "to standard error as FILE:LINE: ...; exit status as\n"
+            "without it",
+            line.keys)
+      .Custom("--picture", "OUT.png",
+              "also draws the files together on one equirectangular\n"
+              "picture, as the plug-in loads them: each in its map\n"
+              "layer's colour on black, copies shifted beyond +-180\n"
+              "degrees in a lighter shade where they lie, each\n"
+              "file's extent and the globe's frame dashed in magenta\n"
+              "and named in a legend; at most 32 Mi pixels; the text\n"
+              "report gains a line about it",
+              [&line](const std::string& value, std::string& why) {
+                if (value.empty()) {
+                  why = "--picture needs a file name";
+                  return false;
+                }
+                line.picture.path = value;
+                return true;
+              })
+      .Custom("--region", "W/E/S/N",
+              "the part of the globe drawn, within -360 to 360 and -90\n"
+              "to 90 (default the whole globe, widened to take in the\n"
+              "files' extents)",
+              [&line](const std::string& value, std::string& why) {
+                return line.picture.request.regionGiven = ParseRegion(value, line.picture.request.region, why);
+              })
+      .Whole("--width", "N",
+             "the picture's width in pixels (default 2048); the\n"
+             "height follows from the region",
+             line.width, 1, PictureFrame::kMostPixels,
+             "a whole number of pixels from 1 to " + std::to_string(PictureFrame::kMostPixels))
+      .Flag("--cost",
+            "shades each cell of the cost model's grid of view\n"
+            "centres by the slowest rebuild step there, the files'\n"
+            "steps added up, with a legend in milliseconds and the\n"
+            "frame budget; the dearest cell is marked and named",
+            line.picture.request.cost)
+      .Flag("--chunks", "draws each polyline in the colour of its chunk", line.picture.request.chunks)
+      .Custom(
+          "--layer", "NAME",
+          "coast or rivers: the layer of the files that follow it\n"
+          "on the command line (default: rivers when the file's\n"
+          "name holds \"river\", else coast)",
+          [&line](const std::string& value, std::string&) {
+            if (value != "coast" && value != "rivers") {
+              return false;
+            }
+            line.layer = value == "coast" ? MapLayer::kCoast : MapLayer::kRivers;
+            return true;
+          },
+          "coast or rivers")
+      .Flag("--help", "this text", line.help)
+      .Alias("-h", "--help")
+      .Operands([&line](const std::string& file) {
+        line.files.push_back(file);
+        line.fileLayers.push_back(line.layer ? *line.layer : LayerOfFileName(file));
+      });
+  return table;
+}
+
+// The reader's fault in the checker's words.
+std::string FaultText(const option_reader::Fault& fault) {
+  using Kind = option_reader::Fault::Kind;
+  switch (fault.kind) {
+    case Kind::kNeedsValue:
+      return "option " + fault.option + " needs a value";
+    case Kind::kBadValue:
+      return fault.option + " needs " + fault.expected + ", not '" + fault.value + "'";
+    case Kind::kRefused:
+      return fault.message;
+    default:
+      return "unknown option '" + fault.option + "'";
   }
-  value = static_cast<std::size_t>(std::strtoul(text.c_str(), nullptr, 10));
-  return true;
+}
+
+std::string Usage() {
+  CommandLine unused;
+  return kUsageHead + Options(unused).Help(kHelpColumn) + kUsageTail;
 }
 
 }  // namespace
@@ -226,101 +311,40 @@ std::string FormatKeys(const std::string& name, const LineSetCheck& check, const
 }
 
 int RunLineSetCheck(const std::vector<std::string>& arguments, CheckOutput& output) {
-  bool strict = false;
-  bool keys = false;
-  bool modelGiven = false;
-  std::string modelPath = "built in";
-  std::size_t maxReports = kDefaultMaxReports;
-  std::vector<std::string> files;
-  std::vector<MapLayer> fileLayers;
-  bool layerGiven = false;
-  MapLayer layer = MapLayer::kCoast;
-  PictureOptions picture;
-  bool pictureOptionGiven = false;
-  double frameBudgetMs = 0.0;
   const auto usageError = [&output](const std::string& why) {
     output.standardError += "linesetcheck: " + why + " (see --help)\n";
     return kExitUsage;
   };
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--help" || argument == "-h") {
-      output.standardOutput += kUsage;
-      return kExitClean;
-    }
-    if (argument == "--strict") {
-      strict = true;
-    } else if (argument == "--keys") {
-      keys = true;
-    } else if (argument == "--cost" || argument == "--chunks") {
-      (argument == "--cost" ? picture.request.cost : picture.request.chunks) = true;
-      pictureOptionGiven = true;
-    } else if (argument == "--picture" || argument == "--region" || argument == "--width" || argument == "--layer") {
-      if (i + 1 == arguments.size()) {
-        return usageError("option " + argument + " needs a value");
-      }
-      const std::string& value = arguments[++i];
-      std::string why;
-      if (argument == "--picture") {
-        if (value.empty()) {
-          return usageError("--picture needs a file name");
-        }
-        picture.path = value;
-      } else if (argument == "--region") {
-        if (!ParseRegion(value, picture.request.region, why)) {
-          return usageError(why);
-        }
-        picture.request.regionGiven = true;
-        pictureOptionGiven = true;
-      } else if (argument == "--width") {
-        std::size_t width = 0;
-        if (!ParseCount(value, width) || width == 0 || width > PictureFrame::kMostPixels) {
-          return usageError("--width needs a whole number of pixels from 1 to " +
-                            std::to_string(PictureFrame::kMostPixels) + ", not '" + value + "'");
-        }
-        picture.request.width = static_cast<std::int32_t>(width);
-        pictureOptionGiven = true;
-      } else if (value == "coast" || value == "rivers") {
-        layer = value == "coast" ? MapLayer::kCoast : MapLayer::kRivers;
-        layerGiven = true;
-        pictureOptionGiven = true;
-      } else {
-        return usageError("--layer needs coast or rivers, not '" + value + "'");
-      }
-    } else if (argument == "--frame-budget") {
-      if (i + 1 == arguments.size()) {
-        return usageError("option " + argument + " needs a value");
-      }
-      const std::string& value = arguments[++i];
-      char* end = nullptr;
-      frameBudgetMs = std::strtod(value.c_str(), &end);
-      if (value.empty() || end != value.c_str() + value.size() || !(frameBudgetMs > 0.0) || frameBudgetMs > 1.0e6) {
-        return usageError("--frame-budget needs a positive number of milliseconds, not '" + value + "'");
-      }
-    } else if (argument == "--cost-model" || argument == "--max-reports") {
-      if (i + 1 == arguments.size()) {
-        return usageError("option " + argument + " needs a value");
-      }
-      const std::string& value = arguments[++i];
-      if (argument == "--cost-model") {
-        modelPath = value;
-        modelGiven = true;
-      } else if (!ParseCount(value, maxReports)) {
-        return usageError("--max-reports needs a whole number, not '" + value + "'");
-      }
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      return usageError("unknown option '" + argument + "'");
-    } else {
-      files.push_back(argument);
-      fileLayers.push_back(layerGiven ? layer : LayerOfFileName(argument));
-    }
+  CommandLine line;
+  const option_reader::Fault fault = Options(line).Read(arguments);
+  // --help answers whatever follows it.
+  if (line.help) {
+    output.standardOutput += Usage();
+    return kExitClean;
   }
-  if (files.empty()) {
+  if (fault) {
+    return usageError(FaultText(fault));
+  }
+  if (line.files.empty()) {
     return usageError("no file to check");
   }
+  PictureOptions& picture = line.picture;
+  if (line.width != 0) {
+    picture.request.width = static_cast<std::int32_t>(line.width);
+  }
+  const bool pictureOptionGiven = picture.request.cost || picture.request.chunks || picture.request.regionGiven ||
+                                  line.width != 0 || line.layer.has_value();
   if (pictureOptionGiven && picture.path.empty()) {
     return usageError("--region, --width, --cost, --chunks and --layer need --picture");
   }
+  const bool strict = line.strict;
+  const bool keys = line.keys;
+  const bool modelGiven = line.modelPath.has_value();
+  const std::string modelPath = line.modelPath.value_or("built in");
+  const std::size_t maxReports = line.maxReports;
+  const std::vector<std::string>& files = line.files;
+  const std::vector<MapLayer>& fileLayers = line.fileLayers;
+  const double frameBudgetMs = line.frameBudgetMs;
 
   RebuildCostModel model;
   std::string modelError;
@@ -391,3 +415,5 @@ int RunLineSetCheck(const std::vector<std::string>& arguments, CheckOutput& outp
   }
   return status;
 }
+
+}  // namespace linesetcheck

@@ -7,6 +7,10 @@
 #include "line_set_check.h"
 #include "rebuild_cost.h"
 
+namespace linesetcheck {
+
+using linesetlayout::RebuildCostModel;
+
 constexpr int kExitClean = 0;     // no error (warnings allowed without --strict)
 constexpr int kExitProblems = 1;  // an error, a warning under --strict, or a file that does not read
 constexpr int kExitUsage = 2;     // bad options or cost model
@@ -33,3 +37,5 @@ std::string FormatProblems(const std::string& name, const LineSetCheck& check, s
 // chunks=, threshold=, worst-ms= (- without `model` or a polyline),
 // errors=, warnings=, status=ok|warnings|errors.
 std::string FormatKeys(const std::string& name, const LineSetCheck& check, const RebuildCostModel* model);
+
+}  // namespace linesetcheck

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+namespace linesetcheck {
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -187,3 +189,5 @@ const char* DescribeVerdict(FieldVerdict verdict) {
   }
   return "";
 }
+
+}  // namespace linesetcheck

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace linesetcheck {
+
 enum class FieldVerdict {
   kNumber,        // read exactly as written
   kTrailingText,  // a number followed by other characters, which are ignored
@@ -27,3 +29,5 @@ std::string ShowField(const char* begin, const char* end);
 
 // "not a number", "has text after the number"...: completes "'TEXT' ...".
 const char* DescribeVerdict(FieldVerdict verdict);
+
+}  // namespace linesetcheck

@@ -3,6 +3,8 @@
 #include "geodata/line_set/byte_order_mark.h"
 #include "geodata/line_set/line_pieces.h"
 
+namespace linesetcheck {
+
 bool FilePieces::Start() {
   if (blocks_.Start() != BlockReader::Result::kRead) {
     return false;
@@ -37,3 +39,5 @@ bool FilePieces::Next(const char*& begin, const char*& end, bool& endsFile) {
   endsFile = blocks_.AtFileEnd() && position_ == end_;
   return true;
 }
+
+}  // namespace linesetcheck

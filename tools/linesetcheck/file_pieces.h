@@ -8,6 +8,8 @@
 
 #include "geodata/line_set/block_reader.h"
 
+namespace linesetcheck {
+
 class FilePieces {
  public:
   explicit FilePieces(const char* path) : blocks_(path) {}
@@ -34,3 +36,5 @@ class FilePieces {
   const char* refillAt_ = nullptr;
   bool startsWithMark_ = false;
 };
+
+}  // namespace linesetcheck

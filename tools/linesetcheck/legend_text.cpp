@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace linesetcheck {
+
 namespace {
 
 struct Glyph {
@@ -71,3 +73,5 @@ void DrawLegendText(tolvern_host::RgbImage& image, std::int32_t x, std::int32_t 
     }
   }
 }
+
+}  // namespace linesetcheck

@@ -8,6 +8,8 @@
 
 #include "rgb_image.h"
 
+namespace linesetcheck {
+
 // Pixels of text drawn at `scale`: each glyph 3 x scale wide with one
 // column of space, 5 x scale high.
 std::int32_t LegendTextWidth(const std::string& text, std::int32_t scale);
@@ -17,3 +19,5 @@ constexpr std::int32_t LegendTextHeight(std::int32_t scale) { return 5 * scale; 
 // lacks are left as space, pixels off the image are skipped.
 void DrawLegendText(tolvern_host::RgbImage& image, std::int32_t x, std::int32_t y, const std::string& text,
                     std::int32_t scale, std::uint32_t colour);
+
+}  // namespace linesetcheck

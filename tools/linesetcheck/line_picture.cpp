@@ -10,6 +10,8 @@
 #include "link/map_colours.h"
 #include "polyline_drawing.h"
 
+namespace linesetcheck {
+
 using tolvern_host::RgbImage;
 
 namespace {
@@ -355,3 +357,5 @@ RgbImage DrawLinePicture(const std::vector<PictureFile>& files, const PictureReq
   }
   return image;
 }
+
+}  // namespace linesetcheck

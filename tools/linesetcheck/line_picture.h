@@ -18,6 +18,10 @@
 #include "rebuild_cost.h"
 #include "rgb_image.h"
 
+namespace linesetcheck {
+
+using linesetlayout::RebuildCostModel;
+
 enum class MapLayer { kCoast, kRivers };
 
 // The layer a file is drawn as when no option names one: rivers when its
@@ -69,3 +73,5 @@ tolvern_host::RgbImage DrawLinePicture(const std::vector<PictureFile>& files, co
 // The colour of the cost scale at `fraction` (0 cheapest, 1 dearest): dark
 // purple through red and orange to pale yellow, each step brighter.
 std::uint32_t CostColour(double fraction);
+
+}  // namespace linesetcheck

@@ -19,6 +19,8 @@
 #include "geodata/line_set/line_set.h"
 #include "geodata/line_set/truncation_allowance.h"
 
+namespace linesetcheck {
+
 namespace {
 
 constexpr double kLongitudeLimit = 180.0;
@@ -757,3 +759,5 @@ bool CheckLineSetFile(const char* path, LineSetCheck& check) {
   check = std::move(result);
   return true;
 }
+
+}  // namespace linesetcheck

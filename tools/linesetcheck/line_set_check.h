@@ -10,6 +10,11 @@
 
 #include "polyline_record.h"
 
+namespace linesetcheck {
+
+using linesetlayout::ChunkCounts;
+using linesetlayout::PolylineRecord;
+
 enum class Severity {
   kWarning,  // the loader reads what is written, but the map gains nothing or loses a little
   kError,    // the loader reads something other than what is written, or lines are lost or misplaced
@@ -51,3 +56,5 @@ LineSetCheck CheckLineSet(const char* begin, const char* end);
 // any size is checked without being held. False, with `check` as it was,
 // when the file cannot be opened or read.
 bool CheckLineSetFile(const char* path, LineSetCheck& check);
+
+}  // namespace linesetcheck

@@ -11,16 +11,18 @@
 int main(int argc, char* argv[]) {
   try {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    CheckOutput output;
-    const int status = RunLineSetCheck(arguments, output);
+    linesetcheck::CheckOutput output;
+    const int status = linesetcheck::RunLineSetCheck(arguments, output);
     std::fputs(output.standardOutput.c_str(), stdout);
     std::fflush(stdout);
     std::fputs(output.standardError.c_str(), stderr);
-    linesetconv::WaitForKeyIfInteractive();
+    console::WaitForKeyIfInteractive();
     return status;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "linesetcheck: %s\n", failure.what());
+  } catch (...) {
+    std::fputs("linesetcheck: failed for a reason it cannot name\n", stderr);
   }
-  linesetconv::WaitForKeyIfInteractive();
-  return kExitProblems;
+  console::WaitForKeyIfInteractive();
+  return linesetcheck::kExitProblems;
 }

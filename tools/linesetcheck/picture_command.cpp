@@ -4,6 +4,8 @@
 
 #include "image_writers.h"
 
+namespace linesetcheck {
+
 namespace {
 
 std::string Show(double value, int decimals) {
@@ -60,3 +62,5 @@ int WritePicture(const PictureOptions& options, const std::vector<CheckedFile>& 
   }
   return kExitClean;
 }
+
+}  // namespace linesetcheck

@@ -9,6 +9,8 @@
 #include "check_program.h"
 #include "line_picture.h"
 
+namespace linesetcheck {
+
 struct PictureOptions {
   std::string path;  // empty: no picture
   PictureRequest request;
@@ -26,3 +28,5 @@ struct CheckedFile {
 // the picture cannot be made or written, else kExitClean.
 int WritePicture(const PictureOptions& options, const std::vector<CheckedFile>& files, const RebuildCostModel* model,
                  CheckOutput& output);
+
+}  // namespace linesetcheck

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace linesetcheck {
+
 namespace {
 
 bool ReadDegrees(const std::string& text, double& value) {
@@ -68,3 +70,5 @@ bool PictureFrame::PixelOf(double longitude, double latitude, std::int32_t& x, s
   y = std::min(static_cast<std::int32_t>(Y(latitude)), height_ - 1);
   return true;
 }
+
+}  // namespace linesetcheck

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace linesetcheck {
+
 struct GeoRegion {
   double west = -180.0;
   double east = 180.0;
@@ -62,3 +64,5 @@ class PictureFrame {
   double xScale_;  // pixels per degree
   double yScale_;
 };
+
+}  // namespace linesetcheck

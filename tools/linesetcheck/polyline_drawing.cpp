@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace linesetcheck {
+
 namespace {
 
 // Cuts the segment (x0, y0)-(x1, y1) to [0, width] x [0, height]; false
@@ -172,3 +174,5 @@ bool IsShiftedCopy(const GeoPoint* points, std::uint32_t count) {
   }
   return false;
 }
+
+}  // namespace linesetcheck

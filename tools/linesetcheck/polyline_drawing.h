@@ -9,6 +9,8 @@
 #include "picture_frame.h"
 #include "rgb_image.h"
 
+namespace linesetcheck {
+
 using tolvern_host::RgbImage;
 
 // A pattern of pixels along a line: `on` pixels drawn, then `off` left as
@@ -45,3 +47,5 @@ std::uint32_t ChunkColour(std::uint32_t chunk);
 // True for a polyline with a point beyond +-180 degrees of longitude: a
 // copy that lets a view reaching past the antimeridian find the line.
 bool IsShiftedCopy(const GeoPoint* points, std::uint32_t count);
+
+}  // namespace linesetcheck

@@ -155,7 +155,7 @@ char* WriteInteger(char* out, std::int32_t value) { return std::to_chars(out, ou
 // Largest header: the frame and four extremes of kValueMaxChars at most.
 constexpr std::size_t kHeaderMaxChars = kHeaderFrameMaxChars + 4 * kValueMaxChars;
 static_assert(kHeaderMaxChars <= kRewrittenLineMaxChars);
-static_assert(kHeaderMaxChars <= PendingOutput::kReserveMaxBytes);
+static_assert(kHeaderMaxChars <= pending_output::PendingOutput::kReserveMaxBytes);
 // Largest point line: two values and two separators.
 constexpr std::size_t kPointLineMaxChars = 2 * kValueMaxChars + 2;
 
@@ -228,10 +228,10 @@ class GroupText {
 
 // The state of the conversion pass.
 struct LineSetConverter::Pass {
-  Pass(const std::string& name, PendingOutput& out) : inputName(name), output(out) {}
+  Pass(const std::string& name, pending_output::PendingOutput& out) : inputName(name), output(out) {}
 
   const std::string& inputName;
-  PendingOutput& output;
+  pending_output::PendingOutput& output;
   std::uint32_t lineNumber = 1;
   std::uint32_t linesMet = 0;   // lines that are not blank, while they can be counted
   std::uint32_t keptLines = 0;  // group lines and points written
@@ -455,13 +455,13 @@ bool LineSetConverter::ReadInput(const char* name, const char* outputName) {
     return false;
   }
   std::string refusal;
-  if (!CheckOutputName(outputName_, existingOutput_, refusal)) {
+  if (!pending_output::CheckOutputName(outputName_, existingOutput_, refusal)) {
     ReportFault("the output " + outputName_ + " is left as it is: " + refusal);
     return false;
   }
   // The output takes its name only at the end, so it would replace the
   // input it was made from.
-  if (existingOutput_.exists && IsSameFile(input_, outputName_)) {
+  if (existingOutput_.exists && pending_output::IsSameFile(input_, outputName_)) {
     ReportFault("the output " + outputName_ + " is left as it is: it is the input file itself");
     return false;
   }
@@ -508,7 +508,7 @@ bool LineSetConverter::Convert() {
   if (input_ == nullptr) {
     return false;
   }
-  output_ = std::make_unique<PendingOutput>(outputName_);
+  output_ = std::make_unique<pending_output::PendingOutput>(outputName_);
   if (!output_->Open(existingOutput_)) {
     ReportFault("cannot create a temporary file beside the output " + outputName_ + ": " + output_->Reason());
     return false;

@@ -78,8 +78,8 @@ class LineSetConverter {
   std::FILE* input_ = nullptr;
   std::string inputName_;
   std::string outputName_;
-  ExistingOutput existingOutput_;
-  std::unique_ptr<PendingOutput> output_;
+  pending_output::ExistingOutput existingOutput_;
+  std::unique_ptr<pending_output::PendingOutput> output_;
   // From the scan: the bytes it read, which the conversion reads again,
   // and the group lines among them.
   std::uint64_t bytesScanned_ = 0;

@@ -2,4 +2,8 @@
 // (generated into the build folder from built_in_cost_model.cpp.in).
 #pragma once
 
+namespace linesetlayout {
+
 extern const char* const kBuiltInCostModelText;
+
+}  // namespace linesetlayout

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <map>
 
+namespace linesetlayout {
+
 namespace {
 
 // How many counts below the one bisection finds are checked as well.
@@ -312,3 +314,5 @@ bool ChooseChunkLayout(const std::vector<PolylineRecord>& polylines, const Rebui
   settle(high, tried.at(high));
   return true;
 }
+
+}  // namespace linesetlayout

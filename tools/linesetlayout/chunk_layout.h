@@ -25,6 +25,8 @@
 #include "polyline_record.h"
 #include "rebuild_cost.h"
 
+namespace linesetlayout {
+
 struct LayoutRequest {
   double frameBudgetMs = 0.0;   // above 0
   std::string frameBudgetText;  // as given, for messages
@@ -82,3 +84,5 @@ bool ChooseChunkLayout(const std::vector<PolylineRecord>& polylines, const Rebui
 // exponent, as a budget is given: a few nanoseconds of step beside ten
 // milliseconds of release read 0.000023, not 2.3e-05.
 std::string MillisecondsText(double ns);
+
+}  // namespace linesetlayout

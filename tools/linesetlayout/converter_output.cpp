@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+namespace linesetlayout {
+
 namespace {
 
 // The fields of one line, split at spaces and tabs; a carriage return
@@ -145,3 +147,5 @@ bool ParseConvertedSet(std::string text, ConvertedSet& set, std::string& error) 
   }
   return true;
 }
+
+}  // namespace linesetlayout

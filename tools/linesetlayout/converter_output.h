@@ -11,6 +11,8 @@
 
 #include "polyline_record.h"
 
+namespace linesetlayout {
+
 struct ConvertedPolyline {
   PolylineRecord record;   // the header's box and point count
   std::size_t firstPoint;  // offset of the first point line in the text
@@ -38,3 +40,5 @@ PointText PointAt(const std::string& text, std::size_t offset);
 
 // A field as a finite number, the whole field (no sign but "-").
 bool ReadNumber(std::string_view field, double& value);
+
+}  // namespace linesetlayout

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <memory>
 
+namespace linesetlayout {
+
 namespace {
 
 // The names of the model's constants in the file, all of them needed but
@@ -134,3 +136,5 @@ bool ReadCostModel(const std::string& path, RebuildCostModel& model, std::string
   }
   return ParseCostModel(text, model, error);
 }
+
+}  // namespace linesetlayout

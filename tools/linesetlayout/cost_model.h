@@ -8,6 +8,8 @@
 
 #include "rebuild_cost.h"
 
+namespace linesetlayout {
+
 // The file of record in the source tree this program was built from. No
 // tool reads it of itself (without --cost-model they take the built-in
 // model); the tests hold the built-in model to it.
@@ -24,3 +26,5 @@ bool ReadCostModel(const std::string& path, RebuildCostModel& model, std::string
 
 // The text of such a file, already read.
 bool ParseCostModel(const std::string& text, RebuildCostModel& model, std::string& error);
+
+}  // namespace linesetlayout

@@ -6,6 +6,8 @@
 
 #include "converter_output.h"
 
+namespace linesetlayout {
+
 namespace {
 
 constexpr std::string_view kCoarsestFirst = "clihf";
@@ -68,3 +70,5 @@ bool ChooseDefaultResolution(const std::string& table, const std::string& tableN
   }
   return true;
 }
+
+}  // namespace linesetlayout

@@ -9,7 +9,11 @@
 
 #include "rebuild_cost.h"
 
+namespace linesetlayout {
+
 // `tableName` names the table in messages. On failure `error` names the
 // line and what it needs.
 bool ChooseDefaultResolution(const std::string& table, const std::string& tableName, const RebuildCostModel& model,
                              double frameBudgetMs, char& resolution, std::string& error);
+
+}  // namespace linesetlayout

@@ -19,8 +19,11 @@
 #include "cost_model.h"
 #include "default_resolution.h"
 #include "line_set_writer.h"
+#include "option_reader.h"
 #include "output_file.h"
 #include "pending_output.h"
+
+namespace linesetlayout {
 
 namespace {
 
@@ -29,106 +32,79 @@ constexpr const char* kUsage =
     "                     [--chunks N] [--report FILE] INPUT OUTPUT\n"
     "       linesetlayout --default-resolution [--cost-model FILE] --frame-budget MS VIEW_WORK_FILE\n";
 
-constexpr const char* kHelp =
+constexpr const char* kHelpHead =
     "Lays out the converter's output INPUT as the line-set file OUTPUT, in the\n"
     "chunk layout that keeps the estimated slowest rebuild step within the frame\n"
     "budget: the fewest chunks that do, with the polylines interleaved by area.\n"
     "OUTPUT is written beside itself first and renamed when complete; it may not\n"
     "be INPUT.\n"
-    "\n"
-    "  --threshold SECONDS  the redraw threshold the set header carries\n"
-    "  --frame-budget MS    what the slowest step may cost, milliseconds (above 0)\n"
-    "  --chunks N           N chunks (at most one per polyline); 0 or absent: choose\n"
-    "  --report FILE        the layout chosen as key=value lines (- for standard\n"
-    "                       output): polylines, chunks, chunk-size, worst-ns,\n"
-    "                       worst-lon, worst-lat (the worst view cell's south-west\n"
-    "                       corner, - when nothing is in view), one-chunk-ns,\n"
-    "                       one-chunk-lines, one-chunk-edges (in one chunk, and what\n"
-    "                       is in view at its worst cell); written as OUTPUT is,\n"
-    "                       before it, and not INPUT or OUTPUT itself\n"
-    "  --cost-model FILE    the rebuild cost model (the form of\n"
-    "                       scripts/lib/rebuild-cost.txt); default: that file as it\n"
-    "                       was when this program was built\n"
-    "  --default-resolution prints the finest world resolution (c l i h f) whose\n"
-    "                       coast and rivers fit the frame budget in one chunk each,\n"
-    "                       from VIEW_WORK_FILE (the form of\n"
-    "                       scripts/lib/world-view-work.txt)\n"
+    "\n";
+
+constexpr const char* kHelpTail =
     "\n"
     "Exit status: 0 done, 1 an input that does not read or a budget that no\n"
     "layout meets (the message says what to change), 2 bad options.\n";
+
+constexpr std::size_t kHelpColumn = 23;
 
 struct Options {
   bool help = false;
   bool defaultResolution = false;
   std::optional<std::string> costModel;
-  std::optional<std::string> threshold;
-  std::optional<std::string> frameBudget;
-  std::optional<std::string> chunks;
+  std::optional<std::uint32_t> threshold;
+  double budgetMs = 0.0;
+  std::string budgetText;  // as given: empty when not given
+  std::uint32_t chunks = 0;
   std::optional<std::string> report;
   std::vector<std::string> files;
 };
 
-bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
-  const struct {
-    const char* name;
-    std::optional<std::string> Options::*value;
-  } valued[] = {
-      {"--cost-model", &Options::costModel},
-      {"--threshold", &Options::threshold},
-      {"--frame-budget", &Options::frameBudget},
-      {"--chunks", &Options::chunks},
-      {"--report", &Options::report},
-  };
-  bool onlyFiles = false;
-  for (std::size_t k = 0; k < arguments.size(); ++k) {
-    const std::string& argument = arguments[k];
-    if (onlyFiles || argument.empty() || argument[0] != '-' || argument == "-") {
-      options.files.push_back(argument);
-      continue;
-    }
-    if (argument == "--") {
-      onlyFiles = true;
-      continue;
-    }
-    if (argument == "-h" || argument == "--help") {
-      options.help = true;
-      continue;
-    }
-    if (argument == "--default-resolution") {
-      options.defaultResolution = true;
-      continue;
-    }
-    bool known = false;
-    for (const auto& option : valued) {
-      const std::string name = option.name;
-      if (argument == name) {
-        if (k + 1 == arguments.size()) {
-          error = name + " needs a value";
-          return false;
-        }
-        options.*option.value = arguments[++k];
-        known = true;
-      } else if (argument.rfind(name + "=", 0) == 0) {
-        options.*option.value = argument.substr(name.size() + 1);
-        known = true;
-      }
-    }
-    if (!known) {
-      error = "unknown option " + argument;
-      return false;
-    }
-  }
-  return true;
+option_reader::OptionTable OptionsTable(Options& options) {
+  option_reader::OptionTable table(option_reader::kToolSyntax);
+  table
+      .Whole("--threshold", "SECONDS", "the redraw threshold the set header carries", options.threshold, 0,
+             std::numeric_limits<std::int32_t>::max(), "a whole number of seconds")
+      .Custom(
+          "--frame-budget", "MS", "what the slowest step may cost, milliseconds (above 0)",
+          [&options](const std::string& value, std::string&) {
+            if (!option_reader::ReadRealNumber(value, options.budgetMs) || !(options.budgetMs > 0.0)) {
+              return false;
+            }
+            options.budgetText = value;
+            return true;
+          },
+          "a number of milliseconds above 0")
+      .Whole("--chunks", "N", "N chunks (at most one per polyline); 0 or absent: choose", options.chunks, 0,
+             std::numeric_limits<std::uint32_t>::max(), "a whole number, 0 to choose")
+      .Text("--report", "FILE",
+            "the layout chosen as key=value lines (- for standard\n"
+            "output): polylines, chunks, chunk-size, worst-ns,\n"
+            "worst-lon, worst-lat (the worst view cell's south-west\n"
+            "corner, - when nothing is in view), one-chunk-ns,\n"
+            "one-chunk-lines, one-chunk-edges (in one chunk, and what\n"
+            "is in view at its worst cell); written as OUTPUT is,\n"
+            "before it, and not INPUT or OUTPUT itself",
+            options.report)
+      .Text("--cost-model", "FILE",
+            "the rebuild cost model (the form of\n"
+            "scripts/lib/rebuild-cost.txt); default: that file as it\n"
+            "was when this program was built",
+            options.costModel)
+      .Flag("--default-resolution",
+            "prints the finest world resolution (c l i h f) whose\n"
+            "coast and rivers fit the frame budget in one chunk each,\n"
+            "from VIEW_WORK_FILE (the form of\n"
+            "scripts/lib/world-view-work.txt)",
+            options.defaultResolution)
+      .Flag("--help", "", options.help)
+      .Alias("-h", "--help")
+      .Operands([&options](const std::string& file) { options.files.push_back(file); });
+  return table;
 }
 
-bool ReadWhole(const std::string& value, std::uint32_t most, std::uint32_t& number) {
-  const char* end = value.data() + value.size();
-  const auto result = std::from_chars(value.data(), end, number);
-  return !value.empty() && result.ec == std::errc{} && result.ptr == end && number <= most;
-}
-
-bool ReadBudget(const std::string& value, double& ms) {
-  return value.find_first_not_of("0123456789.") == std::string::npos && ReadNumber(value, ms) && ms > 0.0;
+std::string Help() {
+  Options unused;
+  return std::string(kUsage) + "\n" + kHelpHead + OptionsTable(unused).Help(kHelpColumn) + kHelpTail;
 }
 
 bool ReadFile(const std::string& path, std::string& text) {
@@ -178,7 +154,7 @@ std::string ReportText(const ChunkLayout& layout, const RebuildCostModel& model)
 // Hands the line-set writer's blocks to the pending output.
 class PendingOutputBuffer : public std::streambuf {
  public:
-  explicit PendingOutputBuffer(linesetconv::PendingOutput& output) : output_(output) {}
+  explicit PendingOutputBuffer(pending_output::PendingOutput& output) : output_(output) {}
 
  protected:
   std::streamsize xsputn(const char* bytes, std::streamsize size) override {
@@ -193,20 +169,20 @@ class PendingOutputBuffer : public std::streambuf {
   }
 
  private:
-  linesetconv::PendingOutput& output_;
+  pending_output::PendingOutput& output_;
 };
 
-// A file written through the converter's pending output: to a temporary
+// A file written through the pending output: to a temporary
 // file of its own beside `path`, made exclusively, that takes the name only
 // when complete, so a failure or a signal leaves an earlier file as it was.
 // `fill` writes the bytes and says whether it could.
 template <typename Fill>
 bool WriteInPlace(const std::string& path, Fill fill, std::string& reason) {
-  linesetconv::ExistingOutput existing;
-  if (!linesetconv::CheckOutputName(path, existing, reason)) {
+  pending_output::ExistingOutput existing;
+  if (!pending_output::CheckOutputName(path, existing, reason)) {
     return false;
   }
-  linesetconv::PendingOutput output(path);
+  pending_output::PendingOutput output(path);
   if (!output.Open(existing)) {
     reason = output.Reason();
     return false;
@@ -222,7 +198,7 @@ bool WriteLineSetFile(const std::string& path, const ConvertedSet& set, const Ch
                       std::uint32_t threshold, std::string& reason) {
   return WriteInPlace(
       path,
-      [&](linesetconv::PendingOutput& output) {
+      [&](pending_output::PendingOutput& output) {
         PendingOutputBuffer buffer(output);
         std::ostream stream(&buffer);
         WriteLineSet(set, layout, threshold, stream);
@@ -233,7 +209,7 @@ bool WriteLineSetFile(const std::string& path, const ConvertedSet& set, const Ch
 
 bool WriteText(const std::string& path, const std::string& text, std::string& reason) {
   return WriteInPlace(
-      path, [&](linesetconv::PendingOutput& output) { return output.Write(text.data(), text.size()); }, reason);
+      path, [&](pending_output::PendingOutput& output) { return output.Write(text.data(), text.size()); }, reason);
 }
 
 // True when the two names are one file: the same file under any name, or
@@ -259,9 +235,9 @@ bool SameFile(const std::string& a, const std::string& b) {
 // what CheckOutputName refuses, or a folder that does not exist. Empty
 // when it can.
 std::string CannotWrite(const std::string& path) {
-  linesetconv::ExistingOutput existing;
+  pending_output::ExistingOutput existing;
   std::string refusal;
-  if (!linesetconv::CheckOutputName(path, existing, refusal)) {
+  if (!pending_output::CheckOutputName(path, existing, refusal)) {
     return refusal;
   }
   try {
@@ -294,19 +270,14 @@ int Lay(const Options& options, const RebuildCostModel& model, double budgetMs, 
   if (options.files.size() != 2) {
     return run.Usage("give the converter output INPUT and the line-set file OUTPUT");
   }
-  std::uint32_t threshold = 0;
   if (!options.threshold) {
     return run.Usage("--threshold is needed: the redraw threshold of the set, seconds");
   }
-  if (!ReadWhole(*options.threshold, std::numeric_limits<std::int32_t>::max(), threshold)) {
-    return run.Usage("--threshold needs a whole number of seconds (got '" + *options.threshold + "')");
-  }
+  const std::uint32_t threshold = *options.threshold;
   LayoutRequest request;
   request.frameBudgetMs = budgetMs;
-  request.frameBudgetText = *options.frameBudget;
-  if (options.chunks && !ReadWhole(*options.chunks, std::numeric_limits<std::uint32_t>::max(), request.chunks)) {
-    return run.Usage("--chunks needs a whole number, 0 to choose (got '" + *options.chunks + "')");
-  }
+  request.frameBudgetText = options.budgetText;
+  request.chunks = options.chunks;
   const std::string& input = options.files[0];
   const std::string& output = options.files[1];
   // Every name is judged before any work, so that a refused name costs
@@ -401,21 +372,18 @@ int DefaultResolution(const Options& options, const RebuildCostModel& model, dou
 int RunLineSetLayout(const std::vector<std::string>& arguments, LayoutOutput& output) {
   const Run run{output};
   Options options;
-  std::string error;
-  if (!ParseOptions(arguments, options, error)) {
-    return run.Usage(error);
+  if (const option_reader::Fault fault = OptionsTable(options).Read(arguments)) {
+    return run.Usage(option_reader::FaultText(fault, option_reader::Wording::kTool));
   }
   if (options.help) {
-    output.standardOutput += std::string(kUsage) + "\n" + kHelp;
+    output.standardOutput += Help();
     return kLayoutDone;
   }
-  double budgetMs = 0.0;
-  if (!options.frameBudget) {
+  if (options.budgetText.empty()) {
     return run.Usage("--frame-budget is needed: what the slowest rebuild step may cost, milliseconds");
   }
-  if (!ReadBudget(*options.frameBudget, budgetMs)) {
-    return run.Usage("--frame-budget needs a number of milliseconds above 0 (got '" + *options.frameBudget + "')");
-  }
+  const double budgetMs = options.budgetMs;
+  std::string error;
   RebuildCostModel model = BuiltInCostModel();
   if (options.costModel && !ReadCostModel(*options.costModel, model, error)) {
     return run.Fail("the cost model " + *options.costModel + ": " + error);
@@ -428,3 +396,5 @@ int RunLineSetLayout(const std::vector<std::string>& arguments, LayoutOutput& ou
                     "; lay out a smaller set (a coarser --resolution or a --region)");
   }
 }
+
+}  // namespace linesetlayout

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace linesetlayout {
+
 constexpr int kLayoutDone = 0;
 constexpr int kLayoutFailed = 1;  // unreadable input, a budget no layout meets, a file not written
 constexpr int kLayoutUsage = 2;   // bad options
@@ -18,3 +20,5 @@ struct LayoutOutput {
 // written as it goes; what goes to the standard streams is gathered in
 // `output`.
 int RunLineSetLayout(const std::vector<std::string>& arguments, LayoutOutput& output);
+
+}  // namespace linesetlayout

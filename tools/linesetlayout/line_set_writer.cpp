@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace linesetlayout {
+
 namespace {
 
 // Output gathered in a buffer and written in blocks.
@@ -138,3 +140,5 @@ void WriteLineSet(const ConvertedSet& set, const ChunkLayout& layout, std::uint3
   }
   writer.Flush();
 }
+
+}  // namespace linesetlayout

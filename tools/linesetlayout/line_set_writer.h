@@ -10,4 +10,8 @@
 #include "chunk_layout.h"
 #include "converter_output.h"
 
+namespace linesetlayout {
+
 void WriteLineSet(const ConvertedSet& set, const ChunkLayout& layout, std::uint32_t threshold, std::ostream& out);
+
+}  // namespace linesetlayout

@@ -11,18 +11,18 @@
 int main(int argc, char* argv[]) {
   try {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    LayoutOutput output;
-    const int status = RunLineSetLayout(arguments, output);
+    linesetlayout::LayoutOutput output;
+    const int status = linesetlayout::RunLineSetLayout(arguments, output);
     std::fputs(output.standardOutput.c_str(), stdout);
     std::fflush(stdout);
     std::fputs(output.standardError.c_str(), stderr);
-    linesetconv::WaitForKeyIfInteractive();
+    console::WaitForKeyIfInteractive();
     return status;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "linesetlayout: %s\n", failure.what());
   } catch (...) {
     std::fputs("linesetlayout: failed for a reason it cannot name\n", stderr);
   }
-  linesetconv::WaitForKeyIfInteractive();
-  return kLayoutFailed;
+  console::WaitForKeyIfInteractive();
+  return linesetlayout::kLayoutFailed;
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace linesetlayout {
+
 // One polyline as the loader keeps it: the box from its header, which alone
 // decides whether a rebuild step clips it, and its point count.
 struct PolylineRecord {
@@ -19,3 +21,5 @@ struct ChunkCounts {
   std::uint32_t chunkCount = 1;    // as the loader takes it (0 becomes 1)
   std::uint32_t chunkSize = 0;     // segmentCount / chunkCount
 };
+
+}  // namespace linesetlayout

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <map>
 
+namespace linesetlayout {
+
 namespace {
 
 constexpr double kLongitudeOffset = 180.0;
@@ -444,3 +446,5 @@ RebuildStep FindSlowestRebuildStep(const std::vector<PolylineRecord>& polylines,
   slowest.costNs = estimate.costNs;
   return slowest;
 }
+
+}  // namespace linesetlayout

@@ -22,6 +22,8 @@
 #include "display/map_window.h"
 #include "polyline_record.h"
 
+namespace linesetlayout {
+
 // How far the plug-in's widest view box reaches from its centre, in
 // degrees: the display's own widest range times its view box's reach.
 inline constexpr double kWidestViewReachDeg = map_window::kWidestRange * map_frame::kViewBoxReach;
@@ -148,3 +150,5 @@ RebuildStep StepInCell(const std::vector<PolylineRecord>& polylines, const Chunk
 // its work counted polyline by polyline.
 RebuildStep FindSlowestRebuildStep(const std::vector<PolylineRecord>& polylines, const ChunkCounts& counts,
                                    const RebuildCostModel& model);
+
+}  // namespace linesetlayout

@@ -9,20 +9,23 @@
 #include "merge_program.h"
 
 int main(int argc, char* argv[]) {
-  int status = kMergeNothingChanged;
+  int status = linesetmerge::kMergeNothingChanged;
   try {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    MergeOutput output;
-    status = RunLineSetMerge(arguments, output);
+    linesetmerge::MergeOutput output;
+    status = linesetmerge::RunLineSetMerge(arguments, output);
     std::fputs(output.standardOutput.c_str(), stdout);
     std::fflush(stdout);
     std::fputs(output.standardError.c_str(), stderr);
   } catch (const std::exception& failure) {
     std::fflush(stdout);
     std::fprintf(stderr, "linesetmerge: %s\n", failure.what());
+  } catch (...) {
+    std::fflush(stdout);
+    std::fputs("linesetmerge: failed for a reason it cannot name\n", stderr);
   }
   std::fflush(stderr);
   // Dragged onto or double-clicked, the window stays until it is read.
-  linesetconv::WaitForKeyIfInteractive();
+  console::WaitForKeyIfInteractive();
   return status;
 }

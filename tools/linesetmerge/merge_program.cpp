@@ -16,9 +16,35 @@
 #include "line_set_converter.h"
 #include "line_set_writer.h"
 #include "line_shape.h"
+#include "option_reader.h"
 #include "output_file.h"
 #include "pending_output.h"
 #include "rebuild_cost.h"
+
+namespace linesetmerge {
+
+using linesetcheck::CheckLineSet;
+using linesetcheck::FormatProblems;
+using linesetcheck::LayerOfFileName;
+using linesetcheck::LineSetCheck;
+using linesetcheck::MapLayer;
+using linesetcheck::Severity;
+using linesetlayout::BuiltInCostModel;
+using linesetlayout::CellLatitude;
+using linesetlayout::CellLongitude;
+using linesetlayout::ChooseChunkLayout;
+using linesetlayout::ChunkLayout;
+using linesetlayout::ConvertedSet;
+using linesetlayout::FindSlowestRebuildStep;
+using linesetlayout::LayoutRequest;
+using linesetlayout::MillisecondsText;
+using linesetlayout::ParseConvertedSet;
+using linesetlayout::PointAt;
+using linesetlayout::PointText;
+using linesetlayout::ReadCostModel;
+using linesetlayout::RebuildCostModel;
+using linesetlayout::RebuildStep;
+using linesetlayout::WriteLineSet;
 
 namespace {
 
@@ -33,7 +59,7 @@ constexpr const char* kUsage =
     "usage: linesetmerge [--frame-budget MS] [--cost-model FILE] DATA_FILE LINES_FILE\n"
     "       linesetmerge --undo DATA_FILE\n";
 
-constexpr const char* kHelp =
+constexpr const char* kHelpHead =
     "Merges your own lines into a line-set file of the map, in place:\n"
     "  linesetmerge data/world_coast.dat my-lines.txt\n"
     "  linesetmerge data/rivers.dat my-rivers.txt\n"
@@ -52,75 +78,48 @@ constexpr const char* kHelp =
     "\n"
     "The file as it was before the first merge is kept beside it as\n"
     "DATA_FILE.original; later merges add to the merged file and keep that\n"
-    "original.\n"
-    "  --undo DATA_FILE     puts DATA_FILE.original back as DATA_FILE, byte for\n"
-    "                       byte, undoing every merge since\n"
-    "  --frame-budget MS    most milliseconds a rebuild frame may take, coast and\n"
-    "                       rivers together (default the cost model's, else 4, as\n"
-    "                       make-data)\n"
-    "  --cost-model FILE    the rebuild cost model (the form of\n"
-    "                       scripts/lib/rebuild-cost.txt); default the one built in\n"
-    "  --help               this text\n"
+    "original.\n";
+
+constexpr const char* kHelpTail =
     "\n"
     "Exit status: 0 done, 1 nothing changed (a bad line, a file that does not\n"
     "read, a budget no layout meets, nothing to undo), 2 bad options.\n";
 
+constexpr std::size_t kHelpColumn = 23;
+
 struct Options {
   bool help = false;
   bool undo = false;
-  std::optional<std::string> frameBudget;
+  std::optional<double> frameBudgetMs;
   std::optional<std::string> costModel;
   std::vector<std::string> files;
 };
 
-bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
-  const struct {
-    const char* name;
-    std::optional<std::string> Options::*value;
-  } valued[] = {
-      {"--frame-budget", &Options::frameBudget},
-      {"--cost-model", &Options::costModel},
-  };
-  bool onlyFiles = false;
-  for (std::size_t k = 0; k < arguments.size(); ++k) {
-    const std::string& argument = arguments[k];
-    if (onlyFiles || argument.empty() || argument[0] != '-' || argument == "-") {
-      options.files.push_back(argument);
-      continue;
-    }
-    if (argument == "--") {
-      onlyFiles = true;
-      continue;
-    }
-    if (argument == "-h" || argument == "--help") {
-      options.help = true;
-      continue;
-    }
-    if (argument == "--undo") {
-      options.undo = true;
-      continue;
-    }
-    bool known = false;
-    for (const auto& option : valued) {
-      const std::string name = option.name;
-      if (argument == name) {
-        if (k + 1 == arguments.size()) {
-          error = name + " needs a value";
-          return false;
-        }
-        options.*option.value = arguments[++k];
-        known = true;
-      } else if (argument.rfind(name + "=", 0) == 0) {
-        options.*option.value = argument.substr(name.size() + 1);
-        known = true;
-      }
-    }
-    if (!known) {
-      error = "unknown option " + argument;
-      return false;
-    }
-  }
-  return true;
+option_reader::OptionTable OptionsTable(Options& options) {
+  option_reader::OptionTable table(option_reader::kToolSyntax);
+  table
+      .Flag("--undo", "DATA_FILE",
+            "puts DATA_FILE.original back as DATA_FILE, byte for\n"
+            "byte, undoing every merge since",
+            options.undo)
+      .Real("--frame-budget", "MS",
+            "most milliseconds a rebuild frame may take, coast and\n"
+            "rivers together (default the cost model's, else 4, as\n"
+            "make-data)",
+            options.frameBudgetMs, "a number of milliseconds above 0", [](double ms) { return ms > 0.0; })
+      .Text("--cost-model", "FILE",
+            "the rebuild cost model (the form of\n"
+            "scripts/lib/rebuild-cost.txt); default the one built in",
+            options.costModel)
+      .Flag("--help", "this text", options.help)
+      .Alias("-h", "--help")
+      .Operands([&options](const std::string& file) { options.files.push_back(file); });
+  return table;
+}
+
+std::string Help() {
+  Options unused;
+  return std::string(kUsage) + "\n" + kHelpHead + OptionsTable(unused).Help(kHelpColumn) + kHelpTail;
 }
 
 bool ReadFile(const std::string& path, std::string& text) {
@@ -195,7 +194,7 @@ bool ConvertLines(const std::string& linesFile, const std::string& dataFile, std
         converter.ReadInput(linesFile.c_str(), convertedName.c_str()) && converter.Convert() && converter.WriteOutput();
   }
   // The converted lines are read back here, not the merge's result.
-  linesetconv::ForgetOutputInPlace();
+  pending_output::ForgetOutputInPlace();
   std::fflush(stderr);
   if (!done) {
     return false;
@@ -281,9 +280,9 @@ void AppendAsRecords(std::string_view shaped, std::string& records) {
 
 // Writes `bytes` as `path` through a temporary file beside it, in one
 // rename, with the permissions of `permissionsFrom`.
-bool WriteInPlace(const std::string& path, const linesetconv::ExistingOutput& permissionsFrom, const std::string& bytes,
+bool WriteInPlace(const std::string& path, const pending_output::ExistingOutput& permissionsFrom, const std::string& bytes,
                   std::string& reason) {
-  linesetconv::PendingOutput output(path);
+  pending_output::PendingOutput output(path);
   if (!output.Open(permissionsFrom) || !output.Write(bytes.data(), bytes.size()) || !output.Commit()) {
     reason = output.Reason();
     return false;
@@ -296,13 +295,13 @@ int Undo(const std::string& dataFile, const Run& run) {
   if (!Exists(original)) {
     return run.Refuse(dataFile + ": there is no " + original + " to put back: nothing was merged into it", dataFile);
   }
-  linesetconv::ExistingOutput existing;
+  pending_output::ExistingOutput existing;
   std::string refusal;
-  if (!linesetconv::CheckOutputName(dataFile, existing, refusal)) {
+  if (!pending_output::CheckOutputName(dataFile, existing, refusal)) {
     return run.Refuse("cannot replace " + dataFile + ": " + refusal, dataFile);
   }
   std::string reason;
-  if (!linesetconv::ReplaceFileWith(original, dataFile, reason)) {
+  if (!pending_output::ReplaceFileWith(original, dataFile, reason)) {
     return run.Refuse("cannot put " + original + " back as " + dataFile + ": " + reason, dataFile);
   }
   return run.Say(dataFile + ": the original put back from " + original + ", which is gone now; every merge into it " +
@@ -318,15 +317,8 @@ struct Budget {
 // other layer's slowest step, when its file lies beside it.
 bool LayerBudget(const std::string& dataFile, const Options& options, const RebuildCostModel& model, Budget& budget,
                  std::string& error) {
-  double frameMs = model.frameBudgetMs > 0.0 ? model.frameBudgetMs : kDefaultFrameBudgetMs;
-  if (options.frameBudget) {
-    const std::string& value = *options.frameBudget;
-    if (value.find_first_not_of("0123456789.") != std::string::npos || !ReadNumber(value, frameMs) ||
-        !(frameMs > 0.0)) {
-      error = "--frame-budget needs a number of milliseconds above 0 (got '" + value + "')";
-      return false;
-    }
-  }
+  const double frameMs =
+      options.frameBudgetMs.value_or(model.frameBudgetMs > 0.0 ? model.frameBudgetMs : kDefaultFrameBudgetMs);
   budget.ms = frameMs;
   budget.note = "the frame budget of " + MillisecondsText(frameMs * 1e6) + " ms";
   const std::string other = OtherLayerFile(dataFile);
@@ -363,9 +355,9 @@ int Merge(const std::string& dataFile, const std::string& linesFile, const Optio
                           " lists them)",
                       dataFile);
   }
-  linesetconv::ExistingOutput existing;
+  pending_output::ExistingOutput existing;
   std::string refusal;
-  if (!linesetconv::CheckOutputName(dataFile, existing, refusal)) {
+  if (!pending_output::CheckOutputName(dataFile, existing, refusal)) {
     return run.Refuse("cannot replace " + dataFile + ": " + refusal, dataFile);
   }
   Budget budget;
@@ -438,15 +430,15 @@ int Merge(const std::string& dataFile, const std::string& linesFile, const Optio
   const std::string original = OriginalName(dataFile);
   const bool keptBefore = Exists(original);
   if (!keptBefore) {
-    linesetconv::ExistingOutput none;
-    if (!linesetconv::CheckOutputName(original, none, refusal)) {
+    pending_output::ExistingOutput none;
+    if (!pending_output::CheckOutputName(original, none, refusal)) {
       return run.Refuse("cannot keep the original as " + original + ": " + refusal, dataFile);
     }
     std::string reason;
     if (!WriteInPlace(original, existing, dataText, reason)) {
       return run.Refuse("cannot keep the original as " + original + ": " + reason, dataFile);
     }
-    linesetconv::ForgetOutputInPlace();
+    pending_output::ForgetOutputInPlace();
   }
   std::string reason;
   if (!WriteInPlace(dataFile, existing, result, reason)) {
@@ -486,16 +478,15 @@ std::string OriginalName(const std::string& dataFile) { return dataFile + ".orig
 int RunLineSetMerge(const std::vector<std::string>& arguments, MergeOutput& output) {
   const Run run{output};
   Options options;
-  std::string error;
-  if (!ParseOptions(arguments, options, error)) {
-    return run.Usage(error);
+  if (const option_reader::Fault fault = OptionsTable(options).Read(arguments)) {
+    return run.Usage(option_reader::FaultText(fault, option_reader::Wording::kTool));
   }
   if (options.help) {
-    output.standardOutput += std::string(kUsage) + "\n" + kHelp;
+    output.standardOutput += Help();
     return kMergeDone;
   }
   if (options.undo) {
-    if (options.files.size() != 1 || options.frameBudget || options.costModel) {
+    if (options.files.size() != 1 || options.frameBudgetMs || options.costModel) {
       return run.Usage("--undo takes the DATA_FILE alone");
     }
     return Undo(options.files[0], run);
@@ -503,6 +494,7 @@ int RunLineSetMerge(const std::vector<std::string>& arguments, MergeOutput& outp
   if (options.files.size() != 2) {
     return run.Usage("give the DATA_FILE to merge into and the LINES_FILE to merge");
   }
+  std::string error;
   RebuildCostModel model = BuiltInCostModel();
   if (options.costModel && !ReadCostModel(*options.costModel, model, error)) {
     return run.Usage("the cost model " + *options.costModel + ": " + error);
@@ -513,3 +505,5 @@ int RunLineSetMerge(const std::vector<std::string>& arguments, MergeOutput& outp
     return run.Refuse("not enough memory to merge " + options.files[1] + " into " + options.files[0], options.files[0]);
   }
 }
+
+}  // namespace linesetmerge

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace linesetmerge {
+
 constexpr int kMergeDone = 0;
 constexpr int kMergeNothingChanged = 1;  // bad lines or file, a budget no layout meets, nothing to undo
 constexpr int kMergeUsage = 2;           // bad options
@@ -32,3 +34,5 @@ int RunLineSetMerge(const std::vector<std::string>& arguments, MergeOutput& outp
 
 // The name the original is kept under beside `dataFile`.
 std::string OriginalName(const std::string& dataFile);
+
+}  // namespace linesetmerge

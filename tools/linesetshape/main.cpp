@@ -40,19 +40,22 @@ int main(int argc, char* argv[]) {
     StandardOutput out;
     std::string help;
     std::string errors;
-    int status = RunLineSetShape(arguments, out, help, errors);
+    int status = linesetshape::RunLineSetShape(arguments, out, help, errors);
     std::fputs(help.c_str(), stdout);
     if (std::fflush(stdout) != 0 || out.Failed()) {
       errors += "linesetshape: cannot write to standard output\n";
-      status = kShapeFailed;
+      status = linesetshape::kShapeFailed;
     }
     std::fputs(errors.c_str(), stderr);
     return status;
   } catch (const std::bad_alloc&) {
     std::fputs("linesetshape: not enough memory for the input\n", stderr);
-    return kShapeFailed;
+    return linesetshape::kShapeFailed;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "linesetshape: %s\n", failure.what());
-    return kShapeFailed;
+    return linesetshape::kShapeFailed;
+  } catch (...) {
+    std::fputs("linesetshape: failed for a reason it cannot name\n", stderr);
+    return linesetshape::kShapeFailed;
   }
 }

@@ -1,9 +1,16 @@
 #include "shape_program.h"
 
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
+
+#include "option_reader.h"
+
+namespace linesetshape {
 
 namespace {
 
@@ -13,7 +20,7 @@ constexpr const char* kUsage =
     "       linesetshape --copies [--stats FILE] INPUT\n"
     "       linesetshape --print-reach\n";
 
-constexpr const char* kHelp =
+constexpr const char* kHelpHead =
     "Shapes the lines of INPUT for the map and writes them to standard output as\n"
     "the converter's input (\"# N\" opening each polyline, \"lon;lat\" points with\n"
     "six decimals): pieces that meet end to start are joined, longitudes folded\n"
@@ -21,98 +28,13 @@ constexpr const char* kHelp =
     "--max-points and --max-span (neighbours share the point at a cut), a point\n"
     "at (0, 0) moved a millionth of a degree east, polylines that miss the region\n"
     "left out.\n"
-    "\n"
-    "  --from gmt|points   INPUT is gmt coast -M text (the default) or the\n"
-    "                      converter's input\n"
-    "  --max-points N      most points per polyline, at least 2 (default 200)\n"
-    "  --max-span DEGREES  widest box of a polyline on either axis (default 2)\n"
-    "  --no-join           keep the pieces apart\n"
-    "  --region W/E/S/N    keep the polylines whose box meets it, modulo 360\n"
-    "                      degrees of longitude (default the world)\n"
-    "  --stats FILE        writes \"polylines points\" of the output to FILE\n"
-    "  --copies            instead: copies converter input and writes each\n"
-    "                      polyline that the plug-in's widest view can reach\n"
-    "                      across the antimeridian again, 360 degrees over, after\n"
-    "                      all of them; --stats then writes the count of copies\n"
-    "  --print-reach       prints that reach, degrees of longitude from +-180\n"
+    "\n";
+
+constexpr const char* kHelpTail =
     "\n"
     "Exit status: 0 done, 1 an input that cannot be read, 2 bad options.\n";
 
-struct Options {
-  bool help = false;
-  bool copies = false;
-  bool printReach = false;
-  bool noJoin = false;
-  std::optional<std::string> from;
-  std::optional<std::string> maxPoints;
-  std::optional<std::string> maxSpan;
-  std::optional<std::string> region;
-  std::optional<std::string> stats;
-  std::vector<std::string> files;
-};
-
-bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
-  const struct {
-    const char* name;
-    std::optional<std::string> Options::*value;
-  } valued[] = {
-      {"--from", &Options::from},     {"--max-points", &Options::maxPoints}, {"--max-span", &Options::maxSpan},
-      {"--region", &Options::region}, {"--stats", &Options::stats},
-  };
-  const struct {
-    const char* name;
-    bool Options::*value;
-  } flags[] = {
-      {"--help", &Options::help},      {"-h", &Options::help},
-      {"--copies", &Options::copies},  {"--print-reach", &Options::printReach},
-      {"--no-join", &Options::noJoin},
-  };
-  bool onlyFiles = false;
-  for (std::size_t k = 0; k < arguments.size(); ++k) {
-    const std::string& argument = arguments[k];
-    if (onlyFiles || argument.empty() || argument[0] != '-' || argument == "-") {
-      options.files.push_back(argument);
-      continue;
-    }
-    if (argument == "--") {
-      onlyFiles = true;
-      continue;
-    }
-    bool known = false;
-    for (const auto& flag : flags) {
-      if (argument == flag.name) {
-        options.*flag.value = true;
-        known = true;
-      }
-    }
-    for (const auto& option : valued) {
-      const std::string name = option.name;
-      if (argument == name) {
-        if (k + 1 == arguments.size()) {
-          error = name + " needs a value";
-          return false;
-        }
-        options.*option.value = arguments[++k];
-        known = true;
-      } else if (argument.rfind(name + "=", 0) == 0) {
-        options.*option.value = argument.substr(name.size() + 1);
-        known = true;
-      }
-    }
-    if (!known) {
-      error = "unknown option " + argument;
-      return false;
-    }
-  }
-  return true;
-}
-
-// A whole field as a finite decimal number.
-bool ReadDecimal(const std::string& text, double& value) {
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-  return !text.empty() && result.ec == std::errc{} && result.ptr == end;
-}
+constexpr std::size_t kHelpColumn = 22;
 
 bool ReadRegion(const std::string& text, line_shape::Region& region) {
   std::string parts[4];
@@ -125,9 +47,76 @@ bool ReadRegion(const std::string& text, line_shape::Region& region) {
     parts[k] = text.substr(start, k < 3 ? slash - start : std::string::npos);
     start = slash + 1;
   }
-  return ReadDecimal(parts[0], region.west) && ReadDecimal(parts[1], region.east) &&
-         ReadDecimal(parts[2], region.south) && ReadDecimal(parts[3], region.north) && region.west < region.east &&
+  return option_reader::ReadRealNumber(parts[0], region.west) && option_reader::ReadRealNumber(parts[1], region.east) &&
+         option_reader::ReadRealNumber(parts[2], region.south) &&
+         option_reader::ReadRealNumber(parts[3], region.north) && region.west < region.east &&
          region.south < region.north;
+}
+
+struct Options {
+  bool help = false;
+  bool copies = false;
+  bool printReach = false;
+  bool noJoin = false;
+  std::optional<line_shape::InputForm> from;
+  std::optional<std::uint32_t> maxPoints;
+  std::optional<double> maxSpan;
+  std::optional<line_shape::Region> region;
+  std::optional<std::string> stats;
+  std::vector<std::string> files;
+};
+
+option_reader::OptionTable OptionsTable(Options& options) {
+  option_reader::OptionTable table(option_reader::kToolSyntax);
+  table
+      .Custom(
+          "--from", "gmt|points",
+          "INPUT is gmt coast -M text (the default) or the\n"
+          "converter's input",
+          [&options](const std::string& value, std::string&) {
+            if (value != "gmt" && value != "points") {
+              return false;
+            }
+            options.from =
+                value == "points" ? line_shape::InputForm::kConverterInput : line_shape::InputForm::kGmtSegments;
+            return true;
+          },
+          "gmt or points")
+      .Whole("--max-points", "N", "most points per polyline, at least 2 (default 200)", options.maxPoints, 2,
+             std::numeric_limits<std::uint32_t>::max(), "a whole number of at least 2")
+      .Real("--max-span", "DEGREES", "widest box of a polyline on either axis (default 2)", options.maxSpan,
+            "a number of degrees above 0", [](double degrees) { return degrees > 0.0; })
+      .Flag("--no-join", "keep the pieces apart", options.noJoin)
+      .Custom(
+          "--region", "W/E/S/N",
+          "keep the polylines whose box meets it, modulo 360\n"
+          "degrees of longitude (default the world)",
+          [&options](const std::string& value, std::string&) {
+            line_shape::Region region;
+            if (!ReadRegion(value, region)) {
+              return false;
+            }
+            options.region = region;
+            return true;
+          },
+          "W/E/S/N in degrees with W < E and S < N")
+      .Text("--stats", "FILE", "writes \"polylines points\" of the output to FILE", options.stats)
+      .Flag("--copies",
+            "instead: copies converter input and writes each\n"
+            "polyline that the plug-in's widest view can reach\n"
+            "across the antimeridian again, 360 degrees over, after\n"
+            "all of them; --stats then writes the count of copies",
+            options.copies)
+      .Flag("--print-reach", "prints that reach, degrees of longitude from +-180", options.printReach)
+      .Flag("--help", "", options.help)
+      .Alias("-h", "--help")
+      .Operands([&options](const std::string& file) { options.files.push_back(file); });
+  return table;
+}
+
+std::string Help() {
+  Options unused;
+  return std::string(kUsage) + "\n" + kHelpHead + OptionsTable(unused).Help(kHelpColumn) + kHelpTail;
 }
 
 bool ReadFile(const std::string& path, std::string& text) {
@@ -160,12 +149,11 @@ int RunLineSetShape(const std::vector<std::string>& arguments, line_shape::TextS
     return kShapeUsage;
   };
   Options options;
-  std::string error;
-  if (!ParseOptions(arguments, options, error)) {
-    return usage(error);
+  if (const option_reader::Fault fault = OptionsTable(options).Read(arguments)) {
+    return usage(option_reader::FaultText(fault, option_reader::Wording::kTool));
   }
   if (options.help) {
-    help += std::string(kUsage) + "\n" + kHelp;
+    help += Help();
     return kShapeDone;
   }
   if (options.printReach) {
@@ -184,28 +172,10 @@ int RunLineSetShape(const std::vector<std::string>& arguments, line_shape::TextS
     return usage("--copies takes only --stats");
   }
   line_shape::ShapeOptions shape;
-  line_shape::InputForm form = line_shape::InputForm::kGmtSegments;
-  if (options.from) {
-    if (*options.from == "points") {
-      form = line_shape::InputForm::kConverterInput;
-    } else if (*options.from != "gmt") {
-      return usage("--from needs gmt or points (got '" + *options.from + "')");
-    }
-  }
-  if (options.maxPoints) {
-    const std::string& value = *options.maxPoints;
-    const char* end = value.data() + value.size();
-    const auto result = std::from_chars(value.data(), end, shape.maxPoints);
-    if (value.empty() || result.ec != std::errc{} || result.ptr != end || shape.maxPoints < 2) {
-      return usage("--max-points needs a whole number of at least 2 (got '" + value + "')");
-    }
-  }
-  if (options.maxSpan && (!ReadDecimal(*options.maxSpan, shape.maxSpan) || !(shape.maxSpan > 0.0))) {
-    return usage("--max-span needs a number of degrees above 0 (got '" + *options.maxSpan + "')");
-  }
-  if (options.region && !ReadRegion(*options.region, shape.region)) {
-    return usage("--region needs W/E/S/N in degrees with W < E and S < N (got '" + *options.region + "')");
-  }
+  const line_shape::InputForm form = options.from.value_or(line_shape::InputForm::kGmtSegments);
+  shape.maxPoints = options.maxPoints.value_or(shape.maxPoints);
+  shape.maxSpan = options.maxSpan.value_or(shape.maxSpan);
+  shape.region = options.region.value_or(shape.region);
   shape.join = !options.noJoin;
 
   std::string text;
@@ -226,3 +196,5 @@ int RunLineSetShape(const std::vector<std::string>& arguments, line_shape::TextS
   }
   return kShapeDone;
 }
+
+}  // namespace linesetshape

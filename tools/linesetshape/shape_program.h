@@ -7,6 +7,8 @@
 
 #include "line_shape.h"
 
+namespace linesetshape {
+
 constexpr int kShapeDone = 0;
 constexpr int kShapeFailed = 1;  // an input that cannot be read, a stats file not written
 constexpr int kShapeUsage = 2;   // bad options
@@ -15,3 +17,5 @@ constexpr int kShapeUsage = 2;   // bad options
 // text goes to `out`, help to `help`, messages to `errors`.
 int RunLineSetShape(const std::vector<std::string>& arguments, line_shape::TextSink& out, std::string& help,
                     std::string& errors);
+
+}  // namespace linesetshape

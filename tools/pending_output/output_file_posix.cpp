@@ -14,7 +14,7 @@
 #include "output_file.h"
 #include "temporary_name.h"
 
-namespace linesetconv {
+namespace pending_output {
 namespace {
 
 // What a signal that would end the program finds. The temporary file's
@@ -296,4 +296,4 @@ bool ReplaceFileWith(const std::string& from, const std::string& to, std::string
   return false;
 }
 
-}  // namespace linesetconv
+}  // namespace pending_output

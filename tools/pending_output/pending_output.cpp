@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-namespace linesetconv {
+namespace pending_output {
 
 PendingOutput::PendingOutput(std::string finalName) : finalName_(std::move(finalName)) {}
 
@@ -86,4 +86,4 @@ void PendingOutput::Abandon() {
   ForgetTemporary();
 }
 
-}  // namespace linesetconv
+}  // namespace pending_output

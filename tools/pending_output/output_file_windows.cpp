@@ -10,7 +10,7 @@
 #include "temporary_name.h"
 #include "windows_device_name.h"
 
-namespace linesetconv {
+namespace pending_output {
 
 bool CheckOutputName(const std::string& name, ExistingOutput& existing, std::string& refusal) {
   // Checked by name, up front: the system opens the device for such a
@@ -248,4 +248,4 @@ bool ReplaceFileWith(const std::string& from, const std::string& to, std::string
   return false;
 }
 
-}  // namespace linesetconv
+}  // namespace pending_output

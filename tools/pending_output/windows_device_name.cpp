@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace linesetconv {
+namespace pending_output {
 
 std::string WindowsDeviceName(const std::string& name) {
   const std::size_t last = name.find_last_of("/\\:");
@@ -40,4 +40,4 @@ std::string WindowsDeviceName(const std::string& name) {
   return {};
 }
 
-}  // namespace linesetconv
+}  // namespace pending_output

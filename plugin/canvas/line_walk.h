@@ -26,7 +26,7 @@ namespace canvas_detail {
 // The last pixel is written without stepping past it, so the pointer never
 // leaves the pixel memory.
 template <typename Error>
-inline void TraceLine(std::uint32_t* pixel, std::uint32_t count, std::ptrdiff_t majorStep, std::ptrdiff_t minorStep,
+inline void WalkLine(std::uint32_t* pixel, std::uint32_t count, std::ptrdiff_t majorStep, std::ptrdiff_t minorStep,
                       Error major, Error minor, Error error, Colour colour) {
   const std::ptrdiff_t diagonalStep = majorStep + minorStep;
   const Error diagonalChange = minor - major;
@@ -44,7 +44,7 @@ inline void TraceLine(std::uint32_t* pixel, std::uint32_t count, std::ptrdiff_t 
 }
 
 // DrawLine's body: a line whose two ends lie inside a usable canvas.
-inline void TraceLineBetweenInsidePoints(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+inline void WalkLineBetweenInsidePoints(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                                          std::int32_t y1, Colour colour) {
   if (y0 > y1) {
     std::swap(x0, x1);
@@ -63,9 +63,9 @@ inline void TraceLineBetweenInsidePoints(const Canvas& canvas, std::int32_t x0, 
   const std::ptrdiff_t pitch = canvas.pitch;
   std::uint32_t* const start = canvas.pixels + static_cast<std::ptrdiff_t>(y0) * pitch + x0;
   if (dx > dy) {
-    TraceLine(start, static_cast<std::uint32_t>(dx) + 1, sx, pitch, dx, dy, dy - (dx - dy), colour);
+    WalkLine(start, static_cast<std::uint32_t>(dx) + 1, sx, pitch, dx, dy, dy - (dx - dy), colour);
   } else {
-    TraceLine(start, static_cast<std::uint32_t>(dy) + 1, pitch, sx, dy, dx, dx - (dy - dx), colour);
+    WalkLine(start, static_cast<std::uint32_t>(dy) + 1, pitch, sx, dy, dx, dx - (dy - dx), colour);
   }
 }
 

@@ -1,4 +1,4 @@
-// The file system operations of the converter's output, one source file per
+// The file system operations of a pending output, one source file per
 // platform: checking what the output name holds, making a temporary file
 // beside it and giving that file the output's name.
 #pragma once
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-namespace linesetconv {
+namespace pending_output {
 
 struct ExistingOutput {
   bool exists = false;
@@ -65,4 +65,4 @@ bool ReplaceFileWith(const std::string& from, const std::string& to, std::string
 // an output in place, not with status 0.
 void ForgetOutputInPlace();
 
-}  // namespace linesetconv
+}  // namespace pending_output

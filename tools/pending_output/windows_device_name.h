@@ -5,11 +5,11 @@
 
 #include <string>
 
-namespace linesetconv {
+namespace pending_output {
 
 // The device that the last part of `name` (after the last '/', '\\' or
 // ':') names on Windows, in upper case ("AUX" for "dir\\aux.dat.txt");
 // empty when it names none.
 std::string WindowsDeviceName(const std::string& name);
 
-}  // namespace linesetconv
+}  // namespace pending_output

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-namespace linesetconv {
+namespace pending_output {
 
 constexpr char kTemporaryMark[] = ".partial-";
 constexpr std::size_t kTemporaryRandomChars = 6;
@@ -36,4 +36,4 @@ bool FitsTemporaryPattern(const std::string& pattern, const std::string& candida
 // locking it, or between its last write and the rename.
 constexpr int kLeftBehindSeconds = 60;
 
-}  // namespace linesetconv
+}  // namespace pending_output

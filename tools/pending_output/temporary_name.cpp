@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace linesetconv {
+namespace pending_output {
 
 std::string FolderPart(const std::string& name, const char* separators) {
   const std::size_t last = name.find_last_of(separators);
@@ -45,4 +45,4 @@ bool FitsTemporaryPattern(const std::string& pattern, const std::string& candida
   });
 }
 
-}  // namespace linesetconv
+}  // namespace pending_output

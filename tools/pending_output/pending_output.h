@@ -13,7 +13,7 @@
 
 #include "output_file.h"
 
-namespace linesetconv {
+namespace pending_output {
 
 class PendingOutput {
  public:
@@ -61,4 +61,4 @@ class PendingOutput {
   std::size_t used_ = 0;
 };
 
-}  // namespace linesetconv
+}  // namespace pending_output
