@@ -78,16 +78,19 @@ class LineLayer {
   // constructor.
   bool Load();
 
-  std::uint32_t segmentCount;
-  LineSegment* segments;
-  VisibleSet visible;
-  double progress;
-  std::uint32_t chunkSize;
-  std::uint32_t chunkCount;
-  std::int32_t redrawThreshold;
-  std::uint32_t startIndex;
-  bool loaded;
+  // The layer's record as the display reads it; the fields stay public
+  // because the display reads them by these names.
+  std::uint32_t segmentCount;    // polylines in `segments`: from the file, else 0
+  LineSegment* segments;         // the line set, owned; none without a file
+  VisibleSet visible;            // the clipped lines the display draws, owned
+  double progress;               // what the last RebuildStep returned
+  std::uint32_t chunkSize;       // polylines a chunk: from the file, else 500
+  std::uint32_t chunkCount;      // chunks a full rebuild takes: from the file, else 1
+  std::int32_t redrawThreshold;  // movement in arc-seconds that rebuilds; only the coast's is read
+  std::uint32_t startIndex;      // index of the first polyline of the chunk last scanned
+  bool loaded;                   // Load's result: whether the file could be opened
 
+  // The file this layer reads, relative to the host's current directory.
   static constexpr std::size_t kPathBytes = 4096;
   char path[kPathBytes];
 
