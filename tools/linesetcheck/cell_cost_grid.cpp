@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <utility>
 
 namespace {
 
@@ -67,40 +66,6 @@ class SummedCells {
   std::vector<double> table_;
 };
 
-// The most of the fixed costs of the steps at positions [first, past) of
-// a list of chunks, from a table of the most over runs of 2^k positions.
-class FixedCosts {
- public:
-  template <typename Cost>
-  FixedCosts(const std::vector<std::uint32_t>& chunks, Cost cost) {
-    levels_.emplace_back();
-    for (const std::uint32_t c : chunks) {
-      levels_[0].push_back(cost(c));
-    }
-    for (std::size_t span = 2; span <= chunks.size(); span *= 2) {
-      const std::vector<double>& below = levels_.back();
-      std::vector<double> level;
-      for (std::size_t k = 0; k + span <= chunks.size(); ++k) {
-        level.push_back(std::max(below[k], below[k + span / 2]));
-      }
-      levels_.push_back(std::move(level));
-    }
-  }
-
-  // The most over a run of one position or more.
-  double Most(std::size_t first, std::size_t past) const {
-    std::size_t level = 0;
-    while ((std::size_t{2} << level) <= past - first) {
-      ++level;
-    }
-    const std::vector<double>& values = levels_[level];
-    return std::max(values[first], values[past - (std::size_t{1} << level)]);
-  }
-
- private:
-  std::vector<std::vector<double>> levels_;  // level k, entry i: the most over positions i .. i + 2^k - 1
-};
-
 }  // namespace
 
 CellCostGrid::CellCostGrid(const LineSetCheck& check, const RebuildCostModel& model)
@@ -149,12 +114,15 @@ CellCostGrid::CellCostGrid(const LineSetCheck& check, const RebuildCostModel& mo
   released.Sum();
 
   // The chunks weighed, in order, and the most the fixed part of a step
-  // costs over each run of them: every chunk's step costs its box tests
+  // costs from each of them on: every chunk's step costs its box tests
   // everywhere, and ChunksToWeigh leaves out only chunks that cost what one
   // it keeps costs.
   const std::vector<std::uint32_t> weighed = ChunksToWeigh(figures, polylines.size());
-  const FixedCosts fixed(weighed, baseNs);
-  nothingInViewNs_ = fixed.Most(0, weighed.size());
+  std::vector<double> fixedFrom(weighed.size() + 1, -std::numeric_limits<double>::infinity());
+  for (std::size_t p = weighed.size(); p-- > 0;) {
+    fixedFrom[p] = std::max(fixedFrom[p + 1], baseNs(weighed[p]));
+  }
+  nothingInViewNs_ = fixedFrom[0];
   costs_.assign(static_cast<std::size_t>(columns_ * rows_), 0.0);
   const auto index = [this](std::int64_t column, std::int64_t row) {
     return static_cast<std::size_t>((column - firstColumn_) * rows_ + (row - firstRow_));
@@ -169,23 +137,22 @@ CellCostGrid::CellCostGrid(const LineSetCheck& check, const RebuildCostModel& mo
   // The frame of each step draws the chunks scanned so far, so the drawing
   // in view of a cell only grows, and changes only at the steps of chunks
   // whose lines count for the cell. Those cells are visited chunk by chunk,
-  // in order; the steps between two visits of a cell (or after the last)
-  // draw what it had after the first, and cost the most of their fixed
-  // parts besides. A chunk's lines are summed either over the box of all
-  // its cells (a table of differences: the box's cells once each) or cell
-  // by cell of each polyline's own cells, whichever visits fewer, so a
-  // chunk of lines scattered over the globe costs its lines' cells and not
-  // the globe's.
+  // in order. A step between two visits of a cell costs there no more than
+  // the step of the first visit (or of chunk 0, before any): every chunk
+  // but the last has as many box tests, and its drawing there is the
+  // same. The steps after the last visit draw all that is in view of it,
+  // and may hold more box tests (the last chunk takes the remainder).
+  // A chunk's lines are summed either over the box of all its cells (a
+  // table of differences: the box's cells once each) or cell by cell of
+  // each polyline's own cells, whichever visits fewer, so a chunk of lines
+  // scattered over the globe costs its lines' cells and not the globe's.
   std::vector<double> drawnSoFar(costs_.size(), 0.0);
   std::vector<std::size_t> visitedAt(costs_.size(), 0);  // position in `weighed` of the step that last visited it
   const auto visit = [&](std::size_t k, std::size_t position, std::uint32_t c, double entered, double drawn) {
-    double& cost = costs_[k];
-    if (visitedAt[k] + 1 < position) {
-      cost = std::max(cost, fixed.Most(visitedAt[k] + 1, position) + drawnSoFar[k]);
-    }
     drawnSoFar[k] += drawn;
     const auto column = firstColumn_ + static_cast<std::int64_t>(k) / rows_;
     const auto row = firstRow_ + static_cast<std::int64_t>(k) % rows_;
+    double& cost = costs_[k];
     cost = std::max(cost, baseNs(c) + entered + drawnSoFar[k] + (c == 0 ? released.Value(column, row) : 0.0));
     visitedAt[k] = position;
   };
@@ -255,9 +222,7 @@ CellCostGrid::CellCostGrid(const LineSetCheck& check, const RebuildCostModel& mo
   }
   // The steps after the last visit of each cell draw all that is in view.
   for (std::size_t k = 0; k < costs_.size(); ++k) {
-    if (visitedAt[k] + 1 < weighed.size()) {
-      costs_[k] = std::max(costs_[k], fixed.Most(visitedAt[k] + 1, weighed.size()) + drawnSoFar[k]);
-    }
+    costs_[k] = std::max(costs_[k], fixedFrom[visitedAt[k] + 1] + drawnSoFar[k]);
   }
   ok_ = true;
 }
