@@ -9,10 +9,10 @@
 // cells where it estimates the dearest steps. At the centre of each the
 // coast layer is rebuilt from scratch at the widest range, 41 times, the
 // cells taking turns, with the trace into a pipe that a thread drains, as a
-// console takes it; every step of the rebuild is timed (the lower quartile;
-// for the step the model names, the median too), and the steady frame
+// console takes it; every step of the rebuild is timed (the median; for
+// the step the model names, the lower quartile too), and the steady frame
 // after it. A cell far from every line gives the step with nothing in
-// view. The fit then takes, from the lower quartiles of those steps:
+// view. The fit then takes, from the medians of those steps:
 //   BOX_TEST_NS       the step with nothing in view, less STEP_NS, per
 //                     polyline of the chunk (the scan tests the box of each
 //                     run of polylines, and those of the runs in view, so
@@ -76,10 +76,10 @@ struct Cell {
   std::int64_t column = 0;
   std::int64_t row = 0;
   RebuildStep work;         // of the chunk the model finds dearest there
-  double measuredNs = 0.0;  // the frame that makes that step (lower quartile)
-  double medianNs = 0.0;    // and its median
-  double steadyNs = 0.0;    // a frame after the rebuild
-  std::vector<double> everyStepNs;  // each step of the rebuild (lower quartile), chunk by chunk
+  double measuredNs = 0.0;       // the frame that makes that step (median)
+  double lowerQuartileNs = 0.0;  // and its lower quartile
+  double steadyNs = 0.0;         // a frame after the rebuild (median)
+  std::vector<double> everyStepNs;  // each step of the rebuild (median), chunk by chunk
 };
 
 class World {
@@ -145,8 +145,8 @@ class World {
   }
 
   // Times the rebuild at the centre of each cell, step by step: the step
-  // of the cell's chunk (its lower quartile and median) and every other,
-  // and a steady frame after it (lower quartile). The cells take turns, one
+  // of the cell's chunk (its median and lower quartile) and every other,
+  // and a steady frame after it (median). The cells take turns, one
   // rebuild each, so that a busy spell of the machine falls on all of them
   // alike rather than on the few measured during it.
   void Measure(const RebuildCostModel& model, std::vector<Cell>& cells) {
@@ -184,12 +184,12 @@ class World {
       Cell& cell = cells[k];
       cell.everyStepNs.clear();
       for (const std::vector<double>& step : steps[k]) {
-        cell.everyStepNs.push_back(step.empty() ? 0.0 : LowerQuartile(step));
+        cell.everyStepNs.push_back(step.empty() ? 0.0 : Median(step));
       }
       const std::vector<double>& named = steps[k].at(cell.work.chunk);
-      cell.measuredNs = LowerQuartile(named);
-      cell.medianNs = Median(named);
-      cell.steadyNs = LowerQuartile(steadies[k]);
+      cell.measuredNs = Median(named);
+      cell.lowerQuartileNs = LowerQuartile(named);
+      cell.steadyNs = Median(steadies[k]);
     }
   }
 
@@ -250,14 +250,14 @@ void PrintCell(const char* round, const Cell& cell, const RebuildCostModel& mode
   const double estimate = Estimate(model, cell.work);
   std::printf(
       "cell %s %s lat=%.2f lon=%.2f chunk=%u box_tests=%llu entered=%llu clipped_edges=%llu drawn_edges=%llu "
-      "estimate_ms=%.3f measured_ms=%.3f median_ms=%.3f steady_ms=%.3f ratio=%.2f ratio_median=%.2f "
+      "estimate_ms=%.3f measured_ms=%.3f lower_quartile_ms=%.3f steady_ms=%.3f ratio=%.2f ratio_lower_quartile=%.2f "
       "every_estimate_ms=%s every_step_ms=%s\n",
       round, cell.data.c_str(), CellLatitude(cell.row, model) + model.gridCellDeg / 2,
       CellLongitude(cell.column, model) + model.gridCellDeg / 2, cell.work.chunk,
       static_cast<unsigned long long>(cell.work.boxTests), static_cast<unsigned long long>(cell.work.enteredLines),
       static_cast<unsigned long long>(cell.work.clippedEdges), static_cast<unsigned long long>(cell.work.drawnEdges),
-      estimate / 1e6, cell.measuredNs / 1e6, cell.medianNs / 1e6, cell.steadyNs / 1e6, estimate / cell.measuredNs,
-      estimate / cell.medianNs, MsList(world.EveryEstimateNs(model, cell)).c_str(), MsList(cell.everyStepNs).c_str());
+      estimate / 1e6, cell.measuredNs / 1e6, cell.lowerQuartileNs / 1e6, cell.steadyNs / 1e6,
+      estimate / cell.measuredNs, estimate / cell.lowerQuartileNs, MsList(world.EveryEstimateNs(model, cell)).c_str(), MsList(cell.everyStepNs).c_str());
 }
 
 }  // namespace
