@@ -137,7 +137,9 @@ Best BestOf(const std::vector<double>& values) {
 // cell, by index of the table.
 class CellSums {
  public:
-  explicit CellSums(const CellTable& table)
+  // The sums start at `values`, one per cell of the table in its order
+  // (as CellTable::Summed gives them).
+  CellSums(const CellTable& table, const std::vector<double>& values)
       : table_(table), columns_(table.size() == 0 ? 0 : table.size() / table.height()) {
     leaves_ = 1;
     while (leaves_ < table.height()) {
@@ -147,7 +149,8 @@ class CellSums {
     for (std::size_t c = 0; c < columns_; ++c) {
       Node* tree = &rowNodes_[c * 2 * leaves_];
       for (std::size_t r = 0; r < leaves_; ++r) {
-        tree[leaves_ + r] = Node{r < table.height() ? 0.0 : kNone, 0.0, static_cast<std::uint32_t>(r)};
+        tree[leaves_ + r] =
+            Node{r < table.height() ? values[c * table.height() + r] : kNone, 0.0, static_cast<std::uint32_t>(r)};
       }
       for (std::size_t n = leaves_ - 1; n >= 1; --n) {
         Pull(tree, n);
@@ -159,7 +162,7 @@ class CellSums {
     }
     columnNodes_.assign(2 * columnLeaves_, Node{kNone, 0.0, 0});
     for (std::size_t c = 0; c < columns_; ++c) {
-      columnNodes_[columnLeaves_ + c] = Node{0.0, 0.0, static_cast<std::uint32_t>(c)};
+      columnNodes_[columnLeaves_ + c] = Node{rowNodes_[c * 2 * leaves_ + 1].most, 0.0, static_cast<std::uint32_t>(c)};
     }
     for (std::size_t n = columnLeaves_ - 1; n >= 1; --n) {
       PullColumns(n);
@@ -425,8 +428,9 @@ StepEstimate EstimateSlowestStep(const std::vector<ScannedLine>& lines, const Ch
   const auto drawnWork = [&](const ScannedLine& line) { return model.drawnEdgeNs * static_cast<double>(line.edges); };
   // What the frame of the step of each chunk draws in view of each cell:
   // the lines of that chunk and of every chunk before it, the visible set
-  // so far. The chunks are weighed in order, so each line is added once.
-  CellSums drawnSoFar(table);
+  // so far. The chunks are weighed in order, chunk 0 first, so each line
+  // is added once: chunk 0's at once from a table, the others' one by one.
+  std::optional<CellSums> drawnSoFar;
   std::size_t drawnLines = 0;
   ChunkSweep sweep;
   StepEstimate slowest;
@@ -437,19 +441,27 @@ StepEstimate EstimateSlowestStep(const std::vector<ScannedLine>& lines, const Ch
     const std::uint64_t begin = std::min<std::uint64_t>(std::uint64_t{c} * counts.chunkSize, lines.size());
     const std::uint64_t end =
         c + 1 == counts.chunkCount ? lines.size() : std::min<std::uint64_t>(begin + counts.chunkSize, lines.size());
-    for (; drawnLines < end; ++drawnLines) {
-      drawnSoFar.Add(lines[drawnLines].cells, drawnWork(lines[drawnLines]));
-    }
     // The step of chunk 0 first releases the copies of the rebuild before,
     // every line in view, and draws only its own.
     std::optional<CellSums> firstStep;
     if (c == 0) {
-      firstStep.emplace(table);
-      for (std::size_t i = 0; i < lines.size(); ++i) {
-        firstStep->Add(lines[i].cells, model.releasedLineNs + (i < end ? drawnWork(lines[i]) : 0.0));
+      const std::vector<ScannedLine> firstLines(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(end));
+      const std::vector<double> drawn = table.Summed(firstLines, drawnWork);
+      std::vector<double> released = table.Summed(lines, [&](const ScannedLine&) { return model.releasedLineNs; });
+      for (std::size_t k = 0; k < released.size(); ++k) {
+        released[k] += drawn[k];
       }
+      firstStep.emplace(table, released);
+      drawnSoFar.emplace(table, drawn);
+      drawnLines = static_cast<std::size_t>(end);
     }
-    const CellSums& frame = c == 0 ? *firstStep : drawnSoFar;
+    if (!drawnSoFar) {
+      drawnSoFar.emplace(table, std::vector<double>(table.size(), 0.0));
+    }
+    for (; drawnLines < end; ++drawnLines) {
+      drawnSoFar->Add(lines[drawnLines].cells, drawnWork(lines[drawnLines]));
+    }
+    const CellSums& frame = c == 0 ? *firstStep : *drawnSoFar;
     // The chunk's own work only adds to that, so its step is the greater of
     // the frame's worst and the worst of the cells its own lines count for.
     // Those are swept column by column: within a column the chunk's work is
