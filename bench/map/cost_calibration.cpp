@@ -7,11 +7,12 @@
 // For the coast layer of each DATA folder, in the folder's own chunk
 // layout, the model's grid of view centres (CellCostGrid) names the 10
 // cells where it estimates the dearest steps. At the centre of each the
-// coast layer is rebuilt from scratch at the widest range, 15 times, with
-// the trace into a pipe that a thread drains, as a console takes it, and
-// the frame that makes the step the model names is timed (the median), and
-// the steady frame after it; a cell far from every line gives the step with
-// nothing in view. The fit then takes, from those steps:
+// coast layer is rebuilt from scratch at the widest range, 41 times, the
+// cells taking turns, with the trace into a pipe that a thread drains, as a
+// console takes it; every step of the rebuild is timed (the median; for
+// the step the model names, the lower quartile too), and the steady frame
+// after it. A cell far from every line gives the step with nothing in
+// view. The fit then takes, from the medians of those steps:
 //   BOX_TEST_NS       the step with nothing in view, less STEP_NS, per
 //                     polyline of the chunk (the scan tests the box of each
 //                     run of polylines, and those of the runs in view, so
@@ -21,10 +22,11 @@
 //   CLIPPED_EDGE_NS   cell of every DATA, against the lines the chunk enters
 //                     and their edges;
 // STEP_NS and RELEASED_LINE_NS stay as MODEL has them. It prints the fitted
-// constants as NAME=value lines, then every cell's step as the fitted model
-// estimates it beside the step measured, with their ratio, and then the same
-// for the 10 dearest cells of each DATA under the fitted model, measured
-// anew, as "cell" lines.
+// constants as NAME=value lines, then every cell's step as MODEL and as the
+// fitted model estimate it beside the step measured, with their ratios and
+// the estimate and measured time of every step of the rebuild there, and
+// then the same for the 10 dearest cells of each DATA under the fitted
+// model, measured anew, as "cell" lines.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -80,11 +82,14 @@ double LowerQuartile(std::vector<double> values) {
 // One cell of the grid, the model's work there and what was measured.
 struct Cell {
   std::string data;
+  std::size_t world = 0;  // which DATA, from 0
   std::int64_t column = 0;
   std::int64_t row = 0;
   RebuildStep work;         // of the chunk the model finds dearest there
-  double measuredNs = 0.0;  // the frame that makes that step
-  double steadyNs = 0.0;    // a frame after the rebuild
+  double measuredNs = 0.0;       // the frame that makes that step (median)
+  double lowerQuartileNs = 0.0;  // and its lower quartile
+  double steadyNs = 0.0;         // a frame after the rebuild (median)
+  std::vector<double> everyStepNs;  // each step of the rebuild (median), chunk by chunk
 };
 
 class World {
@@ -149,39 +154,62 @@ class World {
     return dearest;
   }
 
-  // Times the step of `chunk` at the centre of the cell, and a steady frame.
-  void Measure(const RebuildCostModel& model, std::int64_t column, std::int64_t row, std::uint32_t chunk,
-               double& stepNs, double& steadyNs) {
-    MeasureAt(CellLatitude(row, model) + model.gridCellDeg / 2, CellLongitude(column, model) + model.gridCellDeg / 2,
-              chunk, stepNs, steadyNs);
-  }
-
-  // The median time of the frame that makes the step of `chunk` in a
-  // rebuild from scratch at the place, and of a steady frame after it.
-  void MeasureAt(double latitude, double longitude, std::uint32_t chunk, double& stepNs, double& steadyNs) {
-    Host().SetOwnPosition(tolvern_host::GeoDegrees{latitude, longitude});
+  // Times the rebuild at the centre of each cell, step by step: the step
+  // of the cell's chunk (its median and lower quartile) and every other,
+  // and a steady frame after it (median). The cells take turns, one
+  // rebuild each, so that a busy spell of the machine falls on all of them
+  // alike rather than on the few measured during it.
+  void Measure(const RebuildCostModel& model, std::vector<Cell>& cells) {
+    const std::size_t chunks = check_.figures.chunkCount;
+    std::vector<std::vector<std::vector<double>>> steps(cells.size(), std::vector<std::vector<double>>(chunks));
+    std::vector<std::vector<double>> steadies(cells.size());
     display_->state.rangeFactor = kWidestRange;
-    std::vector<double> steps;
-    std::vector<double> steadies;
     for (int run = 0; run < kRuns; ++run) {
-      display_->state.coastRebuild = 1;
-      display_->state.coastProgress = 0.0;
-      std::uint32_t frame = 0;
-      do {
+      for (std::size_t k = 0; k < cells.size(); ++k) {
+        Host().SetOwnPosition(tolvern_host::GeoDegrees{CellLatitude(cells[k].row, model) + model.gridCellDeg / 2,
+                                                       CellLongitude(cells[k].column, model) + model.gridCellDeg / 2});
+        // A whole rebuild there first, so that the one timed releases the
+        // copies of the same view, as the model takes it.
+        do {
+          DrawMapFrame(*display_, canvas_.canvas());
+        } while (display_->state.coastRebuild != 0);
+        display_->state.coastRebuild = 1;
+        display_->state.coastProgress = 0.0;
+        std::size_t frame = 0;
+        do {
+          const Clock::time_point start = Clock::now();
+          DrawMapFrame(*display_, canvas_.canvas());
+          const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+          if (frame < chunks) {
+            steps[k][frame++].push_back(ns);
+          }
+        } while (display_->state.coastRebuild != 0);
         const Clock::time_point start = Clock::now();
         DrawMapFrame(*display_, canvas_.canvas());
-        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-        if (frame++ == chunk) {
-          steps.push_back(ns);
-        }
-      } while (display_->state.coastRebuild != 0);
-      const Clock::time_point start = Clock::now();
-      DrawMapFrame(*display_, canvas_.canvas());
-      steadies.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
-      Host().calls().Clear();
+        steadies[k].push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+        Host().calls().Clear();
+      }
     }
-    stepNs = LowerQuartile(steps);
-    steadyNs = LowerQuartile(steadies);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      Cell& cell = cells[k];
+      cell.everyStepNs.clear();
+      for (const std::vector<double>& step : steps[k]) {
+        cell.everyStepNs.push_back(step.empty() ? 0.0 : Median(step));
+      }
+      const std::vector<double>& named = steps[k].at(cell.work.chunk);
+      cell.measuredNs = Median(named);
+      cell.lowerQuartileNs = LowerQuartile(named);
+      cell.steadyNs = Median(steadies[k]);
+    }
+  }
+
+  // The model's estimate of every step at the cell, chunk by chunk.
+  std::vector<double> EveryEstimateNs(const RebuildCostModel& model, const Cell& cell) const {
+    std::vector<double> estimates;
+    for (std::uint32_t chunk = 0; chunk < check_.figures.chunkCount; ++chunk) {
+      estimates.push_back(StepInCell(check_.polylines, check_.figures, model, chunk, cell.column, cell.row).costNs);
+    }
+    return estimates;
   }
 
   // A cell whose view meets no polyline, and the chunk of the most
@@ -217,16 +245,29 @@ double Estimate(const RebuildCostModel& model, const RebuildStep& w) {
          model.releasedLineNs * static_cast<double>(w.releasedLines);
 }
 
-void PrintCell(const char* round, const Cell& cell, const RebuildCostModel& model) {
+// Milliseconds, comma-separated.
+std::string MsList(const std::vector<double>& ns) {
+  std::string text;
+  for (const double value : ns) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%s%.3f", text.empty() ? "" : ",", value / 1e6);
+    text += number;
+  }
+  return text;
+}
+
+void PrintCell(const char* round, const Cell& cell, const RebuildCostModel& model, const World& world) {
   const double estimate = Estimate(model, cell.work);
   std::printf(
       "cell %s %s lat=%.2f lon=%.2f chunk=%u box_tests=%llu entered=%llu clipped_edges=%llu drawn_edges=%llu "
-      "estimate_ms=%.3f measured_ms=%.3f steady_ms=%.3f ratio=%.2f\n",
+      "estimate_ms=%.3f measured_ms=%.3f lower_quartile_ms=%.3f steady_ms=%.3f ratio=%.2f ratio_lower_quartile=%.2f "
+      "every_estimate_ms=%s every_step_ms=%s\n",
       round, cell.data.c_str(), CellLatitude(cell.row, model) + model.gridCellDeg / 2,
       CellLongitude(cell.column, model) + model.gridCellDeg / 2, cell.work.chunk,
       static_cast<unsigned long long>(cell.work.boxTests), static_cast<unsigned long long>(cell.work.enteredLines),
       static_cast<unsigned long long>(cell.work.clippedEdges), static_cast<unsigned long long>(cell.work.drawnEdges),
-      estimate / 1e6, cell.measuredNs / 1e6, cell.steadyNs / 1e6, estimate / cell.measuredNs);
+      estimate / 1e6, cell.measuredNs / 1e6, cell.lowerQuartileNs / 1e6, cell.steadyNs / 1e6,
+      estimate / cell.measuredNs, estimate / cell.lowerQuartileNs, MsList(world.EveryEstimateNs(model, cell)).c_str(), MsList(cell.everyStepNs).c_str());
 }
 
 }  // namespace
@@ -252,18 +293,22 @@ int main(int argc, char** argv) {
     worlds.push_back(std::make_unique<World>(argv[a]));
     World& world = *worlds.back();
     world.SetTraceOutput(trace.file());
-    for (Cell cell : world.DearestCells(model)) {
-      world.Measure(model, cell.column, cell.row, cell.work.chunk, cell.measuredNs, cell.steadyNs);
-      cells.push_back(cell);
+    std::vector<Cell> dearest = world.DearestCells(model);
+    for (Cell& cell : dearest) {
+      cell.world = worlds.size() - 1;
     }
+    world.Measure(model, dearest);
+    cells.insert(cells.end(), dearest.begin(), dearest.end());
     std::int64_t column = 0;
     std::int64_t row = 0;
     if (world.EmptyCell(model, column, row)) {
       const std::uint32_t last = world.counts().chunkCount - 1;
-      double step = 0.0;
-      double steady = 0.0;
-      world.Measure(model, column, row, last, step, steady);
-      boxNs.push_back((step - model.stepNs) / static_cast<double>(ChunkPolylines(last, world.counts())));
+      std::vector<Cell> empty(1);
+      empty[0].column = column;
+      empty[0].row = row;
+      empty[0].work.chunk = last;
+      world.Measure(model, empty);
+      boxNs.push_back((empty[0].measuredNs - model.stepNs) / static_cast<double>(ChunkPolylines(last, world.counts())));
     }
   }
   RebuildCostModel fitted = model;
@@ -307,15 +352,16 @@ int main(int argc, char** argv) {
               fitted.stepNs, fitted.boxTestNs, fitted.enteredLineNs, fitted.releasedLineNs, fitted.clippedEdgeNs,
               fitted.drawnEdgeNs);
   for (const Cell& cell : cells) {
-    PrintCell("given", cell, model);
+    PrintCell("given", cell, model, *worlds[cell.world]);
   }
   for (const Cell& cell : cells) {
-    PrintCell("fitted", cell, fitted);
+    PrintCell("fitted", cell, fitted, *worlds[cell.world]);
   }
   for (auto& world : worlds) {
-    for (Cell cell : world->DearestCells(fitted)) {
-      world->Measure(fitted, cell.column, cell.row, cell.work.chunk, cell.measuredNs, cell.steadyNs);
-      PrintCell("dearest-fitted", cell, fitted);
+    std::vector<Cell> dearest = world->DearestCells(fitted);
+    world->Measure(fitted, dearest);
+    for (const Cell& cell : dearest) {
+      PrintCell("dearest-fitted", cell, fitted, *world);
     }
   }
   return 0;

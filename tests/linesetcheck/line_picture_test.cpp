@@ -641,12 +641,34 @@ LineSetCheck ScatteredChunks(std::uint32_t polylines, std::uint32_t chunks, std:
 
 TEST(CellCostGridTest, EveryCellOfScatteredChunksIsTheSlowestStepInIt) {
   // Coarse cells keep the reference, every chunk's step in every cell,
-  // quick.
-  RebuildCostModel model = Model();
-  model.gridCellDeg = 6.0;
+  // quick. Each step draws the chunks scanned so far, so a cell's drawing
+  // grows from step to step; where box tests are dear, a step of more
+  // polylines than a later one (a header's chunk size leaving the last
+  // chunk fewer) or a last chunk with the remainder can be the slowest
+  // where the chunk holds nothing in view.
+  const struct {
+    std::uint32_t chunks;
+    std::uint32_t chunkSize;  // 0: 40 / chunks, as the layout makes it
+    double boxTestNs;
+  } cases[] = {
+      // clang-format off
+      {1, 0, 0.874},
+      {6, 0, 0.874},
+      {20, 0, 0.874},
+      {6, 0, 2000.0},   // chunks of 6, the last of 10
+      {4, 12, 2000.0},  // chunks of 12, the last of 4
+      // clang-format on
+  };
   for (const double spread : {1.0, 0.1}) {
-    for (const std::uint32_t chunks : {1U, 6U, 20U}) {
-      const LineSetCheck check = ScatteredChunks(40, chunks, chunks, spread);
+    for (const auto& layout : cases) {
+      RebuildCostModel model = Model();
+      model.gridCellDeg = 6.0;
+      model.boxTestNs = layout.boxTestNs;
+      const std::uint32_t chunks = layout.chunks;
+      LineSetCheck check = ScatteredChunks(40, chunks, chunks, spread);
+      if (layout.chunkSize != 0) {
+        check.figures.chunkSize = layout.chunkSize;
+      }
       const CellCostGrid grid(check, model);
       ASSERT_TRUE(grid.ok());
       for (std::int64_t i = 0; i < grid.columns(); ++i) {

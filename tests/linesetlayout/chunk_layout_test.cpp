@@ -213,11 +213,12 @@ TEST(EstimateTermsTest, TheFirstStepReleasesAndEveryFrameDraws) {
   EXPECT_EQ(Ns(LayOut(kTwelve, Model(0, 0, 0, 1000, 0, 10), 1000, 2).layout.worst.costNs), 12240);
 }
 
-// Drawing what is in view and releasing the copies of the rebuild before
-// cost every step as much whatever the chunk count, as do the step and one
-// box test. Over the budget no count fits, and the layout is refused
-// before any count is tried. 400 two-edge polylines at one place, each
-// clipped edge 1 us.
+// Drawing everything in view (the last step's frame draws the whole
+// visible set) and releasing the copies of the rebuild before (the first
+// step) cost as much whatever the chunk count, as do the step and one box
+// test. Over the budget no count fits, and the layout is refused before
+// any count is tried; as the two fall in different steps, the greater of
+// them decides. 400 two-edge polylines at one place, each clipped edge 1 us.
 TEST(LayoutFloorTest, ABudgetBelowTheFloorIsRefusedAtOnce) {
   const std::vector<Line> crowd = Repeated({10, 50, 2}, 400);
   const struct {
@@ -230,10 +231,11 @@ TEST(LayoutFloorTest, ABudgetBelowTheFloorIsRefusedAtOnce) {
       // clang-format off
       {0, 0, 50, 0, 0.03, "0.04", "0.04", "0", "0"},            // drawing alone
       {0, 0, 0, 100, 0.03, "0.04", "0", "0.04", "0"},           // releasing alone
-      {0, 0, 25, 50, 0.0399, "0.04", "0.02", "0.02", "0"},      // both, just over
+      {0, 0, 25, 50, 0.0199, "0.02", "0.02", "0.02", "0"},      // both, the greater just over
+      {0, 0, 25, 100, 0.0399, "0.04", "0.02", "0.04", "0"},     // the release the greater
       {2000, 1000, 50, 0, 0.0425, "0.043", "0.04", "0", "0.003"},  // with the step and a box test
       {0, 0, 50, 0, 0.045, nullptr, nullptr, nullptr, nullptr},    // above the floor: a count fits
-      {0, 0, 25, 50, 0.045, nullptr, nullptr, nullptr, nullptr},
+      {0, 0, 25, 50, 0.03, nullptr, nullptr, nullptr, nullptr},     // both in all, each in its own step
       // clang-format on
   };
   for (const auto& c : cases) {

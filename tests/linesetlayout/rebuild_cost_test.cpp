@@ -92,7 +92,9 @@ TEST(StepInCellTest, StrictBoxTestOfTheRebuildOverTheCellsViews) {
   EXPECT_DOUBLE_EQ(step.costNs, 5.0 + 10.0 + 6.0 + 120.0 + 28.0 + 22.0);
 }
 
-TEST(StepInCellTest, OtherChunksAreDrawnButNotEnteredOrReleased) {
+// The frame of a step draws the visible set so far: the chunks scanned up
+// to and with its own, not those still to come.
+TEST(StepInCellTest, ChunksScannedBeforeAreDrawnButNotEnteredOrReleased) {
   const std::vector<PolylineRecord> polylines = {
       Box(0.0, 0.0, 1.0, 1.0, 3),  // chunk 0
       Box(1.0, 1.0, 2.0, 2.0, 5),  // chunk 1
@@ -104,6 +106,14 @@ TEST(StepInCellTest, OtherChunksAreDrawnButNotEnteredOrReleased) {
   EXPECT_EQ(step.drawnEdges, 6U);
   EXPECT_EQ(step.releasedLines, 0U);
   EXPECT_DOUBLE_EQ(step.costNs, 5.0 + 2.0 + 3.0 + 120.0 + 42.0);
+  // Chunk 0's step releases both copies of the rebuild before but draws
+  // only its own line.
+  const RebuildStep first = StepInCell(polylines, Layout(2, 2), FullModel(), 0, kColumnAt0, kRowAt0);
+  EXPECT_EQ(first.enteredLines, 1U);
+  EXPECT_EQ(first.clippedEdges, 2U);
+  EXPECT_EQ(first.drawnEdges, 2U);
+  EXPECT_EQ(first.releasedLines, 2U);
+  EXPECT_DOUBLE_EQ(first.costNs, 5.0 + 2.0 + 3.0 + 60.0 + 14.0 + 22.0);
 }
 
 TEST(SlowestStepTest, FindsTheChunkAndCellWithTheMostWork) {
@@ -138,17 +148,25 @@ TEST(SlowestStepTest, FindsTheChunkAndCellWithTheMostWork) {
   RebuildCostModel edgesOnly;
   edgesOnly.boxTestNs = 0.0;
   EXPECT_EQ(FindSlowestRebuildStep(polylines, figures, edgesOnly).clippedEdges, 12U);
-  // Drawing counts every chunk and the release only chunk 0's step: with
-  // those alone chunk 0 is the slowest, in view of both of chunk 1's lines.
+  // A step draws the chunks scanned so far, and only chunk 0's step
+  // releases. With drawing alone chunk 1's step, which draws its own two
+  // lines in one view, is the slowest; with the release as well chunk 0's,
+  // in view of both of chunk 1's lines, which it does not draw yet.
   RebuildCostModel drawingOnly;
   drawingOnly.boxTestNs = 0.0;
   drawingOnly.clippedEdgeNs = 0.0;
   drawingOnly.drawnEdgeNs = 1.0;
-  drawingOnly.releasedLineNs = 100.0;
   const RebuildStep drawing = FindSlowestRebuildStep(polylines, figures, drawingOnly);
-  EXPECT_EQ(drawing.chunk, 0U);
+  EXPECT_EQ(drawing.chunk, 1U);
   EXPECT_EQ(drawing.drawnEdges, 12U);
-  EXPECT_DOUBLE_EQ(drawing.costNs, 212.0);
+  EXPECT_DOUBLE_EQ(drawing.costNs, 12.0);
+  RebuildCostModel drawingAndRelease = drawingOnly;
+  drawingAndRelease.releasedLineNs = 100.0;
+  const RebuildStep release = FindSlowestRebuildStep(polylines, figures, drawingAndRelease);
+  EXPECT_EQ(release.chunk, 0U);
+  EXPECT_EQ(release.releasedLines, 2U);
+  EXPECT_EQ(release.drawnEdges, 0U);
+  EXPECT_DOUBLE_EQ(release.costNs, 200.0);
 }
 
 TEST(SlowestStepTest, NoPolylinesNoStep) {

@@ -108,7 +108,6 @@ CellCostGrid::CellCostGrid(const LineSetCheck& check, const RebuildCostModel& mo
   // index grows, so each is one run of indices.
   std::vector<ViewCells> cells(polylines.size());
   std::vector<ChunkMembers> chunks;
-  SummedCells drawn(allColumns, allRows);
   SummedCells released(allColumns, allRows);
   for (std::uint32_t i = 0; i < polylines.size(); ++i) {
     cells[i] = CellsOf(polylines[i], model);
@@ -120,50 +119,68 @@ CellCostGrid::CellCostGrid(const LineSetCheck& check, const RebuildCostModel& mo
     members.polylines.push_back(i);
     members.columns = Union(members.columns, cells[i].columns);
     members.rows = Union(members.rows, cells[i].rows);
-    drawn.Add(cells[i], model.drawnEdgeNs * Edges(polylines[i]));
     released.Add(cells[i], model.releasedLineNs);
   }
-  drawn.Sum();
   released.Sum();
 
-  // Every chunk's step costs its box tests everywhere; chunk 0's also
-  // releases the lines in view, and each chunk enters its own. The chunks
-  // ChunksToWeigh leaves out cost what one it keeps costs.
-  double othersNs = -std::numeric_limits<double>::infinity();
-  for (const std::uint32_t c : ChunksToWeigh(figures, polylines.size())) {
-    if (c != 0) {
-      othersNs = std::max(othersNs, baseNs(c));
-    }
+  // The chunks weighed, in order, and the most the fixed part of a step
+  // costs from each of them on: every chunk's step costs its box tests
+  // everywhere, and ChunksToWeigh leaves out only chunks that cost what one
+  // it keeps costs.
+  const std::vector<std::uint32_t> weighed = ChunksToWeigh(figures, polylines.size());
+  std::vector<double> fixedFrom(weighed.size() + 1, -std::numeric_limits<double>::infinity());
+  for (std::size_t p = weighed.size(); p-- > 0;) {
+    fixedFrom[p] = std::max(fixedFrom[p + 1], baseNs(weighed[p]));
   }
-  nothingInViewNs_ = std::max(othersNs, baseNs(0));
+  nothingInViewNs_ = fixedFrom[0];
   costs_.assign(static_cast<std::size_t>(columns_ * rows_), 0.0);
   const auto index = [this](std::int64_t column, std::int64_t row) {
     return static_cast<std::size_t>((column - firstColumn_) * rows_ + (row - firstRow_));
   };
+  // Chunk 0's step releases the lines in view and draws only its own; with
+  // none of its own in view of a cell, it costs this there.
   for (std::int64_t column = allColumns.first; column <= allColumns.last; ++column) {
     for (std::int64_t row = allRows.first; row <= allRows.last; ++row) {
-      costs_[index(column, row)] = std::max(othersNs, baseNs(0) + released.Value(column, row));
+      costs_[index(column, row)] = baseNs(0) + released.Value(column, row);
     }
   }
-  // A chunk's step outside its own polylines' cells is what the fill above
-  // gave. Within them its lines' work is summed either over the box of all
-  // its cells (a table of differences: the box's cells once each) or cell
-  // by cell of each polyline's own cells, whichever visits fewer, so a
-  // chunk of lines scattered over the globe costs its lines' cells and not
-  // the globe's.
+  // The frame of each step draws the chunks scanned so far, so the drawing
+  // in view of a cell only grows, and changes only at the steps of chunks
+  // whose lines count for the cell. Those cells are visited chunk by chunk,
+  // in order. A step between two visits of a cell costs there no more than
+  // the step of the first visit (or of chunk 0, before any): every chunk
+  // but the last has as many box tests, and its drawing there is the
+  // same. The steps after the last visit draw all that is in view of it,
+  // and may hold more box tests (the last chunk takes the remainder).
+  // A chunk's lines are summed either over the box of all its cells (a
+  // table of differences: the box's cells once each) or cell by cell of
+  // each polyline's own cells, whichever visits fewer, so a chunk of lines
+  // scattered over the globe costs its lines' cells and not the globe's.
+  std::vector<double> drawnSoFar(costs_.size(), 0.0);
+  std::vector<std::size_t> visitedAt(costs_.size(), 0);  // position in `weighed` of the step that last visited it
+  const auto visit = [&](std::size_t k, std::size_t position, std::uint32_t c, double entered, double drawn) {
+    drawnSoFar[k] += drawn;
+    const auto column = firstColumn_ + static_cast<std::int64_t>(k) / rows_;
+    const auto row = firstRow_ + static_cast<std::int64_t>(k) % rows_;
+    double& cost = costs_[k];
+    cost = std::max(cost, baseNs(c) + entered + drawnSoFar[k] + (c == 0 ? released.Value(column, row) : 0.0));
+    visitedAt[k] = position;
+  };
   std::vector<double> enteredHere(costs_.size(), 0.0);
+  std::vector<double> drawnHere(costs_.size(), 0.0);
   std::vector<std::uint32_t> touchedBy(costs_.size(), 0);  // 1 + the chunk that last touched the cell
   std::vector<std::size_t> touched;
+  std::size_t position = 0;
   for (const ChunkMembers& members : chunks) {
     if (IsEmpty(members.columns) || IsEmpty(members.rows)) {
       continue;
     }
     const std::uint32_t c = members.chunk;
-    const auto stepAt = [&](std::int64_t column, std::int64_t row, double entered) {
-      double& cost = costs_[index(column, row)];
-      cost = std::max(cost, baseNs(c) + entered + (c == 0 ? released.Value(column, row) : 0.0));
-    };
+    while (position + 1 < weighed.size() && weighed[position] != c) {
+      ++position;
+    }
     const auto work = [&](std::uint32_t i) { return model.enteredLineNs + model.clippedEdgeNs * Edges(polylines[i]); };
+    const auto drawing = [&](std::uint32_t i) { return model.drawnEdgeNs * Edges(polylines[i]); };
     const double boxCells =
         static_cast<double>(members.columns.last - members.columns.first + 1) *
         static_cast<double>(members.rows.last - members.rows.first + 1);
@@ -176,13 +193,16 @@ CellCostGrid::CellCostGrid(const LineSetCheck& check, const RebuildCostModel& mo
     }
     if (boxCells <= ownCells) {
       SummedCells entered(members.columns, members.rows);
+      SummedCells drawn(members.columns, members.rows);
       for (const std::uint32_t i : members.polylines) {
         entered.Add(cells[i], work(i));
+        drawn.Add(cells[i], drawing(i));
       }
       entered.Sum();
+      drawn.Sum();
       for (std::int64_t column = members.columns.first; column <= members.columns.last; ++column) {
         for (std::int64_t row = members.rows.first; row <= members.rows.last; ++row) {
-          stepAt(column, row, entered.Value(column, row));
+          visit(index(column, row), position, c, entered.Value(column, row), drawn.Value(column, row));
         }
       }
       cellsVisited_ += static_cast<std::int64_t>(boxCells);
@@ -197,23 +217,22 @@ CellCostGrid::CellCostGrid(const LineSetCheck& check, const RebuildCostModel& mo
           if (touchedBy[k] != c + 1) {
             touchedBy[k] = c + 1;
             enteredHere[k] = 0.0;
+            drawnHere[k] = 0.0;
             touched.push_back(k);
           }
           enteredHere[k] += work(i);
+          drawnHere[k] += drawing(i);
         }
       }
     }
     for (const std::size_t k : touched) {
-      const auto column = firstColumn_ + static_cast<std::int64_t>(k) / rows_;
-      const auto row = firstRow_ + static_cast<std::int64_t>(k) % rows_;
-      stepAt(column, row, enteredHere[k]);
+      visit(k, position, c, enteredHere[k], drawnHere[k]);
     }
     cellsVisited_ += static_cast<std::int64_t>(ownCells);
   }
-  for (std::int64_t column = allColumns.first; column <= allColumns.last; ++column) {
-    for (std::int64_t row = allRows.first; row <= allRows.last; ++row) {
-      costs_[index(column, row)] += drawn.Value(column, row);
-    }
+  // The steps after the last visit of each cell draw all that is in view.
+  for (std::size_t k = 0; k < costs_.size(); ++k) {
+    costs_[k] = std::max(costs_[k], fixedFrom[visitedAt[k] + 1] + drawnSoFar[k]);
   }
   ok_ = true;
 }

@@ -64,8 +64,8 @@ class LayoutSearch {
     return true;
   }
 
-  // What every step draws and releases, whatever the chunk count: the
-  // uncut set bounds it from below, as cutting only adds pieces and edges.
+  // What the last step draws and the first releases, whatever the chunk
+  // count: the uncut set bounds it from below, as cutting only adds pieces and edges.
   LayoutFloor Floor() const {
     std::vector<Piece> whole;
     LayOutPieces(polylines_, ranks_, 1, whole);
@@ -221,21 +221,22 @@ bool ChooseChunkLayout(const std::vector<PolylineRecord>& polylines, const Rebui
             MillisecondsText(model.stepNs) + " ms); give a larger --frame-budget";
     return false;
   }
-  // Drawing what is in view (every frame) and releasing the copies of the
-  // rebuild before (chunk 0) do not shrink with more chunks, nor does the
-  // step itself; the box tests come down to one per step at one polyline
-  // per chunk. When that floor is over the budget at some cell no chunk
-  // count can fit: refuse at once rather than search every count for a
-  // layout no better than any other.
+  // Drawing everything in view (the frame of the last chunk's step draws
+  // the whole visible set) and releasing the copies of the rebuild before
+  // (chunk 0's step) do not shrink with more chunks, nor does the step
+  // itself; the box tests come down to one per step at one polyline per
+  // chunk. When the greater of the two is over the budget at some cell no
+  // chunk count can fit: refuse at once rather than search every count for
+  // a layout no better than any other.
   const LayoutFloor floor = search.Floor();
   const double fixed = model.stepNs + model.boxTestNs;
-  const double least = fixed + (floor.drawnNs + floor.releasedNs);
+  const double least = fixed + std::max(floor.drawnNs, floor.releasedNs);
   if (least > budgetNs) {
     error = "no chunk count can meet the frame budget of " + request.frameBudgetText + " ms: in view of the cell at " +
             CornerText(floor.column, floor.row, model) + " every rebuild has a step of at least " +
-            MillisecondsText(least) + " ms, however many chunks (drawing the edges in view " +
-            MillisecondsText(floor.drawnNs) + " ms, releasing the copies of the rebuild before " +
-            MillisecondsText(floor.releasedNs) + " ms, the step and a box test " + MillisecondsText(fixed) +
+            MillisecondsText(least) + " ms, however many chunks (its last step drawing the edges in view " +
+            MillisecondsText(floor.drawnNs) + " ms, or its first releasing the copies of the rebuild before " +
+            MillisecondsText(floor.releasedNs) + " ms, besides the step and a box test " + MillisecondsText(fixed) +
             " ms); give a larger --frame-budget (over " + MillisecondsText(least) +
             " ms), or coarser data (a coarser --resolution, or fewer lines in that area)";
     return false;

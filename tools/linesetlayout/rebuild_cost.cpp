@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <limits>
 #include <map>
+#include <optional>
 
 namespace linesetlayout {
 
@@ -128,20 +130,62 @@ Best BestOf(const std::vector<double>& values) {
   return best;
 }
 
-// The most of a table's values over a run of rows in one column, and the
-// first row that holds it, from the maxima of blocks of rows.
-class ColumnMaxima {
+// Sums of work over the cells of a table, as each line adds its work to the
+// cells it counts for, with the most of any run of rows in a column and
+// the most of all cells at hand: a tree of row ranges for each column
+// (a range's most over its rows, plus what was added to the whole range)
+// and a tree of columns over their most. A line's work costs the columns
+// it spans times the depth of a tree, not its cells. Ties go to the first
+// cell, by index of the table.
+class CellSums {
  public:
-  ColumnMaxima(const CellTable& table, const std::vector<double>& values)
-      : table_(table), values_(values), height_(table.height()), blocksPerColumn_((height_ + kBlock - 1) / kBlock) {
-    const std::size_t columns = height_ == 0 ? 0 : values.size() / height_;
-    blockMaxima_.assign(columns * blocksPerColumn_, 0.0);
-    for (std::size_t column = 0; column < columns; ++column) {
-      for (std::size_t block = 0; block < blocksPerColumn_; ++block) {
-        const std::size_t first = column * height_ + block * kBlock;
-        const std::size_t past = column * height_ + std::min(height_, (block + 1) * kBlock);
-        blockMaxima_[column * blocksPerColumn_ + block] = *std::max_element(
-            values.begin() + static_cast<std::ptrdiff_t>(first), values.begin() + static_cast<std::ptrdiff_t>(past));
+  // The sums start at `values`, one per cell of the table in its order
+  // (as CellTable::Summed gives them).
+  CellSums(const CellTable& table, const std::vector<double>& values)
+      : table_(table), columns_(table.size() == 0 ? 0 : table.size() / table.height()) {
+    leaves_ = 1;
+    while (leaves_ < table.height()) {
+      leaves_ *= 2;
+    }
+    rowNodes_.assign(columns_ * 2 * leaves_, Node{kNone, 0.0, 0});
+    for (std::size_t c = 0; c < columns_; ++c) {
+      Node* tree = &rowNodes_[c * 2 * leaves_];
+      for (std::size_t r = 0; r < leaves_; ++r) {
+        tree[leaves_ + r] =
+            Node{r < table.height() ? values[c * table.height() + r] : kNone, 0.0, static_cast<std::uint32_t>(r)};
+      }
+      for (std::size_t n = leaves_ - 1; n >= 1; --n) {
+        Pull(tree, n);
+      }
+    }
+    columnLeaves_ = 1;
+    while (columnLeaves_ < columns_) {
+      columnLeaves_ *= 2;
+    }
+    columnNodes_.assign(2 * columnLeaves_, Node{kNone, 0.0, 0});
+    for (std::size_t c = 0; c < columns_; ++c) {
+      columnNodes_[columnLeaves_ + c] = Node{rowNodes_[c * 2 * leaves_ + 1].most, 0.0, static_cast<std::uint32_t>(c)};
+    }
+    for (std::size_t n = columnLeaves_ - 1; n >= 1; --n) {
+      PullColumns(n);
+    }
+  }
+
+  // Adds `work` to every cell the line counts for.
+  void Add(const ViewCells& cells, double work) {
+    if (IsEmpty(cells.columns) || IsEmpty(cells.rows) || columns_ == 0) {
+      return;
+    }
+    const std::size_t first = static_cast<std::size_t>(cells.rows.first - table_.firstRow());
+    const std::size_t past = static_cast<std::size_t>(cells.rows.last + 1 - table_.firstRow());
+    for (std::int64_t column = cells.columns.first; column <= cells.columns.last; ++column) {
+      const std::size_t c = static_cast<std::size_t>(column - table_.firstColumn());
+      Node* tree = &rowNodes_[c * 2 * leaves_];
+      AddToRows(tree, 1, 0, leaves_, first, past, work);
+      std::size_t n = columnLeaves_ + c;
+      columnNodes_[n] = Node{tree[1].most, 0.0, static_cast<std::uint32_t>(c)};
+      for (n /= 2; n >= 1; n /= 2) {
+        PullColumns(n);
       }
     }
   }
@@ -149,49 +193,103 @@ class ColumnMaxima {
   // Offers `work` plus the most over rows [first, past) of `column` (grid
   // numbers) to `best`.
   void Offer(double work, std::int64_t column, std::int64_t first, std::int64_t past, Best& best) const {
-    const std::size_t base = table_.IndexOf(column, table_.firstRow());
-    const std::size_t columnIndex = base / height_;
-    std::size_t row = static_cast<std::size_t>(first - table_.firstRow());
-    const std::size_t end = static_cast<std::size_t>(past - table_.firstRow());
-    bool found = false;
-    double most = 0.0;
-    std::size_t at = 0;
-    const auto take = [&](std::size_t from, std::size_t to) {
-      for (std::size_t r = from; r < to; ++r) {
-        if (!found || values_[base + r] > most) {
-          found = true;
-          most = values_[base + r];
-          at = r;
-        }
-      }
-    };
-    while (row < end) {
-      const std::size_t block = row / kBlock;
-      const std::size_t blockEnd = std::min((block + 1) * kBlock, end);
-      if (row % kBlock == 0 && blockEnd == (block + 1) * kBlock) {
-        const double blockMost = blockMaxima_[columnIndex * blocksPerColumn_ + block];
-        if (!found || blockMost > most) {
-          found = false;
-          take(row, blockEnd);
-          found = true;
-        }
-      } else {
-        take(row, blockEnd);
-      }
-      row = blockEnd;
+    const std::size_t c = static_cast<std::size_t>(column - table_.firstColumn());
+    const Node most = MostOfRows(&rowNodes_[c * 2 * leaves_], 1, 0, leaves_,
+                                 static_cast<std::size_t>(first - table_.firstRow()),
+                                 static_cast<std::size_t>(past - table_.firstRow()));
+    best.Offer(work + most.most, table_.IndexOf(column, table_.firstRow() + most.at));
+  }
+
+  // Offers the most of every cell to `best`.
+  void OfferAll(Best& best) const {
+    if (columns_ == 0) {
+      return;
     }
-    if (found) {
-      best.Offer(work + most, base + at);
+    const Node& top = columnNodes_[1];
+    const std::size_t c = top.at;
+    const Node& rows = rowNodes_[c * 2 * leaves_ + 1];
+    best.Offer(top.most, table_.IndexOf(table_.firstColumn() + static_cast<std::int64_t>(c),
+                                        table_.firstRow() + static_cast<std::int64_t>(rows.at)));
+  }
+
+  // The sum at one cell of the table.
+  double At(std::size_t index) const {
+    const std::size_t c = index / table_.height();
+    std::size_t n = leaves_ + index % table_.height();
+    const Node* tree = &rowNodes_[c * 2 * leaves_];
+    double sum = tree[n].most;
+    for (n /= 2; n >= 1; n /= 2) {
+      sum += tree[n].added;
     }
+    return sum;
   }
 
  private:
-  static constexpr std::size_t kBlock = 16;
+  static constexpr double kNone = -std::numeric_limits<double>::infinity();  // rows beyond the table
+  // The most of a range's cells, counting what was added to the range
+  // itself, and the first row (or column) that holds it.
+  struct Node {
+    double most;
+    double added;
+    std::uint32_t at;
+  };
+
+  static void Pull(Node* tree, std::size_t n) {
+    const Node& left = tree[2 * n];
+    const Node& right = tree[2 * n + 1];
+    const bool takeLeft = left.most >= right.most;
+    tree[n].most = (takeLeft ? left.most : right.most) + tree[n].added;
+    tree[n].at = takeLeft ? left.at : right.at;
+  }
+
+  void PullColumns(std::size_t n) {
+    const Node& left = columnNodes_[2 * n];
+    const Node& right = columnNodes_[2 * n + 1];
+    columnNodes_[n] = left.most >= right.most ? left : right;
+  }
+
+  static void AddToRows(Node* tree, std::size_t n, std::size_t lo, std::size_t hi, std::size_t first,
+                        std::size_t past, double work) {
+    if (past <= lo || hi <= first) {
+      return;
+    }
+    if (first <= lo && hi <= past) {
+      tree[n].most += work;
+      tree[n].added += work;
+      return;
+    }
+    const std::size_t middle = lo + (hi - lo) / 2;
+    AddToRows(tree, 2 * n, lo, middle, first, past, work);
+    AddToRows(tree, 2 * n + 1, middle, hi, first, past, work);
+    Pull(tree, n);
+  }
+
+  static Node MostOfRows(const Node* tree, std::size_t n, std::size_t lo, std::size_t hi, std::size_t first,
+                         std::size_t past) {
+    if (first <= lo && hi <= past) {
+      return tree[n];
+    }
+    const std::size_t middle = lo + (hi - lo) / 2;
+    Node most{kNone, 0.0, 0};
+    if (first < middle) {
+      most = MostOfRows(tree, 2 * n, lo, middle, first, past);
+    }
+    if (past > middle) {
+      const Node right = MostOfRows(tree, 2 * n + 1, middle, hi, first, past);
+      if (right.most > most.most) {
+        most = right;
+      }
+    }
+    most.most += tree[n].added;
+    return most;
+  }
+
   const CellTable& table_;
-  const std::vector<double>& values_;
-  std::size_t height_;
-  std::size_t blocksPerColumn_;
-  std::vector<double> blockMaxima_;
+  std::size_t columns_;
+  std::size_t leaves_ = 1;
+  std::size_t columnLeaves_ = 1;
+  std::vector<Node> rowNodes_;     // per column, nodes 1 .. 2 x leaves_ - 1 of its tree of rows
+  std::vector<Node> columnNodes_;  // each column's most, in a tree over the columns
 };
 
 // The cells of one chunk's lines, column by column: the ends of the lines
@@ -199,7 +297,7 @@ class ColumnMaxima {
 class ChunkSweep {
  public:
   void Run(const std::vector<ScannedLine>& lines, std::size_t begin, std::size_t end, const RebuildCostModel& model,
-           const ColumnMaxima& maxima, Best& best) {
+           const CellSums& maxima, Best& best) {
     events_.clear();
     for (std::size_t i = begin; i < end && i < lines.size(); ++i) {
       if (!IsEmpty(lines[i].cells)) {
@@ -329,38 +427,52 @@ double CellLatitude(std::int64_t row, const RebuildCostModel& model) {
 StepEstimate EstimateSlowestStep(const std::vector<ScannedLine>& lines, const ChunkCounts& counts,
                                  const RebuildCostModel& model) {
   const CellTable table(lines);
-  // What every frame of a rebuild draws in view of each cell, and what the
-  // step of chunk 0 releases besides: outside a chunk's own cells, all that
-  // its step costs beyond the fixed part.
-  const std::vector<double> drawn =
-      table.Summed(lines, [&](const ScannedLine& line) { return model.drawnEdgeNs * static_cast<double>(line.edges); });
-  std::vector<double> drawnAndReleased = table.Summed(lines, [&](const ScannedLine&) { return model.releasedLineNs; });
-  for (std::size_t k = 0; k < drawnAndReleased.size(); ++k) {
-    drawnAndReleased[k] = drawn[k] + drawnAndReleased[k];
-  }
-  const Best drawnOnly = BestOf(drawn);
-  const Best firstStepOnly = BestOf(drawnAndReleased);
-
-  // A chunk's own work only adds to those, so its step is the greater of
-  // their worst and the worst of the cells its own lines count for. Those
-  // are swept column by column: within a column the chunk's work is the
-  // same over each run of rows between the ends of its lines, so each run
-  // needs only the most the frame costs there besides.
-  const ColumnMaxima drawnMaxima(table, drawn);
-  const ColumnMaxima firstStepMaxima(table, drawnAndReleased);
+  const auto drawnWork = [&](const ScannedLine& line) { return model.drawnEdgeNs * static_cast<double>(line.edges); };
+  // What the frame of the step of each chunk draws in view of each cell:
+  // the lines of that chunk and of every chunk before it, the visible set
+  // so far. The chunks are weighed in order, chunk 0 first, so each line
+  // is added once: chunk 0's at once from a table, the others' one by one.
+  std::optional<CellSums> drawnSoFar;
+  std::size_t drawnLines = 0;
   ChunkSweep sweep;
   StepEstimate slowest;
   double worstCost = -1.0;
   for (const std::uint32_t c : ChunksToWeigh(counts, lines.size())) {
-    Best best = c == 0 ? firstStepOnly : drawnOnly;
     // The lines of chunk c, as ChunkOf deals them: the last chunk also
     // takes whatever lies beyond the others.
     const std::uint64_t begin = std::min<std::uint64_t>(std::uint64_t{c} * counts.chunkSize, lines.size());
     const std::uint64_t end =
         c + 1 == counts.chunkCount ? lines.size() : std::min<std::uint64_t>(begin + counts.chunkSize, lines.size());
+    // The step of chunk 0 first releases the copies of the rebuild before,
+    // every line in view, and draws only its own.
+    std::optional<CellSums> firstStep;
+    if (c == 0) {
+      const std::vector<ScannedLine> firstLines(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(end));
+      const std::vector<double> drawn = table.Summed(firstLines, drawnWork);
+      std::vector<double> released = table.Summed(lines, [&](const ScannedLine&) { return model.releasedLineNs; });
+      for (std::size_t k = 0; k < released.size(); ++k) {
+        released[k] += drawn[k];
+      }
+      firstStep.emplace(table, released);
+      drawnSoFar.emplace(table, drawn);
+      drawnLines = static_cast<std::size_t>(end);
+    }
+    if (!drawnSoFar) {
+      drawnSoFar.emplace(table, std::vector<double>(table.size(), 0.0));
+    }
+    for (; drawnLines < end; ++drawnLines) {
+      drawnSoFar->Add(lines[drawnLines].cells, drawnWork(lines[drawnLines]));
+    }
+    const CellSums& frame = c == 0 ? *firstStep : *drawnSoFar;
+    // The chunk's own work only adds to that, so its step is the greater of
+    // the frame's worst and the worst of the cells its own lines count for.
+    // Those are swept column by column: within a column the chunk's work is
+    // the same over each run of rows between the ends of its lines, so each
+    // run needs only the most the frame costs there besides.
+    Best best;
+    frame.OfferAll(best);
     if (counts.chunkSize != 0 || c + 1 == counts.chunkCount) {
-      sweep.Run(lines, static_cast<std::size_t>(begin), static_cast<std::size_t>(end), model,
-                c == 0 ? firstStepMaxima : drawnMaxima, best);
+      sweep.Run(lines, static_cast<std::size_t>(begin), static_cast<std::size_t>(end), model, frame, best);
     }
     const double cost = model.stepNs + model.boxTestNs * static_cast<double>(ChunkPolylines(c, counts)) + best.work;
     if (cost > worstCost) {
@@ -380,17 +492,15 @@ LayoutFloor FindLayoutFloor(const std::vector<ScannedLine>& lines, const Rebuild
   const std::vector<double> drawn =
       table.Summed(lines, [&](const ScannedLine& line) { return model.drawnEdgeNs * static_cast<double>(line.edges); });
   const std::vector<double> released = table.Summed(lines, [&](const ScannedLine&) { return model.releasedLineNs; });
-  Best best;
-  for (std::size_t k = 0; k < drawn.size(); ++k) {
-    best.Offer(drawn[k] + released[k], k);
-  }
+  const Best mostDrawn = BestOf(drawn);
+  const Best mostReleased = BestOf(released);
   LayoutFloor floor;
-  floor.column = best.found ? table.ColumnOf(best.index) : table.firstColumn();
-  floor.row = best.found ? table.RowOf(best.index) : table.firstRow();
-  if (best.found) {
-    floor.drawnNs = drawn[best.index];
-    floor.releasedNs = released[best.index];
-  }
+  floor.drawnNs = mostDrawn.work;
+  floor.releasedNs = mostReleased.work;
+  // The cell of the greater; the drawing's on a tie.
+  const Best& greater = mostReleased.work > mostDrawn.work ? mostReleased : mostDrawn;
+  floor.column = greater.found ? table.ColumnOf(greater.index) : table.firstColumn();
+  floor.row = greater.found ? table.RowOf(greater.index) : table.firstRow();
   return floor;
 }
 
@@ -407,9 +517,12 @@ RebuildStep StepInCell(const std::vector<PolylineRecord>& polylines, const Chunk
       continue;
     }
     step.inView = true;
-    step.drawnEdges += Edges(polylines[i]);
     step.releasedLines += chunk == 0 ? 1U : 0U;
-    if (ChunkOf(i, counts) == chunk) {
+    const std::uint32_t own = ChunkOf(i, counts);
+    if (own <= chunk) {
+      step.drawnEdges += Edges(polylines[i]);
+    }
+    if (own == chunk) {
       ++step.enteredLines;
       step.clippedEdges += Edges(polylines[i]);
     }

@@ -5,10 +5,13 @@
 // count with it and the checker reports it, so both read one estimate.
 //
 // The frame that makes the step of chunk k costs STEP_NS, BOX_TEST_NS for
-// every polyline of the chunk, ENTERED_LINE_NS and CLIPPED_EDGE_NS per edge
-// for each polyline of the chunk whose box meets the view, DRAWN_EDGE_NS per
-// edge of every polyline of any chunk whose box meets the view, and for
-// chunk 0 RELEASED_LINE_NS for each of those. A narrower range has a
+// every polyline of the chunk (a mean: the scan tests the box of each run
+// of 32 polylines, then the boxes of the polylines of the runs in view),
+// ENTERED_LINE_NS and CLIPPED_EDGE_NS per edge for each polyline of the
+// chunk whose box meets the view, DRAWN_EDGE_NS per edge of every polyline
+// of chunks 0 to k whose box meets the view (the frame draws the visible
+// set so far), and for chunk 0 RELEASED_LINE_NS for every polyline of any
+// chunk whose box meets the view (the copies of the rebuild before). A narrower range has a
 // smaller view box inside the widest one, so the widest range is the worst
 // case. View centres are taken cell by cell: a polyline counts for a cell
 // when its box meets the cell widened by the view's half width.
@@ -113,9 +116,11 @@ struct StepEstimate {
 StepEstimate EstimateSlowestStep(const std::vector<ScannedLine>& lines, const ChunkCounts& counts,
                                  const RebuildCostModel& model);
 
-// What no chunk count lowers: the drawing of every edge in view and the
-// release of every copy in view, at the cell where the two cost most
-// together (the first such cell; the grid's first when nothing is in view).
+// What no chunk count lowers: the drawing of every edge in view, which the
+// step of the last chunk makes, and the release of every copy in view,
+// which the step of chunk 0 makes, each at the cell where it costs most;
+// the cell is that of the greater (the drawing's on a tie, the first such
+// cell; the grid's first when nothing is in view).
 struct LayoutFloor {
   double drawnNs = 0.0;
   double releasedNs = 0.0;
@@ -135,7 +140,7 @@ struct RebuildStep {
   std::uint64_t boxTests = 0;
   std::uint64_t enteredLines = 0;  // polylines of the chunk entered, and their edges
   std::uint64_t clippedEdges = 0;
-  std::uint64_t drawnEdges = 0;     // edges of all chunks in view of the cell
+  std::uint64_t drawnEdges = 0;     // edges of chunks 0 to `chunk` in view of the cell
   std::uint64_t releasedLines = 0;  // polylines released by the step of chunk 0
   double costNs = 0.0;
 };
