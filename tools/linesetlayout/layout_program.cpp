@@ -5,12 +5,10 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <new>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <streambuf>
 #include <system_error>
 
@@ -18,6 +16,7 @@
 #include "converter_output.h"
 #include "cost_model.h"
 #include "default_resolution.h"
+#include "file_text.h"
 #include "line_set_writer.h"
 #include "option_reader.h"
 #include "output_file.h"
@@ -105,20 +104,6 @@ option_reader::OptionTable OptionsTable(Options& options) {
 std::string Help() {
   Options unused;
   return std::string(kUsage) + "\n" + kHelpHead + OptionsTable(unused).Help(kHelpColumn) + kHelpTail;
-}
-
-bool ReadFile(const std::string& path, std::string& text) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  if (!in) {
-    return false;
-  }
-  std::ostringstream whole;
-  whole << in.rdbuf();
-  if (in.bad()) {
-    return false;
-  }
-  text = std::move(whole).str();
-  return true;
 }
 
 std::string Number(double value, int decimals) {
@@ -301,7 +286,7 @@ int Lay(const Options& options, const RebuildCostModel& model, double budgetMs, 
     }
   }
   std::string text;
-  if (!ReadFile(input, text)) {
+  if (!file_text::ReadWholeFile(input, text)) {
     return run.Fail("cannot read the converter output " + input);
   }
   ConvertedSet set;
@@ -355,7 +340,7 @@ int DefaultResolution(const Options& options, const RebuildCostModel& model, dou
     return run.Usage("--default-resolution needs the table VIEW_WORK_FILE and nothing else");
   }
   std::string table;
-  if (!ReadFile(options.files[0], table)) {
+  if (!file_text::ReadWholeFile(options.files[0], table)) {
     return run.Fail("cannot read the table " + options.files[0]);
   }
   char resolution = 'c';

@@ -11,6 +11,7 @@
 #include "chunk_layout.h"
 #include "converter_output.h"
 #include "cost_model.h"
+#include "file_text.h"
 #include "line_picture.h"
 #include "line_set_check.h"
 #include "line_set_converter.h"
@@ -122,20 +123,6 @@ std::string Help() {
   return std::string(kUsage) + "\n" + kHelpHead + OptionsTable(unused).Help(kHelpColumn) + kHelpTail;
 }
 
-bool ReadFile(const std::string& path, std::string& text) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  if (!in) {
-    return false;
-  }
-  std::ostringstream whole;
-  whole << in.rdbuf();
-  if (in.bad()) {
-    return false;
-  }
-  text = std::move(whole).str();
-  return true;
-}
-
 bool Exists(const std::string& path) {
   std::ifstream in(path.c_str(), std::ios::binary);
   return static_cast<bool>(in);
@@ -199,7 +186,7 @@ bool ConvertLines(const std::string& linesFile, const std::string& dataFile, std
   if (!done) {
     return false;
   }
-  const bool read = ReadFile(convertedName, converted);
+  const bool read = file_text::ReadWholeFile(convertedName, converted);
   std::remove(convertedName.c_str());
   return read;
 }
@@ -323,7 +310,7 @@ bool LayerBudget(const std::string& dataFile, const Options& options, const Rebu
   budget.note = "the frame budget of " + MillisecondsText(frameMs * 1e6) + " ms";
   const std::string other = OtherLayerFile(dataFile);
   std::string text;
-  if (!ReadFile(other, text)) {
+  if (!file_text::ReadWholeFile(other, text)) {
     return true;
   }
   const LineSetCheck check = CheckLineSet(text.data(), text.data() + text.size());
@@ -345,7 +332,7 @@ int Merge(const std::string& dataFile, const std::string& linesFile, const Optio
           const RebuildCostModel& model, const Run& run) {
   // The file as it is: it must read as the loader reads a line set.
   std::string dataText;
-  if (!ReadFile(dataFile, dataText)) {
+  if (!file_text::ReadWholeFile(dataFile, dataText)) {
     return run.Refuse("cannot read " + dataFile, dataFile);
   }
   const LineSetCheck before = CheckLineSet(dataText.data(), dataText.data() + dataText.size());

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 
+#include "file_text.h"
 #include "option_reader.h"
 
 namespace linesetshape {
@@ -119,20 +119,6 @@ std::string Help() {
   return std::string(kUsage) + "\n" + kHelpHead + OptionsTable(unused).Help(kHelpColumn) + kHelpTail;
 }
 
-bool ReadFile(const std::string& path, std::string& text) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  if (!in) {
-    return false;
-  }
-  std::ostringstream whole;
-  whole << in.rdbuf();
-  if (in.bad()) {
-    return false;
-  }
-  text = std::move(whole).str();
-  return true;
-}
-
 bool WriteStats(const std::string& path, const std::string& line) {
   std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
   out << line;
@@ -179,7 +165,7 @@ int RunLineSetShape(const std::vector<std::string>& arguments, line_shape::TextS
   shape.join = !options.noJoin;
 
   std::string text;
-  if (!ReadFile(options.files[0], text)) {
+  if (!file_text::ReadWholeFile(options.files[0], text)) {
     errors += "linesetshape: cannot read " + options.files[0] + "\n";
     return kShapeFailed;
   }
