@@ -34,16 +34,30 @@ void PointTexts::Build(const LineSegment* segments, std::uint32_t count) {
       continue;
     }
     const std::uint32_t n = s.pointCount;
+    // Locals, so that the 32-bit build keeps them in registers rather than
+    // loading them again through `this` for every point.
+    PackedPoint* const pointsOut = points_ + at;
+    PackedFixed2* const slopesOut = slopes_ + at;
+    const double minX = s.minX;
+    const double maxX = s.maxX;
+    const double minY = s.minY;
+    const double maxY = s.maxY;
     bool whole = true;
     for (std::uint32_t j = 0; j < n; ++j) {
-      whole &= (p[j].x >= s.minX) & (p[j].x <= s.maxX) & (p[j].y >= s.minY) & (p[j].y <= s.maxY);
-      whole &= !IsGapMarker(p[j]);
-      const PackedPoint texts{PackFixed2(p[j].x), PackFixed2(p[j].y)};
+      const GeoPoint point = p[j];
+      whole &= (point.x >= minX) & (point.x <= maxX) & (point.y >= minY) & (point.y <= maxY);
+      const PackedPoint texts{PackFixed2(point.x), PackFixed2(point.y)};
       whole &= HasPackedTexts(texts);
-      points_[at] = texts;
-      slopes_[at] = j + 1 < n ? PackFixed2(FirstPassSlope(p[j], p[j + 1])) : kNotPacked;
-      ++at;
+      // The gap marker packs as 0.00 or -0.00 in both coordinates, which
+      // have no bit outside kPackedFixed2Limit: only such texts need the
+      // comparison of the point itself.
+      if (((texts.x | texts.y) & ~kPackedFixed2Limit) == 0) {
+        whole &= !IsGapMarker(point);
+      }
+      pointsOut[j] = texts;
+      slopesOut[j] = j + 1 < n ? PackFixed2(FirstPassSlope(point, p[j + 1])) : kNotPacked;
     }
+    at += n;
     copiesWhole_[k] = whole ? 1 : 0;
   }
 }
