@@ -1,5 +1,7 @@
 #include "geodata/trace/point_texts.h"
 
+#include <emmintrin.h>
+
 #include "geodata/line_set/geo_alloc.h"
 #include "geodata/trace/first_pass.h"
 
@@ -38,14 +40,16 @@ void PointTexts::Build(const LineSegment* segments, std::uint32_t count) {
     // loading them again through `this` for every point.
     PackedPoint* const pointsOut = points_ + at;
     PackedFixed2* const slopesOut = slopes_ + at;
-    const double minX = s.minX;
-    const double maxX = s.maxX;
-    const double minY = s.minY;
-    const double maxY = s.maxY;
+    // Both coordinates tested against the box at once: a lane stays set
+    // while every point lies within the box in it (a NaN fails both tests).
+    const __m128d boxLow = _mm_set_pd(s.minY, s.minX);
+    const __m128d boxHigh = _mm_set_pd(s.maxY, s.maxX);
+    __m128d inBox = _mm_castsi128_pd(_mm_set1_epi32(-1));
     bool whole = true;
     for (std::uint32_t j = 0; j < n; ++j) {
       const GeoPoint point = p[j];
-      whole &= (point.x >= minX) & (point.x <= maxX) & (point.y >= minY) & (point.y <= maxY);
+      const __m128d xy = _mm_loadu_pd(&p[j].x);
+      inBox = _mm_and_pd(inBox, _mm_and_pd(_mm_cmple_pd(boxLow, xy), _mm_cmple_pd(xy, boxHigh)));
       const PackedPoint texts{PackFixed2(point.x), PackFixed2(point.y)};
       whole &= HasPackedTexts(texts);
       // The gap marker packs as 0.00 or -0.00 in both coordinates, which
@@ -58,6 +62,7 @@ void PointTexts::Build(const LineSegment* segments, std::uint32_t count) {
       slopesOut[j] = j + 1 < n ? PackFixed2(FirstPassSlope(point, p[j + 1])) : kNotPacked;
     }
     at += n;
+    whole &= _mm_movemask_pd(inBox) == 3;
     copiesWhole_[k] = whole ? 1 : 0;
   }
 }
