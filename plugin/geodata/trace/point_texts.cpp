@@ -1,5 +1,7 @@
 #include "geodata/trace/point_texts.h"
 
+#include <emmintrin.h>
+
 #include "geodata/line_set/geo_alloc.h"
 #include "geodata/trace/first_pass.h"
 
@@ -34,16 +36,33 @@ void PointTexts::Build(const LineSegment* segments, std::uint32_t count) {
       continue;
     }
     const std::uint32_t n = s.pointCount;
+    // Locals, so that the 32-bit build keeps them in registers rather than
+    // loading them again through `this` for every point.
+    PackedPoint* const pointsOut = points_ + at;
+    PackedFixed2* const slopesOut = slopes_ + at;
+    // Both coordinates tested against the box at once: a lane stays set
+    // while every point lies within the box in it (a NaN fails both tests).
+    const __m128d boxLow = _mm_set_pd(s.minY, s.minX);
+    const __m128d boxHigh = _mm_set_pd(s.maxY, s.maxX);
+    __m128d inBox = _mm_castsi128_pd(_mm_set1_epi32(-1));
     bool whole = true;
     for (std::uint32_t j = 0; j < n; ++j) {
-      whole &= (p[j].x >= s.minX) & (p[j].x <= s.maxX) & (p[j].y >= s.minY) & (p[j].y <= s.maxY);
-      whole &= !IsGapMarker(p[j]);
-      const PackedPoint texts{PackFixed2(p[j].x), PackFixed2(p[j].y)};
+      const GeoPoint point = p[j];
+      const __m128d xy = _mm_loadu_pd(&p[j].x);
+      inBox = _mm_and_pd(inBox, _mm_and_pd(_mm_cmple_pd(boxLow, xy), _mm_cmple_pd(xy, boxHigh)));
+      const PackedPoint texts{PackFixed2(point.x), PackFixed2(point.y)};
       whole &= HasPackedTexts(texts);
-      points_[at] = texts;
-      slopes_[at] = j + 1 < n ? PackFixed2(FirstPassSlope(p[j], p[j + 1])) : kNotPacked;
-      ++at;
+      // The gap marker packs as 0.00 or -0.00 in both coordinates, which
+      // have no bit outside kPackedFixed2Limit: only such texts need the
+      // comparison of the point itself.
+      if (((texts.x | texts.y) & ~kPackedFixed2Limit) == 0) {
+        whole &= !IsGapMarker(point);
+      }
+      pointsOut[j] = texts;
+      slopesOut[j] = j + 1 < n ? PackFixed2(FirstPassSlope(point, p[j + 1])) : kNotPacked;
     }
+    at += n;
+    whole &= _mm_movemask_pd(inBox) == 3;
     copiesWhole_[k] = whole ? 1 : 0;
   }
 }
