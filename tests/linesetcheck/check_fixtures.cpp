@@ -13,4 +13,13 @@ std::string ListProblems(const LineSetCheck& check) {
   return list;
 }
 
+std::string CaseName(const char* what) {
+  std::string name;
+  for (const char* c = what; *c != '\0'; ++c) {
+    const bool alphanumeric = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+    name += alphanumeric ? *c : '_';
+  }
+  return name;
+}
+
 }  // namespace linesetcheck

@@ -19,6 +19,10 @@ LineSetCheck Check(const std::string& text);
 // messages.
 std::string ListProblems(const LineSetCheck& check);
 
+// `what`, a case's description, as a test name: every character that is
+// not a letter or a digit made '_'.
+std::string CaseName(const char* what);
+
 // A file holding `text` in a fresh temporary folder, removed with the object.
 class TextFile {
  public:

@@ -276,15 +276,7 @@ TEST_P(BrokenFileTest, ReportsTheFaultAtItsLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OneFaultEach, BrokenFileTest, ::testing::ValuesIn(BrokenFiles()),
-                         [](const ::testing::TestParamInfo<BrokenFile>& param) {
-                           std::string name;
-                           for (const char* c = param.param.what; *c != '\0'; ++c) {
-                             const bool alphanumeric =
-                                 (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
-                             name += alphanumeric ? *c : '_';
-                           }
-                           return name;
-                         });
+                         [](const ::testing::TestParamInfo<BrokenFile>& param) { return CaseName(param.param.what); });
 
 // Files that the loader reads exactly as written, in the forms its field
 // rules allow.

@@ -133,15 +133,7 @@ TEST_P(MapViewCheckTest, ReportsWhatTheMapWillShow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, MapViewCheckTest, ::testing::ValuesIn(Fixtures()),
-                         [](const ::testing::TestParamInfo<Fixture>& param) {
-                           std::string name;
-                           for (const char* c = param.param.what; *c != '\0'; ++c) {
-                             const bool alphanumeric =
-                                 (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
-                             name += alphanumeric ? *c : '_';
-                           }
-                           return name;
-                         });
+                         [](const ::testing::TestParamInfo<Fixture>& param) { return CaseName(param.param.what); });
 
 // The report prints a repeated message once, with its count and its first
 // and last line, and still counts every line in the closing figures.
