@@ -14,12 +14,13 @@
 // the placements whose cost is the plug-in's own); every step of the
 // rebuild is timed (the median; for the step the model names, the lower
 // quartile too, and the times the writer waited on the pipe), and the
-// steady frame after it. A cell far from every line gives the step with
-// nothing in view. The fit then takes, from the medians of those steps:
+// steady frame after it. Five cells far from every line give the step
+// with nothing in view. The fit then takes, from the medians of those steps:
 //   BOX_TEST_NS       the step with nothing in view, less STEP_NS, per
-//                     polyline of the chunk (the scan tests the box of each
-//                     run of polylines, and those of the runs in view, so
-//                     this is a mean over the chunk);
+//                     polyline of the chunk, the median over those cells
+//                     of every DATA (the scan tests the box of each run of
+//                     polylines, and those of the runs in view, so this is
+//                     a mean over the chunk);
 //   DRAWN_EDGE_NS     the steady frame per edge in view of the cell;
 //   ENTERED_LINE_NS,  what is left of each step, by least squares over every
 //   CLIPPED_EDGE_NS   cell of every DATA, against the lines the chunk enters
@@ -27,10 +28,10 @@
 // STEP_NS and RELEASED_LINE_NS stay as MODEL has them. It prints the fitted
 // constants as NAME=value lines, then every cell's step as MODEL and as the
 // fitted model estimate it beside the step measured, with their ratios and
-// the estimate and measured time of every step of the rebuild there, and
-// then the same for the 10 dearest cells of each DATA under the fitted
-// model, measured anew with the reader in each placement, PLACEMENT's
-// first, as "cell" lines.
+// the estimate and measured time of every step of the rebuild there, the
+// cells with nothing in view under the fitted model, and then the 10
+// dearest cells of each DATA under the fitted model, measured anew with the
+// reader in each placement, PLACEMENT's first, as "cell" lines.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -70,6 +71,9 @@ using Clock = std::chrono::steady_clock;
 constexpr double kWidestRange = 5.0;
 constexpr int kRuns = 41;
 constexpr std::size_t kCells = 10;
+// Cells with nothing in view, for the box tests: their step is short, and
+// the median over several is steadier than one.
+constexpr std::size_t kEmptyCells = 5;
 
 tolvern_host::HostStandIn& Host() { return tolvern_bench::BenchHost(); }
 
@@ -235,22 +239,27 @@ class World {
     return estimates;
   }
 
-  // A cell whose view meets no polyline, and the chunk of the most
-  // polylines there (the last).
-  bool EmptyCell(const RebuildCostModel& model, std::int64_t& column, std::int64_t& row) const {
+  // Up to `count` cells whose view meets no polyline, each with the step
+  // of the chunk of the most polylines there (the last).
+  std::vector<Cell> EmptyCells(const RebuildCostModel& model, std::size_t count) const {
     const CellCostGrid grid(check_, model);
     const double nothing = model.stepNs + model.boxTestNs * static_cast<double>(ChunkPolylines(0, check_.figures));
+    const std::uint32_t last = check_.figures.chunkCount - 1;
+    std::vector<Cell> cells;
     for (std::int64_t i = grid.firstColumn(); i < grid.firstColumn() + grid.columns(); i += 7) {
-      for (std::int64_t j = grid.firstRow(); j < grid.firstRow() + grid.rows(); j += 5) {
+      for (std::int64_t j = grid.firstRow(); j < grid.firstRow() + grid.rows() && cells.size() < count; j += 5) {
         const RebuildStep step = StepInCell(check_.polylines, check_.figures, model, 0, i, j);
         if (!step.inView && grid.CostNs(i, j) <= nothing * 1.5) {
-          column = i;
-          row = j;
-          return true;
+          Cell cell;
+          cell.data = folder_;
+          cell.column = i;
+          cell.row = j;
+          cell.work = StepInCell(check_.polylines, check_.figures, model, last, i, j);
+          cells.push_back(cell);
         }
       }
     }
-    return false;
+    return cells;
   }
 
  private:
@@ -321,6 +330,7 @@ int main(int argc, char** argv) {
   Host().SetFrameTime(0.02);
   std::vector<std::unique_ptr<World>> worlds;
   std::vector<Cell> cells;
+  std::vector<Cell> emptyCells;
   std::vector<double> boxNs;
   for (int a = first + 1; a < argc; ++a) {
     worlds.push_back(std::make_unique<World>(argv[a]));
@@ -332,17 +342,13 @@ int main(int argc, char** argv) {
     }
     world.Measure(model, dearest);
     cells.insert(cells.end(), dearest.begin(), dearest.end());
-    std::int64_t column = 0;
-    std::int64_t row = 0;
-    if (world.EmptyCell(model, column, row)) {
-      const std::uint32_t last = world.counts().chunkCount - 1;
-      std::vector<Cell> empty(1);
-      empty[0].column = column;
-      empty[0].row = row;
-      empty[0].work.chunk = last;
-      world.Measure(model, empty);
-      boxNs.push_back((empty[0].measuredNs - model.stepNs) / static_cast<double>(ChunkPolylines(last, world.counts())));
+    std::vector<Cell> empty = world.EmptyCells(model, kEmptyCells);
+    world.Measure(model, empty);
+    for (Cell& cell : empty) {
+      cell.world = worlds.size() - 1;
+      boxNs.push_back((cell.measuredNs - model.stepNs) / static_cast<double>(cell.work.boxTests));
     }
+    emptyCells.insert(emptyCells.end(), empty.begin(), empty.end());
   }
   RebuildCostModel fitted = model;
   if (!boxNs.empty()) {
@@ -389,6 +395,9 @@ int main(int argc, char** argv) {
   }
   for (const Cell& cell : cells) {
     PrintCell("fitted", reader, cell, fitted, *worlds[cell.world]);
+  }
+  for (const Cell& cell : emptyCells) {
+    PrintCell("empty-fitted", reader, cell, fitted, *worlds[cell.world]);
   }
   std::vector<ReaderPlacement> placements{reader};
   for (const ReaderPlacement other :
