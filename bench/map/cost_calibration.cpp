@@ -2,21 +2,25 @@
 // it estimates, measured on world-sized data in flight, and its unit costs
 // fitted from those steps:
 //
-//   cost_calibration MODEL DATA...
+//   cost_calibration [--reader PLACEMENT] MODEL DATA...
 //
 // For the coast layer of each DATA folder, in the folder's own chunk
 // layout, the model's grid of view centres (CellCostGrid) names the 10
 // cells where it estimates the dearest steps. At the centre of each the
 // coast layer is rebuilt from scratch at the widest range, 41 times, the
 // cells taking turns, with the trace into a pipe that a thread drains, as a
-// console takes it; every step of the rebuild is timed (the median; for
-// the step the model names, the lower quartile too), and the steady frame
-// after it. A cell far from every line gives the step with nothing in
-// view. The fit then takes, from the medians of those steps:
+// console takes it, its reader placed as PLACEMENT says
+// (trace_reader_placement.h; default writers-cpu, the steady and dearer of
+// the placements whose cost is the plug-in's own); every step of the
+// rebuild is timed (the median; for the step the model names, the lower
+// quartile too, and the times the writer waited on the pipe), and the
+// steady frame after it. Five cells far from every line give the step
+// with nothing in view. The fit then takes, from the medians of those steps:
 //   BOX_TEST_NS       the step with nothing in view, less STEP_NS, per
-//                     polyline of the chunk (the scan tests the box of each
-//                     run of polylines, and those of the runs in view, so
-//                     this is a mean over the chunk);
+//                     polyline of the chunk, the median over those cells
+//                     of every DATA (the scan tests the box of each run of
+//                     polylines, and those of the runs in view, so this is
+//                     a mean over the chunk);
 //   DRAWN_EDGE_NS     the steady frame per edge in view of the cell;
 //   ENTERED_LINE_NS,  what is left of each step, by least squares over every
 //   CLIPPED_EDGE_NS   cell of every DATA, against the lines the chunk enters
@@ -24,9 +28,12 @@
 // STEP_NS and RELEASED_LINE_NS stay as MODEL has them. It prints the fitted
 // constants as NAME=value lines, then every cell's step as MODEL and as the
 // fitted model estimate it beside the step measured, with their ratios and
-// the estimate and measured time of every step of the rebuild there, and
-// then the same for the 10 dearest cells of each DATA under the fitted
-// model, measured anew, as "cell" lines.
+// the estimate and measured time of every step of the rebuild there, the
+// cells with nothing in view under the fitted model, and then the 10
+// dearest cells of each DATA under the fitted model, measured anew with the
+// reader in each placement, PLACEMENT's first, as "cell" lines.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -42,9 +49,9 @@
 #include "cost_model.h"
 #include "display/map_display.h"
 #include "display/map_frame.h"
-#include "drained_clip_trace.h"
 #include "host_canvas.h"
 #include "rebuild_cost.h"
+#include "trace_reader_placement.h"
 
 namespace {
 
@@ -58,10 +65,15 @@ using linesetlayout::PolylineRecord;
 using linesetlayout::ReadCostModel;
 using linesetlayout::RebuildCostModel;
 using linesetlayout::RebuildStep;
+using tolvern_bench::PlacedClipTrace;
+using tolvern_bench::ReaderPlacement;
 using Clock = std::chrono::steady_clock;
 constexpr double kWidestRange = 5.0;
 constexpr int kRuns = 41;
 constexpr std::size_t kCells = 10;
+// Cells with nothing in view, for the box tests: their step is short, and
+// the median over several is steadier than one.
+constexpr std::size_t kEmptyCells = 5;
 
 tolvern_host::HostStandIn& Host() { return tolvern_bench::BenchHost(); }
 
@@ -79,6 +91,14 @@ double LowerQuartile(std::vector<double> values) {
   return values[values.size() / 4];
 }
 
+// The calling thread's voluntary context switches so far: a frame's writer
+// gives up its CPU only to wait, on the pipe.
+long VoluntarySwitches() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
+
 // One cell of the grid, the model's work there and what was measured.
 struct Cell {
   std::string data;
@@ -89,6 +109,7 @@ struct Cell {
   double measuredNs = 0.0;       // the frame that makes that step (median)
   double lowerQuartileNs = 0.0;  // and its lower quartile
   double steadyNs = 0.0;         // a frame after the rebuild (median)
+  double waits = 0.0;            // times the writer waited during that step (median)
   std::vector<double> everyStepNs;  // each step of the rebuild (median), chunk by chunk
 };
 
@@ -163,6 +184,7 @@ class World {
     const std::size_t chunks = check_.figures.chunkCount;
     std::vector<std::vector<std::vector<double>>> steps(cells.size(), std::vector<std::vector<double>>(chunks));
     std::vector<std::vector<double>> steadies(cells.size());
+    std::vector<std::vector<double>> waits(cells.size());
     display_->state.rangeFactor = kWidestRange;
     for (int run = 0; run < kRuns; ++run) {
       for (std::size_t k = 0; k < cells.size(); ++k) {
@@ -177,9 +199,13 @@ class World {
         display_->state.coastProgress = 0.0;
         std::size_t frame = 0;
         do {
+          const long waitsBefore = VoluntarySwitches();
           const Clock::time_point start = Clock::now();
           DrawMapFrame(*display_, canvas_.canvas());
           const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+          if (frame == cells[k].work.chunk) {
+            waits[k].push_back(static_cast<double>(VoluntarySwitches() - waitsBefore));
+          }
           if (frame < chunks) {
             steps[k][frame++].push_back(ns);
           }
@@ -200,6 +226,7 @@ class World {
       cell.measuredNs = Median(named);
       cell.lowerQuartileNs = LowerQuartile(named);
       cell.steadyNs = Median(steadies[k]);
+      cell.waits = waits[k].empty() ? 0.0 : Median(waits[k]);
     }
   }
 
@@ -212,22 +239,27 @@ class World {
     return estimates;
   }
 
-  // A cell whose view meets no polyline, and the chunk of the most
-  // polylines there (the last).
-  bool EmptyCell(const RebuildCostModel& model, std::int64_t& column, std::int64_t& row) const {
+  // Up to `count` cells whose view meets no polyline, each with the step
+  // of the chunk of the most polylines there (the last).
+  std::vector<Cell> EmptyCells(const RebuildCostModel& model, std::size_t count) const {
     const CellCostGrid grid(check_, model);
     const double nothing = model.stepNs + model.boxTestNs * static_cast<double>(ChunkPolylines(0, check_.figures));
+    const std::uint32_t last = check_.figures.chunkCount - 1;
+    std::vector<Cell> cells;
     for (std::int64_t i = grid.firstColumn(); i < grid.firstColumn() + grid.columns(); i += 7) {
-      for (std::int64_t j = grid.firstRow(); j < grid.firstRow() + grid.rows(); j += 5) {
+      for (std::int64_t j = grid.firstRow(); j < grid.firstRow() + grid.rows() && cells.size() < count; j += 5) {
         const RebuildStep step = StepInCell(check_.polylines, check_.figures, model, 0, i, j);
         if (!step.inView && grid.CostNs(i, j) <= nothing * 1.5) {
-          column = i;
-          row = j;
-          return true;
+          Cell cell;
+          cell.data = folder_;
+          cell.column = i;
+          cell.row = j;
+          cell.work = StepInCell(check_.polylines, check_.figures, model, last, i, j);
+          cells.push_back(cell);
         }
       }
     }
-    return false;
+    return cells;
   }
 
  private:
@@ -256,60 +288,67 @@ std::string MsList(const std::vector<double>& ns) {
   return text;
 }
 
-void PrintCell(const char* round, const Cell& cell, const RebuildCostModel& model, const World& world) {
+void PrintCell(const char* round, ReaderPlacement reader, const Cell& cell, const RebuildCostModel& model,
+               const World& world) {
   const double estimate = Estimate(model, cell.work);
   std::printf(
-      "cell %s %s lat=%.2f lon=%.2f chunk=%u box_tests=%llu entered=%llu clipped_edges=%llu drawn_edges=%llu "
+      "cell %s %s reader=%s lat=%.2f lon=%.2f chunk=%u box_tests=%llu entered=%llu clipped_edges=%llu drawn_edges=%llu "
       "estimate_ms=%.3f measured_ms=%.3f lower_quartile_ms=%.3f steady_ms=%.3f ratio=%.2f ratio_lower_quartile=%.2f "
-      "every_estimate_ms=%s every_step_ms=%s\n",
-      round, cell.data.c_str(), CellLatitude(cell.row, model) + model.gridCellDeg / 2,
+      "waits=%.0f every_estimate_ms=%s every_step_ms=%s\n",
+      round, cell.data.c_str(), tolvern_bench::PlacementName(reader), CellLatitude(cell.row, model) + model.gridCellDeg / 2,
       CellLongitude(cell.column, model) + model.gridCellDeg / 2, cell.work.chunk,
       static_cast<unsigned long long>(cell.work.boxTests), static_cast<unsigned long long>(cell.work.enteredLines),
       static_cast<unsigned long long>(cell.work.clippedEdges), static_cast<unsigned long long>(cell.work.drawnEdges),
       estimate / 1e6, cell.measuredNs / 1e6, cell.lowerQuartileNs / 1e6, cell.steadyNs / 1e6,
-      estimate / cell.measuredNs, estimate / cell.lowerQuartileNs, MsList(world.EveryEstimateNs(model, cell)).c_str(), MsList(cell.everyStepNs).c_str());
+      estimate / cell.measuredNs, estimate / cell.lowerQuartileNs, cell.waits, MsList(world.EveryEstimateNs(model, cell)).c_str(), MsList(cell.everyStepNs).c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s MODEL DATA...\n", argv[0]);
+  ReaderPlacement reader = ReaderPlacement::kWritersCpu;
+  int first = 1;
+  if (argc > 2 && std::string(argv[1]) == "--reader") {
+    if (!tolvern_bench::ParsePlacement(argv[2], reader)) {
+      std::fprintf(stderr, "cost_calibration: no reader placement %s\n", argv[2]);
+      return 2;
+    }
+    first = 3;
+  }
+  if (argc - first < 2) {
+    std::fprintf(stderr, "usage: %s [--reader writers-cpu|awake-other-cpu|anywhere] MODEL DATA...\n", argv[0]);
     return 2;
   }
   RebuildCostModel model;
   std::string error;
-  if (!ReadCostModel(argv[1], model, error)) {
+  if (!ReadCostModel(argv[first], model, error)) {
     std::fprintf(stderr, "cost_calibration: %s\n", error.c_str());
     return 2;
   }
   // The worlds are made one by one below, each pointed at the pipe.
-  tolvern_bench::DrainedClipTrace trace({});
+  auto trace = std::make_unique<PlacedClipTrace>(reader);
   Host().SetFrameTime(0.02);
   std::vector<std::unique_ptr<World>> worlds;
   std::vector<Cell> cells;
+  std::vector<Cell> emptyCells;
   std::vector<double> boxNs;
-  for (int a = 2; a < argc; ++a) {
+  for (int a = first + 1; a < argc; ++a) {
     worlds.push_back(std::make_unique<World>(argv[a]));
     World& world = *worlds.back();
-    world.SetTraceOutput(trace.file());
+    world.SetTraceOutput(trace->file());
     std::vector<Cell> dearest = world.DearestCells(model);
     for (Cell& cell : dearest) {
       cell.world = worlds.size() - 1;
     }
     world.Measure(model, dearest);
     cells.insert(cells.end(), dearest.begin(), dearest.end());
-    std::int64_t column = 0;
-    std::int64_t row = 0;
-    if (world.EmptyCell(model, column, row)) {
-      const std::uint32_t last = world.counts().chunkCount - 1;
-      std::vector<Cell> empty(1);
-      empty[0].column = column;
-      empty[0].row = row;
-      empty[0].work.chunk = last;
-      world.Measure(model, empty);
-      boxNs.push_back((empty[0].measuredNs - model.stepNs) / static_cast<double>(ChunkPolylines(last, world.counts())));
+    std::vector<Cell> empty = world.EmptyCells(model, kEmptyCells);
+    world.Measure(model, empty);
+    for (Cell& cell : empty) {
+      cell.world = worlds.size() - 1;
+      boxNs.push_back((cell.measuredNs - model.stepNs) / static_cast<double>(cell.work.boxTests));
     }
+    emptyCells.insert(emptyCells.end(), empty.begin(), empty.end());
   }
   RebuildCostModel fitted = model;
   if (!boxNs.empty()) {
@@ -352,17 +391,43 @@ int main(int argc, char** argv) {
               fitted.stepNs, fitted.boxTestNs, fitted.enteredLineNs, fitted.releasedLineNs, fitted.clippedEdgeNs,
               fitted.drawnEdgeNs);
   for (const Cell& cell : cells) {
-    PrintCell("given", cell, model, *worlds[cell.world]);
+    PrintCell("given", reader, cell, model, *worlds[cell.world]);
   }
   for (const Cell& cell : cells) {
-    PrintCell("fitted", cell, fitted, *worlds[cell.world]);
+    PrintCell("fitted", reader, cell, fitted, *worlds[cell.world]);
+  }
+  for (const Cell& cell : emptyCells) {
+    PrintCell("empty-fitted", reader, cell, fitted, *worlds[cell.world]);
+  }
+  std::vector<ReaderPlacement> placements{reader};
+  for (const ReaderPlacement other :
+       {ReaderPlacement::kWritersCpu, ReaderPlacement::kAwakeOtherCpu, ReaderPlacement::kAnywhere}) {
+    if (other != reader) {
+      placements.push_back(other);
+    }
+  }
+  for (const ReaderPlacement placement : placements) {
+    if (placement != trace->placement()) {
+      // Every step flushed its trace, so nothing reaches standard output.
+      for (auto& world : worlds) {
+        world->SetTraceOutput(stdout);
+      }
+      trace.reset();  // gives the CPUs back before the next placement chooses
+      trace = std::make_unique<PlacedClipTrace>(placement);
+      for (auto& world : worlds) {
+        world->SetTraceOutput(trace->file());
+      }
+    }
+    for (auto& world : worlds) {
+      std::vector<Cell> dearest = world->DearestCells(fitted);
+      world->Measure(fitted, dearest);
+      for (const Cell& cell : dearest) {
+        PrintCell("dearest-fitted", placement, cell, fitted, *world);
+      }
+    }
   }
   for (auto& world : worlds) {
-    std::vector<Cell> dearest = world->DearestCells(fitted);
-    world->Measure(fitted, dearest);
-    for (const Cell& cell : dearest) {
-      PrintCell("dearest-fitted", cell, fitted, *world);
-    }
+    world->SetTraceOutput(stdout);
   }
   return 0;
 }

@@ -11,8 +11,10 @@
 //                                view, the 12 busiest are rebuilt 10 times
 //                                each and timed frame by frame, at the
 //                                widest range and then at each narrower
-//                                one; then the steady frame at the busiest
-//                                centre
+//                                one; then the widest range again with
+//                                the pipe's reader on the frame's own
+//                                CPU; then the steady frame at the
+//                                busiest centre
 //   map_figures rebuild DATA LAT LON
 //                                the slowest frame of a rebuild from
 //                                scratch at one centre and the widest
@@ -51,6 +53,7 @@
 #include "link/map_colours.h"
 #include "link/plugin_init.h"
 #include "scenario.h"
+#include "trace_reader_placement.h"
 
 namespace {
 
@@ -176,6 +179,30 @@ std::vector<Centre> BusiestCentres(const LineLayer& layer) {
   return centres;
 }
 
+struct Slowest {
+  double ms = 0.0;
+  GeoDegrees where;
+};
+
+// The slowest rebuild frame at the widest range over the first `tried`
+// centres, each the least of kRuns rebuilds there.
+Slowest SlowestAtWidest(MapDisplay& display, tolvern_host::HostCanvas& canvas, const std::vector<Centre>& centres,
+                        std::size_t tried) {
+  Slowest slowest{0.0, centres.front().position};
+  for (std::size_t c = 0; c < tried; ++c) {
+    // The least of kRuns runs: the machine's noise only ever adds time, and
+    // on a shared machine it comes and goes in bursts longer than a frame.
+    double best = 1e30;
+    for (int run = 0; run < kRuns; ++run) {
+      best = std::min(best, TimedRebuild(display, canvas, centres[c].position, kWidestRange));
+    }
+    if (best > slowest.ms) {
+      slowest = Slowest{best, centres[c].position};
+    }
+  }
+  return slowest;
+}
+
 int Scan(const std::string& folder) {
   auto display = Load(folder);
   DrainedTrace trace({&display->coastLayer, &display->riverLayer});
@@ -186,25 +213,26 @@ int Scan(const std::string& folder) {
     std::fprintf(stderr, "map_figures: nothing in view anywhere\n");
     return 1;
   }
-  double slowest = 0.0;
-  GeoDegrees where = centres.front().position;
   const std::size_t tried = std::min<std::size_t>(12, centres.size());
-  for (std::size_t c = 0; c < tried; ++c) {
-    // The least of kRuns runs: the machine's noise only ever adds time, and
-    // on a shared machine it comes and goes in bursts longer than a frame.
-    double best = 1e30;
-    for (int run = 0; run < kRuns; ++run) {
-      best = std::min(best, TimedRebuild(*display, canvas, centres[c].position, kWidestRange));
-    }
-    if (best > slowest) {
-      slowest = best;
-      where = centres[c].position;
-    }
-  }
+  const Slowest slowest = SlowestAtWidest(*display, canvas, centres, tried);
   std::printf(
       "scan_centres %zu\nscan_timed %zu\nslowest_rebuild_frame_ms %.3f\nslowest_rebuild_share %.1f\n"
       "slowest_rebuild_at %.2f,%.2f\n",
-      centres.size(), tried, slowest, 100.0 * slowest / kFrameBudgetMs, where.latitude, where.longitude);
+      centres.size(), tried, slowest.ms, 100.0 * slowest.ms / kFrameBudgetMs, slowest.where.latitude,
+      slowest.where.longitude);
+  // The same with the pipe's reader on the frame's own CPU, the steady sink
+  // the cost model is fitted to: the frame pays for its trace being read,
+  // never for a sleeping reader's CPU to wake (trace_reader_placement.h).
+  {
+    const tolvern_bench::PlacedClipTrace placed(tolvern_bench::ReaderPlacement::kWritersCpu);
+    display->coastLayer.SetTraceOutput(placed.file());
+    display->riverLayer.SetTraceOutput(placed.file());
+    const Slowest onWritersCpu = SlowestAtWidest(*display, canvas, centres, tried);
+    display->coastLayer.SetTraceOutput(trace.file());
+    display->riverLayer.SetTraceOutput(trace.file());
+    std::printf("slowest_rebuild_frame_ms_reader_on_writers_cpu %.3f\nslowest_rebuild_at_reader_on_writers_cpu %.2f,%.2f\n",
+                onWritersCpu.ms, onWritersCpu.where.latitude, onWritersCpu.where.longitude);
+  }
   // The narrower ranges at the same centres: each box lies inside the
   // widest one about its centre, so these frames should cost no more.
   for (double range = kWidestRange / 2.0; range >= 0.15625; range /= 2.0) {

@@ -12,7 +12,8 @@
 #
 # Figures (bench/map/map_figures): frames drawn with a rebuild under way
 # along the demo route; the slowest rebuild frame at the widest range, found
-# by scanning every centre of a half-degree grid over the data; the steady
+# by scanning every centre of a half-degree grid over the data, and again
+# with the trace pipe's reader on the frame's own CPU; the steady
 # frame at the busiest of those centres; coast fidelity per range against
 # the full-resolution coast at the route's 40 points; load time and memory.
 # scripts/bench can call it and append the table to its own.
@@ -72,6 +73,8 @@ awk -v resolution="$resolution" '
         printf "| Slowest rebuild frame, widest range (scan of %d centres, %d busiest timed) | %.2f ms at %s (%.1f %% of a 50 Hz frame) | <= 4 ms |\n",
                value["scan_centres"], value["scan_timed"], value["slowest_rebuild_frame_ms"], value["slowest_rebuild_at"],
                value["slowest_rebuild_share"]
+        printf "| Slowest rebuild frame, widest range, same centres, the trace pipe read on the frame'"'"'s CPU | %.2f ms at %s | <= 4 ms |\n",
+               value["slowest_rebuild_frame_ms_reader_on_writers_cpu"], value["slowest_rebuild_at_reader_on_writers_cpu"]
         printf "| Slowest rebuild frame at 075/038/019/009/005 NM, same centres | %s / %s / %s / %s / %s ms | no more than the widest |\n",
                value["slowest_rebuild_frame_ms_075"], value["slowest_rebuild_frame_ms_038"], value["slowest_rebuild_frame_ms_019"],
                value["slowest_rebuild_frame_ms_009"], value["slowest_rebuild_frame_ms_005"]

@@ -75,7 +75,7 @@ TEST(LayoutProgramTest, WritesTheFileAndAKeyValueReport) {
             "1 10.000000 50.000000 10.020000 50.000000 3\n10.000000 50.000000\n10.010000 50.000000\n"
             "10.020000 50.000000\n");
   EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"set.dat", "set.txt"}));
-  // The built-in model: 28 + 2 x 0.0527 + 1.2 + 6 + 2 x (10.1 + 1.52) at
+  // The built-in model: 28 + 2 x 0.102 + 1.63 + 6 + 2 x (10.5 + 1.28) at
   // the three-point line.
   EXPECT_EQ(ran.output.standardOutput,
             "polylines=2\nchunks=1\nchunk-size=2\nworst-ns=59\nworst-lon=6\nworst-lat=46\n"
