@@ -3,11 +3,11 @@
 #include <emmintrin.h>
 
 #include <algorithm>
-#include <cstddef>
 
 #include "canvas/line_painter.h"
 #include "display/map_frame_layout.h"
 #include "display/map_state.h"
+#include "display/packed_offsets.h"
 #include "display/truncate.h"
 #include "geodata/rebuild/line_layer.h"
 
@@ -90,27 +90,6 @@ ProjectedBox Project(const GeoBox& box, const MapState& state, const Canvas& can
   return {true, inside};
 }
 
-// A point's two truncated scaled offsets from the centre, of its longitude
-// and its latitude, in the two low 32-bit lanes (the high two hold 0). Each
-// lane takes the same subtraction, product and truncation as ProjectX and
-// ProjectY take, so for a point whose offsets lie in the truncation's range
-// both come out as the frame's own, in one pass for the two.
-class PlainOffsets {
- public:
-  explicit PlainOffsets(const MapState& state)
-      : centre_(_mm_set_pd(state.centreLatitude, state.centreLongitude)), scale_(_mm_set1_pd(state.scale)) {}
-
-  [[gnu::always_inline]] __m128i Of(const GeoPoint* point) const {
-    return _mm_cvttpd_epi32(_mm_mul_pd(scale_, _mm_sub_pd(_mm_loadu_pd(&point->x), centre_)));
-  }
-
- private:
-  __m128d centre_;
-  __m128d scale_;
-};
-static_assert(sizeof(GeoPoint) == 2 * sizeof(double) && offsetof(GeoPoint, y) == sizeof(double),
-              "a point's longitude and latitude fill one 16-byte load");
-
 [[gnu::always_inline]] inline bool SameOffsets(__m128i a, __m128i b) {
   return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xFFFF;
 }
@@ -135,6 +114,67 @@ static_assert(sizeof(GeoPoint) == 2 * sizeof(double) && offsetof(GeoPoint, y) ==
   return map_frame::kCentre - _mm_cvtsi128_si32(_mm_shuffle_epi32(offsets, 1));
 }
 
+// Draws the edges of `quad` (PackedOffsets) longer than a pixel on either
+// axis, from the points of `preceding`, as `shortEdges` marks them.
+[[gnu::noinline]] void DrawLongEdges(const LinePainter& painter, __m128i preceding, __m128i quad, int shortEdges,
+                                     Colour colour) {
+  alignas(16) std::int16_t from[8];
+  alignas(16) std::int16_t to[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(from), preceding);
+  _mm_store_si128(reinterpret_cast<__m128i*>(to), quad);
+  for (int k = 0; k < 4; ++k) {
+    if (((shortEdges >> (4 * k)) & 0xF) != 0xF) {
+      painter.LineBetweenInsidePoints(PackedColumn(from, k), PackedRow(from, k), PackedColumn(to, k),
+                                      PackedRow(to, k), colour);
+    }
+  }
+}
+
+// Writes the pixels of the four points of `quad` and draws the edges into
+// them that are longer than a pixel.
+[[gnu::always_inline]] inline void DrawQuad(const LinePainter& painter, const PackedOffsets& packed, __m128i quad,
+                                            __m128i preceding, Colour colour) {
+  const __m128i indices = packed.PixelIndices(quad);
+  painter.PixelInside(_mm_cvtsi128_si32(indices), colour);
+  painter.PixelInside(_mm_cvtsi128_si32(_mm_shuffle_epi32(indices, 1)), colour);
+  painter.PixelInside(_mm_cvtsi128_si32(_mm_shuffle_epi32(indices, 2)), colour);
+  painter.PixelInside(_mm_cvtsi128_si32(_mm_shuffle_epi32(indices, 3)), colour);
+  const int shortEdges = PackedOffsets::ShortEdges(quad, preceding);
+  if (shortEdges != PackedOffsets::kAllShort) {
+    DrawLongEdges(painter, preceding, quad, shortEdges, colour);
+  }
+}
+
+// A plain line of `count` (>= 2) points, all inside a canvas that
+// PackedOffsets fits, four points at a time. An edge of one pixel on each
+// axis or less writes just its two ends, so every point's pixel is written
+// and only the longer edges are drawn as lines: the same pixels as drawing
+// every edge. The last quad repeats the line's last point where the points
+// run out; an edge from a point to itself is of no length.
+[[gnu::always_inline]] inline void DrawPlainLinePacked(const LinePainter& painter, const PlainOffsets& offsets,
+                                                       const PackedOffsets& packed, const GeoPoint* points,
+                                                       std::int32_t count, Colour colour) {
+  const std::int32_t last = count - 1;
+  const auto clamped = [points, last](std::int32_t j) { return points + std::min(j, last); };
+  __m128i quad;
+  if (count >= 4) {
+    quad = PackedOffsets::Of(offsets, points, points + 1, points + 2, points + 3);
+  } else {
+    quad = PackedOffsets::Of(offsets, points, points + 1, clamped(2), points + last);
+  }
+  DrawQuad(painter, packed, quad, PackedOffsets::PrecedingAtStart(quad), colour);
+  std::int32_t j = 4;
+  for (; j + 4 <= count; j += 4) {
+    const __m128i next = PackedOffsets::Of(offsets, points + j, points + j + 1, points + j + 2, points + j + 3);
+    DrawQuad(painter, packed, next, PackedOffsets::Preceding(next, quad), colour);
+    quad = next;
+  }
+  if (j < count) {
+    const __m128i next = PackedOffsets::Of(offsets, points + j, clamped(j + 1), clamped(j + 2), points + last);
+    DrawQuad(painter, packed, next, PackedOffsets::Preceding(next, quad), colour);
+  }
+}
+
 // The visible lines of a layer whose box of scanned view boxes projects
 // within the truncation's range (and, with kInsideCanvas, inside the
 // canvas). A plain line then has every point in that box, so a plain cast
@@ -142,13 +182,14 @@ static_assert(sizeof(GeoPoint) == 2 * sizeof(double) && offsetof(GeoPoint, y) ==
 // tests; every other line takes DrawLineWithGaps. The same pixels as
 // DrawLineWithGaps for every line.
 //
-// A plain line's first point is written on its own, as the edge from it
-// would write it too. Inside the canvas every further point's pixel is
-// written and only the edges longer than a pixel are drawn; beyond it each
-// edge that ends on the pixel the edge before ended on (or, for the first
-// edge, on the first point) is passed over, its one pixel being written
-// already. Two points on one pixel have the same offsets, so the test needs
-// neither pixel.
+// Inside a canvas that PackedOffsets fits, a plain line takes
+// DrawPlainLinePacked. Inside a larger canvas its first point's pixel and
+// every further point's are written and only the edges longer than a pixel
+// are drawn; beyond the canvas its first point is drawn on its own, as the
+// edge from it would write it too, and each edge that ends on the pixel
+// the edge before ended on (or, for the first edge, on the first point) is
+// passed over, its one pixel being written already. Two points on one
+// pixel have the same offsets, so the test needs neither pixel.
 template <bool kInsideCanvas>
 void DrawLinesInRange(const Canvas& canvas, const LinePainter& general, const LineLayer& layer, const MapState& state,
                       Colour colour) {
@@ -163,6 +204,8 @@ void DrawLinesInRange(const Canvas& canvas, const LinePainter& general, const Li
       painter.Line(x0, y0, x1, y1, colour);
     }
   };
+  const bool packable = kInsideCanvas && PackedOffsets::Fits(canvas);
+  const PackedOffsets packed(packable ? canvas : Canvas{});
   const VisibleLine* line = layer.visible.lines;
   const VisibleLine* const lastLine = line + layer.visible.lineCount;
   const std::uint8_t* notPlain = layer.VisibleLinesNotPlain();
@@ -174,14 +217,15 @@ void DrawLinesInRange(const Canvas& canvas, const LinePainter& general, const Li
       continue;
     }
     const GeoPoint* q = line->points;
+    if constexpr (kInsideCanvas) {
+      if (packable) {
+        DrawPlainLinePacked(painter, offsets, packed, q, line->pointCount, colour);
+        continue;
+      }
+    }
     const GeoPoint* const end = q + line->pointCount;
     __m128i p = offsets.Of(q);
     if constexpr (kInsideCanvas) {
-      // Every point's pixel is written, whether or not it is new: writing
-      // it again in the same colour changes nothing, and at the wider
-      // ranges whether a point lands on a new pixel is too irregular for a
-      // branch to guess. An edge of one pixel on each axis or less writes
-      // just its two ends, so only a longer one is drawn as a line.
       painter.PointInside(ColumnOf(p), RowOf(p), colour);
       for (++q; q != end; ++q) {
         const __m128i next = offsets.Of(q);

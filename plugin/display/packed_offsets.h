@@ -1,0 +1,103 @@
+// The frame's projection of line points, two lanes at once, and four
+// points' offsets packed into one register of 16-bit words, from which
+// their pixel indices and the length of the edges between them follow
+// without leaving it. Shared by the layer step and its benchmark limit, so
+// that both project by the same arithmetic.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "canvas/canvas.h"
+#include "display/map_frame_layout.h"
+#include "display/map_state.h"
+#include "geodata/line_set/geo_types.h"
+
+// A point's two truncated scaled offsets from the centre, of its longitude
+// and its latitude, in the two low 32-bit lanes (the high two hold 0). Each
+// lane takes the same subtraction, product and truncation as ProjectX and
+// ProjectY take, so for a point whose offsets lie in the truncation's range
+// both come out as the frame's own, in one pass for the two.
+class PlainOffsets {
+ public:
+  explicit PlainOffsets(const MapState& state)
+      : centre_(_mm_set_pd(state.centreLatitude, state.centreLongitude)), scale_(_mm_set1_pd(state.scale)) {}
+
+  [[gnu::always_inline]] __m128i Of(const GeoPoint* point) const {
+    return _mm_cvttpd_epi32(_mm_mul_pd(scale_, _mm_sub_pd(_mm_loadu_pd(&point->x), centre_)));
+  }
+
+ private:
+  __m128d centre_;
+  __m128d scale_;
+};
+static_assert(sizeof(GeoPoint) == 2 * sizeof(double) && offsetof(GeoPoint, y) == sizeof(double),
+              "a point's longitude and latitude fill one 16-byte load");
+
+// Four points' offsets as eight 16-bit words, (x, y) of the first point in
+// words 0 and 1 up to the fourth's in words 6 and 7, and what follows from
+// them on a canvas whose sides and pitch are at most kMaxSide: the offsets
+// of a point inside it, the difference of two such offsets plus one, and
+// the pitch negated all fit 16 signed bits, so packing loses nothing and
+// the word arithmetic does not wrap.
+class PackedOffsets {
+ public:
+  static constexpr std::int32_t kMaxSide = 32767;
+
+  static bool Fits(const Canvas& canvas) {
+    return canvas.width <= kMaxSide && canvas.height <= kMaxSide && canvas.pitch <= kMaxSide;
+  }
+
+  // For a canvas that Fits.
+  explicit PackedOffsets(const Canvas& canvas)
+      : rowSteps_(_mm_set_epi16(static_cast<std::int16_t>(-canvas.pitch), 1, static_cast<std::int16_t>(-canvas.pitch),
+                                1, static_cast<std::int16_t>(-canvas.pitch), 1,
+                                static_cast<std::int16_t>(-canvas.pitch), 1)),
+        centreIndex_(_mm_set1_epi32(map_frame::kCentre * canvas.pitch + map_frame::kCentre)) {}
+
+  // The four points' offsets, each of a point inside the canvas.
+  [[gnu::always_inline]] static __m128i Of(const PlainOffsets& offsets, const GeoPoint* a, const GeoPoint* b,
+                                           const GeoPoint* c, const GeoPoint* d) {
+    return _mm_packs_epi32(_mm_unpacklo_epi64(offsets.Of(a), offsets.Of(b)),
+                           _mm_unpacklo_epi64(offsets.Of(c), offsets.Of(d)));
+  }
+
+  // The pixel index y x pitch + x of each point, in 32-bit lanes: the row
+  // 100 - y offset and the column 100 + x offset, in one multiply-add.
+  [[gnu::always_inline]] __m128i PixelIndices(__m128i quad) const {
+    return _mm_add_epi32(_mm_madd_epi16(quad, rowSteps_), centreIndex_);
+  }
+
+  // The offsets of the point before each of `quad`'s: the point before its
+  // first is the last of `before`, the quad that came before it.
+  [[gnu::always_inline]] static __m128i Preceding(__m128i quad, __m128i before) {
+    return _mm_or_si128(_mm_slli_si128(quad, 4), _mm_srli_si128(before, 12));
+  }
+
+  // The same for a quad whose first point starts a line: the point before
+  // it is itself, an edge of no length.
+  [[gnu::always_inline]] static __m128i PrecedingAtStart(__m128i quad) {
+    return _mm_or_si128(_mm_slli_si128(quad, 4), _mm_srli_si128(_mm_slli_si128(quad, 12), 12));
+  }
+
+  // A mask of 16 bits, four for each point from the first, all set where
+  // the edge from the point before it is at most one pixel on each axis:
+  // each word's difference plus one, less 2 with unsigned saturation, is 0
+  // exactly when the difference lies in -1..1.
+  [[gnu::always_inline]] static int ShortEdges(__m128i quad, __m128i preceding) {
+    const __m128i shifted = _mm_add_epi16(_mm_sub_epi16(quad, preceding), _mm_set1_epi16(1));
+    const __m128i excess = _mm_subs_epu16(shifted, _mm_set1_epi16(2));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(excess, _mm_setzero_si128()));
+  }
+  static constexpr int kAllShort = 0xFFFF;
+
+ private:
+  __m128i rowSteps_;
+  __m128i centreIndex_;
+};
+
+// The column and row of point k (0 to 3) of a quad stored as words.
+inline std::int32_t PackedColumn(const std::int16_t* words, int k) { return map_frame::kCentre + words[2 * k]; }
+inline std::int32_t PackedRow(const std::int16_t* words, int k) { return map_frame::kCentre - words[2 * k + 1]; }
