@@ -115,15 +115,15 @@ ProjectedBox Project(const GeoBox& box, const MapState& state, const Canvas& can
 }
 
 // Draws the edges of `quad` (PackedOffsets) longer than a pixel on either
-// axis, from the points of `preceding`, as `shortEdges` marks them.
-[[gnu::noinline]] void DrawLongEdges(const LinePainter& painter, __m128i preceding, __m128i quad, int shortEdges,
+// axis, from the points of `preceding`, as `longEdges` marks them.
+[[gnu::noinline]] void DrawLongEdges(const LinePainter& painter, __m128i preceding, __m128i quad, int longEdges,
                                      Colour colour) {
   alignas(16) std::int16_t from[8];
   alignas(16) std::int16_t to[8];
   _mm_store_si128(reinterpret_cast<__m128i*>(from), preceding);
   _mm_store_si128(reinterpret_cast<__m128i*>(to), quad);
   for (int k = 0; k < 4; ++k) {
-    if (((shortEdges >> (4 * k)) & 0xF) != 0xF) {
+    if (((longEdges >> (4 * k)) & 0xF) != 0) {
       painter.LineBetweenInsidePoints(PackedColumn(from, k), PackedRow(from, k), PackedColumn(to, k),
                                       PackedRow(to, k), colour);
     }
@@ -139,9 +139,9 @@ ProjectedBox Project(const GeoBox& box, const MapState& state, const Canvas& can
   painter.PixelInside(_mm_cvtsi128_si32(_mm_shuffle_epi32(indices, 1)), colour);
   painter.PixelInside(_mm_cvtsi128_si32(_mm_shuffle_epi32(indices, 2)), colour);
   painter.PixelInside(_mm_cvtsi128_si32(_mm_shuffle_epi32(indices, 3)), colour);
-  const int shortEdges = PackedOffsets::ShortEdges(quad, preceding);
-  if (shortEdges != PackedOffsets::kAllShort) {
-    DrawLongEdges(painter, preceding, quad, shortEdges, colour);
+  const int longEdges = PackedOffsets::LongEdges(quad, preceding);
+  if (longEdges != 0) {
+    DrawLongEdges(painter, preceding, quad, longEdges, colour);
   }
 }
 
@@ -149,29 +149,54 @@ ProjectedBox Project(const GeoBox& box, const MapState& state, const Canvas& can
 // PackedOffsets fits, four points at a time. An edge of one pixel on each
 // axis or less writes just its two ends, so every point's pixel is written
 // and only the longer edges are drawn as lines: the same pixels as drawing
-// every edge. The last quad repeats the line's last point where the points
-// run out; an edge from a point to itself is of no length.
+// every edge. A quad that the points do not fill repeats the line's last
+// point; an edge from a point to itself is of no length.
 [[gnu::always_inline]] inline void DrawPlainLinePacked(const LinePainter& painter, const PlainOffsets& offsets,
                                                        const PackedOffsets& packed, const GeoPoint* points,
                                                        std::int32_t count, Colour colour) {
-  const std::int32_t last = count - 1;
-  const auto clamped = [points, last](std::int32_t j) { return points + std::min(j, last); };
+  const GeoPoint* const last = points + (count - 1);
   __m128i quad;
   if (count >= 4) {
     quad = PackedOffsets::Of(offsets, points, points + 1, points + 2, points + 3);
   } else {
-    quad = PackedOffsets::Of(offsets, points, points + 1, clamped(2), points + last);
+    quad = PackedOffsets::Of(offsets, points, points + 1, points + (count - 1) / 2 + 1, last);
   }
   DrawQuad(painter, packed, quad, PackedOffsets::PrecedingAtStart(quad), colour);
-  std::int32_t j = 4;
-  for (; j + 4 <= count; j += 4) {
-    const __m128i next = PackedOffsets::Of(offsets, points + j, points + j + 1, points + j + 2, points + j + 3);
+  std::int32_t left = count - 4;  // points not yet drawn
+  if (left <= 0) {
+    return;
+  }
+  const GeoPoint* q = points + 4;
+  for (; left >= 4; left -= 4, q += 4) {
+    const __m128i next = PackedOffsets::Of(offsets, q, q + 1, q + 2, q + 3);
     DrawQuad(painter, packed, next, PackedOffsets::Preceding(next, quad), colour);
     quad = next;
   }
-  if (j < count) {
-    const __m128i next = PackedOffsets::Of(offsets, points + j, clamped(j + 1), clamped(j + 2), points + last);
+  if (left > 0) {
+    const __m128i next = PackedOffsets::Of(offsets, q, q + (left >> 1), q + (left - 1), last);
     DrawQuad(painter, packed, next, PackedOffsets::Preceding(next, quad), colour);
+  }
+}
+
+// The visible lines of a layer whose box of scanned view boxes projects
+// inside a canvas that PackedOffsets fits: every plain line by
+// DrawPlainLinePacked, every other by DrawLineWithGaps.
+void DrawLinesPacked(const Canvas& canvas, const LinePainter& general, const LineLayer& layer, const MapState& state,
+                     Colour colour) {
+  // A painter of the loop's own, so that the compiler can see that no pixel
+  // written changes its pixel memory or pitch.
+  const LinePainter painter(canvas);
+  const PlainOffsets offsets(state);
+  const PackedOffsets packed(canvas);
+  const VisibleLine* line = layer.visible.lines;
+  const VisibleLine* const lastLine = line + layer.visible.lineCount;
+  const std::uint8_t* notPlain = layer.VisibleLinesNotPlain();
+  for (; line != lastLine; ++line, ++notPlain) {
+    if (*notPlain == 0) {
+      DrawPlainLinePacked(painter, offsets, packed, line->points, line->pointCount, colour);
+    } else if (line->points != nullptr && line->pointCount >= 2) {
+      DrawLineWithGaps(general, *line, state, colour);
+    }
   }
 }
 
@@ -182,14 +207,13 @@ ProjectedBox Project(const GeoBox& box, const MapState& state, const Canvas& can
 // tests; every other line takes DrawLineWithGaps. The same pixels as
 // DrawLineWithGaps for every line.
 //
-// Inside a canvas that PackedOffsets fits, a plain line takes
-// DrawPlainLinePacked. Inside a larger canvas its first point's pixel and
-// every further point's are written and only the edges longer than a pixel
-// are drawn; beyond the canvas its first point is drawn on its own, as the
-// edge from it would write it too, and each edge that ends on the pixel
-// the edge before ended on (or, for the first edge, on the first point) is
-// passed over, its one pixel being written already. Two points on one
-// pixel have the same offsets, so the test needs neither pixel.
+// Inside the canvas a plain line's first point's pixel and every further
+// point's are written and only the edges longer than a pixel are drawn;
+// beyond it its first point is drawn on its own, as the edge from it would
+// write it too, and each edge that ends on the pixel the edge before ended
+// on (or, for the first edge, on the first point) is passed over, its one
+// pixel being written already. Two points on one pixel have the same
+// offsets, so the test needs neither pixel.
 template <bool kInsideCanvas>
 void DrawLinesInRange(const Canvas& canvas, const LinePainter& general, const LineLayer& layer, const MapState& state,
                       Colour colour) {
@@ -204,8 +228,6 @@ void DrawLinesInRange(const Canvas& canvas, const LinePainter& general, const Li
       painter.Line(x0, y0, x1, y1, colour);
     }
   };
-  const bool packable = kInsideCanvas && PackedOffsets::Fits(canvas);
-  const PackedOffsets packed(packable ? canvas : Canvas{});
   const VisibleLine* line = layer.visible.lines;
   const VisibleLine* const lastLine = line + layer.visible.lineCount;
   const std::uint8_t* notPlain = layer.VisibleLinesNotPlain();
@@ -217,12 +239,6 @@ void DrawLinesInRange(const Canvas& canvas, const LinePainter& general, const Li
       continue;
     }
     const GeoPoint* q = line->points;
-    if constexpr (kInsideCanvas) {
-      if (packable) {
-        DrawPlainLinePacked(painter, offsets, packed, q, line->pointCount, colour);
-        continue;
-      }
-    }
     const GeoPoint* const end = q + line->pointCount;
     __m128i p = offsets.Of(q);
     if constexpr (kInsideCanvas) {
@@ -260,6 +276,10 @@ void DrawLayer(const Canvas& canvas, const LineLayer& layer, const MapState& sta
     return;
   }
   const ProjectedBox bounds = Project(layer.GapFreeBounds(), state, canvas);
+  if (bounds.insideCanvas && PackedOffsets::Fits(canvas)) {
+    DrawLinesPacked(canvas, painter, layer, state, colour);
+    return;
+  }
   if (bounds.insideCanvas) {
     DrawLinesInRange<true>(canvas, painter, layer, state, colour);
     return;

@@ -73,25 +73,30 @@ class PackedOffsets {
   // The offsets of the point before each of `quad`'s: the point before its
   // first is the last of `before`, the quad that came before it.
   [[gnu::always_inline]] static __m128i Preceding(__m128i quad, __m128i before) {
-    return _mm_or_si128(_mm_slli_si128(quad, 4), _mm_srli_si128(before, 12));
+    // Taken a point (two words, one 32-bit lane) at a time: first the last
+    // of `before` twice and the first of `quad` twice, then from those the
+    // first and the third lane and quad's second and third.
+    const __m128 q = _mm_castsi128_ps(quad);
+    const __m128 joint = _mm_shuffle_ps(_mm_castsi128_ps(before), q, _MM_SHUFFLE(0, 0, 3, 3));
+    return _mm_castps_si128(_mm_shuffle_ps(joint, q, _MM_SHUFFLE(2, 1, 2, 0)));
   }
 
   // The same for a quad whose first point starts a line: the point before
   // it is itself, an edge of no length.
   [[gnu::always_inline]] static __m128i PrecedingAtStart(__m128i quad) {
-    return _mm_or_si128(_mm_slli_si128(quad, 4), _mm_srli_si128(_mm_slli_si128(quad, 12), 12));
+    const __m128 q = _mm_castsi128_ps(quad);
+    return _mm_castps_si128(_mm_shuffle_ps(_mm_shuffle_ps(q, q, _MM_SHUFFLE(0, 0, 0, 0)), q, _MM_SHUFFLE(2, 1, 2, 0)));
   }
 
-  // A mask of 16 bits, four for each point from the first, all set where
-  // the edge from the point before it is at most one pixel on each axis:
-  // each word's difference plus one, less 2 with unsigned saturation, is 0
-  // exactly when the difference lies in -1..1.
-  [[gnu::always_inline]] static int ShortEdges(__m128i quad, __m128i preceding) {
-    const __m128i shifted = _mm_add_epi16(_mm_sub_epi16(quad, preceding), _mm_set1_epi16(1));
-    const __m128i excess = _mm_subs_epu16(shifted, _mm_set1_epi16(2));
-    return _mm_movemask_epi8(_mm_cmpeq_epi16(excess, _mm_setzero_si128()));
+  // A mask of 16 bits, four for each point from the first, set where the
+  // edge from the point before it is longer than one pixel on either axis.
+  // A word's difference d lies in -1..1 exactly when d + 1 lies in 0..2
+  // read unsigned; adding 0x8000 more turns that into the signed range
+  // -32768..-32766, so one signed compare finds the others.
+  [[gnu::always_inline]] static int LongEdges(__m128i quad, __m128i preceding) {
+    const __m128i biased = _mm_add_epi16(_mm_sub_epi16(quad, preceding), _mm_set1_epi16(-0x7FFF));
+    return _mm_movemask_epi8(_mm_cmpgt_epi16(biased, _mm_set1_epi16(-0x7FFE)));
   }
-  static constexpr int kAllShort = 0xFFFF;
 
  private:
   __m128i rowSteps_;
