@@ -178,9 +178,59 @@ ProjectedBox Project(const GeoBox& box, const MapState& state, const Canvas& can
   }
 }
 
+// A line of at least two points that may hold gap markers, on a canvas
+// that PackedOffsets fits and on which no gap marker projects, so that a
+// point inside the canvas is none: the same pixels as DrawLineWithGaps.
+// Each quad of points inside the canvas whose point before lies inside it
+// too is drawn as DrawPlainLinePacked draws it; the edges into the points
+// of any other quad are drawn one by one, clipped to the canvas, where
+// neither end is a gap marker.
+[[gnu::noinline]] void DrawLineWithGapsPacked(const LinePainter& painter, const PlainOffsets& offsets, const PackedOffsets& packed,
+                            const VisibleLine& line, const MapState& state, Colour colour) {
+  const GeoPoint* const points = line.points;
+  const std::int32_t last = line.pointCount - 1;
+  const auto clamped = [points, last](std::int32_t j) { return points + std::min(j, last); };
+  __m128i before = _mm_setzero_si128();
+  // Whether the last point of `before` lies inside the canvas, and whether
+  // its pixel is written.
+  bool beforeInside = false;
+  bool beforeWritten = false;
+  for (std::int32_t s = 0; s <= last; s += 4) {
+    const __m128i quad = PackedOffsets::Of(offsets, points + s, clamped(s + 1), clamped(s + 2), clamped(s + 3));
+    const int inside = packed.Inside(quad);
+    if (inside == PackedOffsets::kAllInside && (s == 0 || beforeInside)) {
+      if (s == 0) {
+        DrawQuad(painter, packed, quad, PackedOffsets::PrecedingAtStart(quad), colour);
+      } else {
+        if (!beforeWritten) {
+          // The edge into this quad's first point is drawn, so its other
+          // end is written too.
+          const GeoPoint& p = points[s - 1];
+          painter.PointInside(ProjectX(p, state), ProjectY(p, state), colour);
+        }
+        DrawQuad(painter, packed, quad, PackedOffsets::Preceding(quad, before), colour);
+      }
+      beforeInside = true;
+      beforeWritten = true;
+    } else {
+      for (std::int32_t t = std::max(s, 1); t <= std::min(s + 3, last); ++t) {
+        const GeoPoint& p = points[t - 1];
+        const GeoPoint& q = points[t];
+        if (!IsGapMarker(p) && !IsGapMarker(q)) {
+          painter.Line(ProjectX(p, state), ProjectY(p, state), ProjectX(q, state), ProjectY(q, state), colour);
+        }
+      }
+      beforeInside = (inside >> 12) == 0xF;
+      beforeWritten = false;
+    }
+    before = quad;
+  }
+}
+
 // The visible lines of a layer whose box of scanned view boxes projects
 // inside a canvas that PackedOffsets fits: every plain line by
-// DrawPlainLinePacked, every other by DrawLineWithGaps.
+// DrawPlainLinePacked, every other by DrawLineWithGapsPacked where no gap
+// marker projects onto the canvas, else by DrawLineWithGaps.
 void DrawLinesPacked(const Canvas& canvas, const LinePainter& general, const LineLayer& layer, const MapState& state,
                      Colour colour) {
   // A painter of the loop's own, so that the compiler can see that no pixel
@@ -188,6 +238,8 @@ void DrawLinesPacked(const Canvas& canvas, const LinePainter& general, const Lin
   const LinePainter painter(canvas);
   const PlainOffsets offsets(state);
   const PackedOffsets packed(canvas);
+  const GeoPoint gap{0.0, 0.0};
+  const bool gapsOffCanvas = (packed.Inside(PackedOffsets::Of(offsets, &gap, &gap, &gap, &gap)) & 0xF) != 0xF;
   const VisibleLine* line = layer.visible.lines;
   const VisibleLine* const lastLine = line + layer.visible.lineCount;
   const std::uint8_t* notPlain = layer.VisibleLinesNotPlain();
@@ -195,7 +247,11 @@ void DrawLinesPacked(const Canvas& canvas, const LinePainter& general, const Lin
     if (*notPlain == 0) {
       DrawPlainLinePacked(painter, offsets, packed, line->points, line->pointCount, colour);
     } else if (line->points != nullptr && line->pointCount >= 2) {
-      DrawLineWithGaps(general, *line, state, colour);
+      if (gapsOffCanvas) {
+        DrawLineWithGapsPacked(painter, offsets, packed, *line, state, colour);
+      } else {
+        DrawLineWithGaps(general, *line, state, colour);
+      }
     }
   }
 }

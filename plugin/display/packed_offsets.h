@@ -55,7 +55,9 @@ class PackedOffsets {
       : rowSteps_(_mm_set_epi16(static_cast<std::int16_t>(-canvas.pitch), 1, static_cast<std::int16_t>(-canvas.pitch),
                                 1, static_cast<std::int16_t>(-canvas.pitch), 1,
                                 static_cast<std::int16_t>(-canvas.pitch), 1)),
-        centreIndex_(_mm_set1_epi32(map_frame::kCentre * canvas.pitch + map_frame::kCentre)) {}
+        centreIndex_(_mm_set1_epi32(map_frame::kCentre * canvas.pitch + map_frame::kCentre)),
+        beforeInside_(Pairs(-map_frame::kCentre - 1, map_frame::kCentre - canvas.height)),
+        beyondInside_(Pairs(canvas.width - map_frame::kCentre, map_frame::kCentre + 1)) {}
 
   // The four points' offsets, each of a point inside the canvas.
   [[gnu::always_inline]] static __m128i Of(const PlainOffsets& offsets, const GeoPoint* a, const GeoPoint* b,
@@ -88,8 +90,9 @@ class PackedOffsets {
     return _mm_castps_si128(_mm_shuffle_ps(_mm_shuffle_ps(q, q, _MM_SHUFFLE(0, 0, 0, 0)), q, _MM_SHUFFLE(2, 1, 2, 0)));
   }
 
-  // A mask of 16 bits, four for each point from the first, set where the
-  // edge from the point before it is longer than one pixel on either axis.
+  // A mask of 16 bits, four for each point from the first, two for each
+  // axis, set where the edge from the point before it is longer than one
+  // pixel on that axis.
   // A word's difference d lies in -1..1 exactly when d + 1 lies in 0..2
   // read unsigned; adding 0x8000 more turns that into the signed range
   // -32768..-32766, so one signed compare finds the others.
@@ -98,9 +101,30 @@ class PackedOffsets {
     return _mm_movemask_epi8(_mm_cmpgt_epi16(biased, _mm_set1_epi16(-0x7FFE)));
   }
 
+  // A mask of 16 bits, four for each point from the first, all four set
+  // where the point's pixel lies inside the canvas (two for each of its
+  // offsets, set where that offset does). The quad may hold the offsets of
+  // any points: an offset beyond 16 bits, packed with saturation, stays
+  // beyond the canvas, and so does one that the conversion could not
+  // represent.
+  [[gnu::always_inline]] int Inside(__m128i quad) const {
+    return _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi16(quad, beforeInside_), _mm_cmpgt_epi16(beyondInside_, quad)));
+  }
+  static constexpr int kAllInside = 0xFFFF;
+
  private:
+  // Words (x, y) repeated for the four points.
+  static __m128i Pairs(std::int32_t x, std::int32_t y) {
+    return _mm_set1_epi32(static_cast<std::int32_t>((static_cast<std::uint32_t>(y) << 16) |
+                                                    (static_cast<std::uint32_t>(x) & 0xFFFFU)));
+  }
+
   __m128i rowSteps_;
   __m128i centreIndex_;
+  // The offsets inside the canvas lie strictly between these, on each axis:
+  // column 100 + x from 0 to width - 1, row 100 - y from 0 to height - 1.
+  __m128i beforeInside_;
+  __m128i beyondInside_;
 };
 
 // The column and row of point k (0 to 3) of a quad stored as words.

@@ -23,10 +23,14 @@ namespace {
 constexpr std::int32_t kSide = 200;
 
 // A line-set file of random polylines starting within `spread` degrees of
-// (0, 0): walks of small steps (many of them on one pixel), repeated
-// points, points exactly at (0, 0), and jumps far off the canvas.
-std::string RandomLineSet(std::mt19937& random, int polylines, double spread = 3.0) {
-  std::uniform_real_distribution<double> start(-spread, spread);
+// (east, north): walks of small steps (many of them on one pixel), repeated
+// points, points exactly at (0, 0), and jumps far off the canvas (with
+// `returning`, single points at (0, 0) or far off, the walk going on from
+// where it was).
+std::string RandomLineSet(std::mt19937& random, int polylines, double spread = 3.0, double east = 0.0,
+                          double north = 0.0, bool returning = false) {
+  std::uniform_real_distribution<double> startX(east - spread, east + spread);
+  std::uniform_real_distribution<double> startY(north - spread, north + spread);
   std::uniform_real_distribution<double> step(-0.02, 0.02);
   std::uniform_int_distribution<int> length(0, 60);
   std::string text = std::to_string(polylines) + " 1 30\n";
@@ -34,31 +38,39 @@ std::string RandomLineSet(std::mt19937& random, int polylines, double spread = 3
   for (int k = 0; k < polylines; ++k) {
     const int n = length(random);
     std::string points;
-    double x = start(random);
-    double y = start(random);
+    double x = startX(random);
+    double y = startY(random);
     double minX = x, minY = y, maxX = x, maxY = y;
     for (int p = 0; p < n; ++p) {
+      double px = x;
+      double py = y;
       switch (random() % 12) {
         case 0:
           break;  // the same point again
         case 1:
-          x = 0.0;
-          y = 0.0;
+          px = 0.0;
+          py = 0.0;
           break;  // a gap marker
         case 2:
-          x *= 40.0;
+          px *= 40.0;
           break;  // far off the canvas
         default:
           x += step(random);
           y += step(random);
+          px = x;
+          py = y;
           break;
       }
-      std::snprintf(line, sizeof line, "%.6f %.6f\n", x, y);
+      if (!returning) {
+        x = px;
+        y = py;
+      }
+      std::snprintf(line, sizeof line, "%.6f %.6f\n", px, py);
       points += line;
-      minX = std::min(minX, x);
-      minY = std::min(minY, y);
-      maxX = std::max(maxX, x);
-      maxY = std::max(maxY, y);
+      minX = std::min(minX, px);
+      minY = std::min(minY, py);
+      maxX = std::max(maxX, px);
+      maxY = std::max(maxY, py);
     }
     // Every other polyline with the box of its points, so that those wholly
     // in view are copied whole; the others with a box that is never inside.
@@ -186,6 +198,34 @@ TEST_F(LayerDraw, EveryEdgeIsDrawnOrAlreadyOnTheCanvas) {
     state.centreLatitude = 0.013 * round;
     state.centreLongitude = -0.021 * round;
     ExpectEveryEdgeDrawn(file, state, views[round % 6].reach, devNull_);
+  }
+}
+
+// Copies with gaps inside the canvas, away from (0, 0), whose gap markers
+// project beyond the canvas: the runs of points between the gaps, the
+// points next to them and those beside the canvas.
+TEST_F(LayerDraw, CopiesWithGapsInsideTheCanvasAwayFromTheMarker) {
+  std::mt19937 random(61);
+  // clang-format off
+  const struct {
+    double scale;
+    double reach;
+  } views[] = {
+      {15.2, 6.0},   // the widest range
+      {60.0, 1.5},
+      {480.0, 0.2},  // a close range
+  };
+  // clang-format on
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    const auto& view = views[round % 3];
+    MapState state;
+    state.scale = view.scale;
+    state.centreLatitude = 61.0 + 0.013 * round;
+    state.centreLongitude = 20.0 - 0.021 * round;
+    TemporaryFile file(
+        RandomLineSet(random, 80, 1.5 * view.reach, state.centreLongitude, state.centreLatitude, true));
+    ExpectEveryEdgeDrawn(file, state, view.reach, devNull_);
   }
 }
 
