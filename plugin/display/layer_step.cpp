@@ -184,9 +184,11 @@ ProjectedBox Project(const GeoBox& box, const MapState& state, const Canvas& can
 // Each quad of points inside the canvas whose point before lies inside it
 // too is drawn as DrawPlainLinePacked draws it; the edges into the points
 // of any other quad are drawn one by one, clipped to the canvas, where
-// neither end is a gap marker.
-[[gnu::noinline]] void DrawLineWithGapsPacked(const LinePainter& painter, const PlainOffsets& offsets, const PackedOffsets& packed,
-                            const VisibleLine& line, const MapState& state, Colour colour) {
+// neither end is a gap marker. Kept out of line, as such copies are few,
+// so that the loop over the plain lines keeps its registers.
+[[gnu::noinline]] void DrawLineWithGapsPacked(const LinePainter& painter, const PlainOffsets& offsets,
+                                              const PackedOffsets& packed, const VisibleLine& line,
+                                              const MapState& state, Colour colour) {
   const GeoPoint* const points = line.points;
   const std::int32_t last = line.pointCount - 1;
   const auto clamped = [points, last](std::int32_t j) { return points + std::min(j, last); };

@@ -115,8 +115,8 @@ class PackedOffsets {
  private:
   // Words (x, y) repeated for the four points.
   static __m128i Pairs(std::int32_t x, std::int32_t y) {
-    return _mm_set1_epi32(static_cast<std::int32_t>((static_cast<std::uint32_t>(y) << 16) |
-                                                    (static_cast<std::uint32_t>(x) & 0xFFFFU)));
+    return _mm_set1_epi32(
+        static_cast<std::int32_t>((static_cast<std::uint32_t>(y) << 16) | (static_cast<std::uint32_t>(x) & 0xFFFFU)));
   }
 
   __m128i rowSteps_;

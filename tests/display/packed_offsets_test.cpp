@@ -87,8 +87,8 @@ TEST(PackedOffsets, PointsTheConversionCannotTakeLieBeyondTheCanvas) {
   const PackedOffsets packed(kShapes[3]);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double huge = 1e300;
-  const GeoPoint points[] = {{nan, 0.5}, {0.5, nan}, {huge, 0.5}, {-huge, 0.5}, {0.5, huge}, {0.5, -huge},
-                             {3e9, 0.5}, {-3e9, -3e9}};
+  const GeoPoint points[] = {{nan, 0.5},  {0.5, nan},   {huge, 0.5}, {-huge, 0.5},
+                             {0.5, huge}, {0.5, -huge}, {3e9, 0.5},  {-3e9, -3e9}};
   for (const GeoPoint& p : points) {
     const int mask = packed.Inside(PackedOffsets::Of(offsets, &p, &p, &p, &p));
     for (int k = 0; k < 4; ++k) {
