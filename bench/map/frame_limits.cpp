@@ -12,10 +12,16 @@
 //                  the trace's stream a block at a time, and the steady
 //                  limit;
 //   steady limit   every point of the visible lines projected two lanes at
-//                  once, as the frame projects them, into an array, and the
-//                  same edges drawn (those the frame does not pass over),
-//                  each through the painter's call for ends inside the
-//                  canvas where both are.
+//                  once, as the frame projects them, into an array (where
+//                  every point lies inside the canvas, four points at a
+//                  time packed into 16-bit words, as the frame packs them),
+//                  and the same pixels drawn: of a line without gaps its
+//                  first point, then each edge that ends on another pixel
+//                  than the last one drawn, of any other each edge between
+//                  two points that are not gap markers, less each one that
+//                  ends on the pixel the edge before it ended on, each
+//                  through the painter's call for ends inside the canvas
+//                  where both are.
 //
 // The set-up checks the limits against the frame: the boxes tested, the
 // visible lines entered point for point, the trace bytes, and the pixels
@@ -64,6 +70,7 @@
 #include "display/layer_step.h"
 #include "display/map_display.h"
 #include "display/map_frame.h"
+#include "display/packed_offsets.h"
 #include "drained_clip_trace.h"
 #include "geodata/rebuild/block_boxes.h"
 #include "geodata/trace/trace_writer.h"
@@ -161,6 +168,7 @@ class Place {
       CollectDrawnEdges(work);
     }
     offsets_.resize(2 * points_.size());
+    PreparePacked();
     Check();
   }
   ~Place() {
@@ -218,9 +226,20 @@ class Place {
   }
 
   void SteadyLimit() {
-    Project();
+    if (packed_) {
+      ProjectPacked();
+      DrawEdges(packedOffsets_.data());
+    } else {
+      Project();
+      DrawEdges(offsets_.data());
+    }
+  }
+
+ private:
+  // The edges of every layer, from the points' offsets (x, y) in `offsets`.
+  template <typename Offset>
+  void DrawEdges(const Offset* offsets) {
     const LinePainter painter(*canvas_.canvas());
-    const std::int32_t* offsets = offsets_.data();
     const auto column = [offsets](std::uint32_t k) { return map_frame::kCentre + offsets[2 * k]; };
     const auto row = [offsets](std::uint32_t k) { return map_frame::kCentre - offsets[2 * k + 1]; };
     for (const LayerWork& work : layers_) {
@@ -236,7 +255,6 @@ class Place {
     }
   }
 
- private:
   GeoBox CurrentViewBox() const {
     const auto& box = display_->state.viewBox;
     return GeoBox{box.lowCorner.longitude, box.lowCorner.latitude, box.highCorner.longitude, box.highCorner.latitude};
@@ -418,17 +436,42 @@ class Place {
   }
 
   // Each point's two truncated scaled offsets, two lanes at once, by the
-  // frame's own arithmetic (layer_step.cpp).
+  // frame's own arithmetic (packed_offsets.h).
   void Project() {
-    const MapState& state = display_->state;
-    const __m128d centre = _mm_set_pd(state.centreLatitude, state.centreLongitude);
-    const __m128d scale = _mm_set1_pd(state.scale);
+    const PlainOffsets offsets(display_->state);
     const GeoPoint* p = points_.data();
     const GeoPoint* const end = p + points_.size();
     auto* out = reinterpret_cast<__m128i*>(offsets_.data());
     for (; p != end; ++p) {
-      _mm_storel_epi64(out, _mm_cvttpd_epi32(_mm_mul_pd(scale, _mm_sub_pd(_mm_loadu_pd(&p->x), centre))));
+      _mm_storel_epi64(out, offsets.Of(p));
       out = reinterpret_cast<__m128i*>(reinterpret_cast<char*>(out) + 8);
+    }
+  }
+
+  // Whether every point of an edge drawn lies inside a canvas that
+  // PackedOffsets fits, as the frame's points do where it packs them (a
+  // gap marker may lie anywhere, as no edge drawn ends on one); then the
+  // points, in quads, the last one filled up with the last point.
+  void PreparePacked() {
+    packed_ = PackedOffsets::Fits(*canvas_.canvas()) && !points_.empty() &&
+              std::all_of(std::begin(layers_), std::end(layers_),
+                          [](const LayerWork& work) { return work.otherEdges.empty(); });
+    if (packed_) {
+      quadPoints_ = points_;
+      quadPoints_.resize((points_.size() + 3) / 4 * 4, points_.back());
+      packedOffsets_.resize(2 * quadPoints_.size());
+    }
+  }
+
+  // Project for points that all lie inside the canvas, four at a time, by
+  // the frame's packing.
+  void ProjectPacked() {
+    const PlainOffsets offsets(display_->state);
+    const GeoPoint* p = quadPoints_.data();
+    const GeoPoint* const end = p + quadPoints_.size();
+    auto* out = reinterpret_cast<__m128i*>(packedOffsets_.data());
+    for (; p != end; p += 4, ++out) {
+      _mm_storeu_si128(out, PackedOffsets::Of(offsets, p, p + 1, p + 2, p + 3));
     }
   }
 
@@ -497,6 +540,9 @@ class Place {
   LayerWork layers_[2];
   std::vector<GeoPoint> points_;
   std::vector<std::int32_t> offsets_;
+  bool packed_ = false;
+  std::vector<GeoPoint> quadPoints_;
+  std::vector<std::int16_t> packedOffsets_;
   std::uint32_t boxesTested_ = 0;
   std::uint32_t linesEntered_ = 0;
   std::size_t pixels_ = 0;

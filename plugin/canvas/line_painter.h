@@ -56,6 +56,9 @@ class LinePainter {
     pixels_[y * pitch_ + x] = colour;
   }
 
+  // The same for the pixel at `index`, y x pitch + x of such a point.
+  [[gnu::always_inline]] void PixelInside(std::int32_t index, Colour colour) const { pixels_[index] = colour; }
+
  private:
   bool Inside(std::int32_t x, std::int32_t y) const {
     return x >= 0 && y >= 0 && x < canvas_.width && y < canvas_.height;

@@ -3,11 +3,11 @@
 #include <emmintrin.h>
 
 #include <algorithm>
-#include <cstddef>
 
 #include "canvas/line_painter.h"
 #include "display/map_frame_layout.h"
 #include "display/map_state.h"
+#include "display/packed_offsets.h"
 #include "display/truncate.h"
 #include "geodata/rebuild/line_layer.h"
 
@@ -90,27 +90,6 @@ ProjectedBox Project(const GeoBox& box, const MapState& state, const Canvas& can
   return {true, inside};
 }
 
-// A point's two truncated scaled offsets from the centre, of its longitude
-// and its latitude, in the two low 32-bit lanes (the high two hold 0). Each
-// lane takes the same subtraction, product and truncation as ProjectX and
-// ProjectY take, so for a point whose offsets lie in the truncation's range
-// both come out as the frame's own, in one pass for the two.
-class PlainOffsets {
- public:
-  explicit PlainOffsets(const MapState& state)
-      : centre_(_mm_set_pd(state.centreLatitude, state.centreLongitude)), scale_(_mm_set1_pd(state.scale)) {}
-
-  [[gnu::always_inline]] __m128i Of(const GeoPoint* point) const {
-    return _mm_cvttpd_epi32(_mm_mul_pd(scale_, _mm_sub_pd(_mm_loadu_pd(&point->x), centre_)));
-  }
-
- private:
-  __m128d centre_;
-  __m128d scale_;
-};
-static_assert(sizeof(GeoPoint) == 2 * sizeof(double) && offsetof(GeoPoint, y) == sizeof(double),
-              "a point's longitude and latitude fill one 16-byte load");
-
 [[gnu::always_inline]] inline bool SameOffsets(__m128i a, __m128i b) {
   return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xFFFF;
 }
@@ -135,6 +114,150 @@ static_assert(sizeof(GeoPoint) == 2 * sizeof(double) && offsetof(GeoPoint, y) ==
   return map_frame::kCentre - _mm_cvtsi128_si32(_mm_shuffle_epi32(offsets, 1));
 }
 
+// Draws the edges of `quad` (PackedOffsets) longer than a pixel on either
+// axis, from the points of `preceding`, as `longEdges` marks them.
+[[gnu::noinline]] void DrawLongEdges(const LinePainter& painter, __m128i preceding, __m128i quad, int longEdges,
+                                     Colour colour) {
+  alignas(16) std::int16_t from[8];
+  alignas(16) std::int16_t to[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(from), preceding);
+  _mm_store_si128(reinterpret_cast<__m128i*>(to), quad);
+  for (int k = 0; k < 4; ++k) {
+    if (((longEdges >> (4 * k)) & 0xF) != 0) {
+      painter.LineBetweenInsidePoints(PackedColumn(from, k), PackedRow(from, k), PackedColumn(to, k),
+                                      PackedRow(to, k), colour);
+    }
+  }
+}
+
+// Writes the pixels of the four points of `quad` and draws the edges into
+// them that are longer than a pixel.
+[[gnu::always_inline]] inline void DrawQuad(const LinePainter& painter, const PackedOffsets& packed, __m128i quad,
+                                            __m128i preceding, Colour colour) {
+  const __m128i indices = packed.PixelIndices(quad);
+  painter.PixelInside(_mm_cvtsi128_si32(indices), colour);
+  painter.PixelInside(_mm_cvtsi128_si32(_mm_shuffle_epi32(indices, 1)), colour);
+  painter.PixelInside(_mm_cvtsi128_si32(_mm_shuffle_epi32(indices, 2)), colour);
+  painter.PixelInside(_mm_cvtsi128_si32(_mm_shuffle_epi32(indices, 3)), colour);
+  const int longEdges = PackedOffsets::LongEdges(quad, preceding);
+  if (longEdges != 0) {
+    DrawLongEdges(painter, preceding, quad, longEdges, colour);
+  }
+}
+
+// A plain line of `count` (>= 2) points, all inside a canvas that
+// PackedOffsets fits, four points at a time. An edge of one pixel on each
+// axis or less writes just its two ends, so every point's pixel is written
+// and only the longer edges are drawn as lines: the same pixels as drawing
+// every edge. A quad that the points do not fill repeats the line's last
+// point; an edge from a point to itself is of no length.
+[[gnu::always_inline]] inline void DrawPlainLinePacked(const LinePainter& painter, const PlainOffsets& offsets,
+                                                       const PackedOffsets& packed, const GeoPoint* points,
+                                                       std::int32_t count, Colour colour) {
+  const GeoPoint* const last = points + (count - 1);
+  __m128i quad;
+  if (count >= 4) {
+    quad = PackedOffsets::Of(offsets, points, points + 1, points + 2, points + 3);
+  } else {
+    quad = PackedOffsets::Of(offsets, points, points + 1, points + (count - 1) / 2 + 1, last);
+  }
+  DrawQuad(painter, packed, quad, PackedOffsets::PrecedingAtStart(quad), colour);
+  std::int32_t left = count - 4;  // points not yet drawn
+  if (left <= 0) {
+    return;
+  }
+  const GeoPoint* q = points + 4;
+  for (; left >= 4; left -= 4, q += 4) {
+    const __m128i next = PackedOffsets::Of(offsets, q, q + 1, q + 2, q + 3);
+    DrawQuad(painter, packed, next, PackedOffsets::Preceding(next, quad), colour);
+    quad = next;
+  }
+  if (left > 0) {
+    const __m128i next = PackedOffsets::Of(offsets, q, q + (left >> 1), q + (left - 1), last);
+    DrawQuad(painter, packed, next, PackedOffsets::Preceding(next, quad), colour);
+  }
+}
+
+// A line of at least two points that may hold gap markers, on a canvas
+// that PackedOffsets fits and on which no gap marker projects, so that a
+// point inside the canvas is none: the same pixels as DrawLineWithGaps.
+// Each quad of points inside the canvas whose point before lies inside it
+// too is drawn as DrawPlainLinePacked draws it; the edges into the points
+// of any other quad are drawn one by one, clipped to the canvas, where
+// neither end is a gap marker. Kept out of line, as such copies are few,
+// so that the loop over the plain lines keeps its registers.
+[[gnu::noinline]] void DrawLineWithGapsPacked(const LinePainter& painter, const PlainOffsets& offsets,
+                                              const PackedOffsets& packed, const VisibleLine& line,
+                                              const MapState& state, Colour colour) {
+  const GeoPoint* const points = line.points;
+  const std::int32_t last = line.pointCount - 1;
+  const auto clamped = [points, last](std::int32_t j) { return points + std::min(j, last); };
+  __m128i before = _mm_setzero_si128();
+  // Whether the last point of `before` lies inside the canvas, and whether
+  // its pixel is written.
+  bool beforeInside = false;
+  bool beforeWritten = false;
+  for (std::int32_t s = 0; s <= last; s += 4) {
+    const __m128i quad = PackedOffsets::Of(offsets, points + s, clamped(s + 1), clamped(s + 2), clamped(s + 3));
+    const int inside = packed.Inside(quad);
+    if (inside == PackedOffsets::kAllInside && (s == 0 || beforeInside)) {
+      if (s == 0) {
+        DrawQuad(painter, packed, quad, PackedOffsets::PrecedingAtStart(quad), colour);
+      } else {
+        if (!beforeWritten) {
+          // The edge into this quad's first point is drawn, so its other
+          // end is written too.
+          const GeoPoint& p = points[s - 1];
+          painter.PointInside(ProjectX(p, state), ProjectY(p, state), colour);
+        }
+        DrawQuad(painter, packed, quad, PackedOffsets::Preceding(quad, before), colour);
+      }
+      beforeInside = true;
+      beforeWritten = true;
+    } else {
+      for (std::int32_t t = std::max(s, 1); t <= std::min(s + 3, last); ++t) {
+        const GeoPoint& p = points[t - 1];
+        const GeoPoint& q = points[t];
+        if (!IsGapMarker(p) && !IsGapMarker(q)) {
+          painter.Line(ProjectX(p, state), ProjectY(p, state), ProjectX(q, state), ProjectY(q, state), colour);
+        }
+      }
+      beforeInside = (inside >> 12) == 0xF;
+      beforeWritten = false;
+    }
+    before = quad;
+  }
+}
+
+// The visible lines of a layer whose box of scanned view boxes projects
+// inside a canvas that PackedOffsets fits: every plain line by
+// DrawPlainLinePacked, every other by DrawLineWithGapsPacked where no gap
+// marker projects onto the canvas, else by DrawLineWithGaps.
+void DrawLinesPacked(const Canvas& canvas, const LinePainter& general, const LineLayer& layer, const MapState& state,
+                     Colour colour) {
+  // A painter of the loop's own, so that the compiler can see that no pixel
+  // written changes its pixel memory or pitch.
+  const LinePainter painter(canvas);
+  const PlainOffsets offsets(state);
+  const PackedOffsets packed(canvas);
+  const GeoPoint gap{0.0, 0.0};
+  const bool gapsOffCanvas = (packed.Inside(PackedOffsets::Of(offsets, &gap, &gap, &gap, &gap)) & 0xF) != 0xF;
+  const VisibleLine* line = layer.visible.lines;
+  const VisibleLine* const lastLine = line + layer.visible.lineCount;
+  const std::uint8_t* notPlain = layer.VisibleLinesNotPlain();
+  for (; line != lastLine; ++line, ++notPlain) {
+    if (*notPlain == 0) {
+      DrawPlainLinePacked(painter, offsets, packed, line->points, line->pointCount, colour);
+    } else if (line->points != nullptr && line->pointCount >= 2) {
+      if (gapsOffCanvas) {
+        DrawLineWithGapsPacked(painter, offsets, packed, *line, state, colour);
+      } else {
+        DrawLineWithGaps(general, *line, state, colour);
+      }
+    }
+  }
+}
+
 // The visible lines of a layer whose box of scanned view boxes projects
 // within the truncation's range (and, with kInsideCanvas, inside the
 // canvas). A plain line then has every point in that box, so a plain cast
@@ -142,13 +265,13 @@ static_assert(sizeof(GeoPoint) == 2 * sizeof(double) && offsetof(GeoPoint, y) ==
 // tests; every other line takes DrawLineWithGaps. The same pixels as
 // DrawLineWithGaps for every line.
 //
-// A plain line's first point is written on its own, as the edge from it
-// would write it too. Inside the canvas every further point's pixel is
-// written and only the edges longer than a pixel are drawn; beyond it each
-// edge that ends on the pixel the edge before ended on (or, for the first
-// edge, on the first point) is passed over, its one pixel being written
-// already. Two points on one pixel have the same offsets, so the test needs
-// neither pixel.
+// Inside the canvas a plain line's first point's pixel and every further
+// point's are written and only the edges longer than a pixel are drawn;
+// beyond it its first point is drawn on its own, as the edge from it would
+// write it too, and each edge that ends on the pixel the edge before ended
+// on (or, for the first edge, on the first point) is passed over, its one
+// pixel being written already. Two points on one pixel have the same
+// offsets, so the test needs neither pixel.
 template <bool kInsideCanvas>
 void DrawLinesInRange(const Canvas& canvas, const LinePainter& general, const LineLayer& layer, const MapState& state,
                       Colour colour) {
@@ -177,11 +300,6 @@ void DrawLinesInRange(const Canvas& canvas, const LinePainter& general, const Li
     const GeoPoint* const end = q + line->pointCount;
     __m128i p = offsets.Of(q);
     if constexpr (kInsideCanvas) {
-      // Every point's pixel is written, whether or not it is new: writing
-      // it again in the same colour changes nothing, and at the wider
-      // ranges whether a point lands on a new pixel is too irregular for a
-      // branch to guess. An edge of one pixel on each axis or less writes
-      // just its two ends, so only a longer one is drawn as a line.
       painter.PointInside(ColumnOf(p), RowOf(p), colour);
       for (++q; q != end; ++q) {
         const __m128i next = offsets.Of(q);
@@ -216,6 +334,10 @@ void DrawLayer(const Canvas& canvas, const LineLayer& layer, const MapState& sta
     return;
   }
   const ProjectedBox bounds = Project(layer.GapFreeBounds(), state, canvas);
+  if (bounds.insideCanvas && PackedOffsets::Fits(canvas)) {
+    DrawLinesPacked(canvas, painter, layer, state, colour);
+    return;
+  }
   if (bounds.insideCanvas) {
     DrawLinesInRange<true>(canvas, painter, layer, state, colour);
     return;
