@@ -75,6 +75,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kWidestRange = 5.0;
 constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+// The blocks the limit may write its trace in, the largest last.
+constexpr std::size_t kLimitBlockSizes[] = {std::size_t{4} << 10,  std::size_t{8} << 10,  std::size_t{16} << 10,
+                                            std::size_t{32} << 10, std::size_t{64} << 10, std::size_t{128} << 10,
+                                            std::size_t{256} << 10};
+constexpr std::size_t kLargestLimitBlock = std::size_t{256} << 10;
 constexpr std::uint32_t kRun = BlockBoxes::kPolylinesPerBlock;
 
 tolvern_host::HostStandIn& Host() { return tolvern_bench::BenchHost(); }
@@ -135,7 +140,7 @@ class Place {
       : display_(std::make_unique<MapDisplay>((folder + "/world_coast.dat").c_str(), (folder + "/rivers.dat").c_str())),
         devNull_(std::fopen("/dev/null", "w")),
         sink_(devNull_),
-        block_(static_cast<char*>(std::aligned_alloc(64, kBlockBytes))) {
+        block_(static_cast<char*>(std::aligned_alloc(64, kLargestLimitBlock))) {
     SetTrace(devNull_);
     Host().SetFrameTime(0.02);
     Host().SetOwnPosition(tolvern_host::GeoDegrees{latitude, longitude});
@@ -184,6 +189,11 @@ class Place {
     return n;
   }
 
+  // The block the rebuild limit writes its trace in, at most
+  // kLargestLimitBlock.
+  void SetLimitBlockBytes(std::size_t bytes) { limitBlockBytes_ = std::min(bytes, kLargestLimitBlock); }
+  std::size_t limitBlockBytes() const { return limitBlockBytes_; }
+
   // Where the trace goes: /dev/null, or the stream given (not owned).
   void SetSink(std::FILE* sink) {
     sink_ = sink != nullptr ? sink : devNull_;
@@ -209,8 +219,8 @@ class Place {
   void RebuildLimit() {
     EnterLines<false>();
     const char* bytes = trace_.data();
-    for (std::size_t at = 0; at < trace_.size(); at += kBlockBytes) {
-      const std::size_t length = std::min(kBlockBytes, trace_.size() - at);
+    for (std::size_t at = 0; at < trace_.size(); at += limitBlockBytes_) {
+      const std::size_t length = std::min(limitBlockBytes_, trace_.size() - at);
       std::memcpy(block_, bytes + at, length);
       std::fwrite(block_, 1, length, sink_);
     }
@@ -492,6 +502,7 @@ class Place {
   std::FILE* devNull_;
   std::FILE* sink_;
   char* block_;
+  std::size_t limitBlockBytes_ = kBlockBytes;
   tolvern_host::HostCanvas canvas_;
   std::string trace_;
   LayerWork layers_[2];
@@ -539,19 +550,46 @@ double Median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
-// The median of each case's REPEAT runs, in turn, in milliseconds.
-std::vector<double> MedianTimes(Place& place, int repeat, std::size_t kinds, PipeSink sink = {}) {
+// The median and the slowest of each case's REPEAT runs, in turn, in
+// milliseconds.
+struct CaseTimes {
+  std::vector<double> medians;
+  std::vector<double> slowest;
+};
+
+CaseTimes MedianTimes(Place& place, int repeat, std::size_t firstKind, std::size_t kinds, PipeSink& sink) {
   std::vector<std::vector<double>> seconds(kinds);
   for (int r = 0; r < repeat; ++r) {
     for (std::size_t k = 0; k < kinds; ++k) {
-      seconds[k].push_back(Seconds(place, kKinds[k], sink));
+      seconds[k].push_back(Seconds(place, kKinds[firstKind + k], sink));
     }
   }
-  std::vector<double> medians;
+  CaseTimes times;
   for (const auto& s : seconds) {
-    medians.push_back(Median(s) * 1e3);
+    times.medians.push_back(Median(s) * 1e3);
+    times.slowest.push_back(*std::max_element(s.begin(), s.end()) * 1e3);
   }
-  return medians;
+  return times;
+}
+
+// The block of kLimitBlockSizes in which the rebuild limit's trace goes
+// through the sink fastest, by the median of REPEAT runs of each, every
+// size in turn; prints each size's median.
+std::size_t FastestLimitBlock(Place& place, int repeat, PipeSink& sink) {
+  std::vector<std::vector<double>> seconds(std::size(kLimitBlockSizes));
+  for (int r = 0; r < repeat; ++r) {
+    for (std::size_t k = 0; k < seconds.size(); ++k) {
+      place.SetLimitBlockBytes(kLimitBlockSizes[k]);
+      seconds[k].push_back(Seconds(place, kKinds[1], sink));
+    }
+  }
+  std::size_t fastest = 0;
+  for (std::size_t k = 0; k < seconds.size(); ++k) {
+    const double median = Median(seconds[k]);
+    std::printf("rebuild_pipe_limit_%zuk_ms=%.3f\n", kLimitBlockSizes[k] >> 10, median * 1e3);
+    fastest = median < Median(seconds[fastest]) ? k : fastest;
+  }
+  return kLimitBlockSizes[fastest];
 }
 
 int Usage(const char* program) {
@@ -594,19 +632,31 @@ int main(int argc, char** argv) {
     auto place = std::make_unique<Place>(argv[2], std::atof(argv[3]), std::atof(argv[4]));
     const int repeat = std::max(1, std::atoi(argv[5]));
     PrintWork(*place);
-    const std::vector<double> devNull = MedianTimes(*place, repeat, 4);
-    std::vector<double> pipe;
+    PipeSink noPipe;
+    const std::vector<double> devNull = MedianTimes(*place, repeat, 0, 4, noPipe).medians;
+    CaseTimes pipe;
+    std::size_t pipeBlock = 0;
     {
       // The sink is pointed at the layers below, by the place itself.
       tolvern_bench::DrainedClipTrace drained({});
       place->SetSink(drained.file());
-      pipe = MedianTimes(*place, repeat, 2, PipeSink{&drained, 0});
+      PipeSink sink{&drained, 0};
+      // The limit writes its trace into the pipe in the block that moves
+      // it fastest, measured here: the reader takes a pipe's bytes at its
+      // own pace, so the fastest block is not the one fastest to
+      // /dev/null.
+      pipeBlock = FastestLimitBlock(*place, repeat, sink);
+      place->SetLimitBlockBytes(pipeBlock);
+      pipe = MedianTimes(*place, repeat, 0, 2, sink);
+      place->SetLimitBlockBytes(kBlockBytes);
       place->SetSink(nullptr);
     }
     std::printf("rebuild_ms=%.3f\nrebuild_limit_ms=%.3f\nrebuild_ratio=%.2f\n", devNull[0], devNull[1],
                 devNull[0] / devNull[1]);
-    std::printf("rebuild_pipe_ms=%.3f\nrebuild_pipe_limit_ms=%.3f\nrebuild_pipe_ratio=%.2f\n", pipe[0], pipe[1],
-                pipe[0] / pipe[1]);
+    std::printf("rebuild_pipe_ms=%.3f\nrebuild_pipe_limit_ms=%.3f\nrebuild_pipe_ratio=%.2f\n", pipe.medians[0],
+                pipe.medians[1], pipe.medians[0] / pipe.medians[1]);
+    std::printf("rebuild_pipe_slowest_ms=%.3f\nrebuild_pipe_limit_slowest_ms=%.3f\nrebuild_pipe_limit_block_kib=%zu\n",
+                pipe.slowest[0], pipe.slowest[1], pipeBlock >> 10);
     std::printf("steady_ms=%.3f\nsteady_limit_ms=%.3f\nsteady_ratio=%.2f\n", devNull[2], devNull[3],
                 devNull[2] / devNull[3]);
     return 0;
