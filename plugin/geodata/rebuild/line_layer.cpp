@@ -217,6 +217,26 @@ void LineLayer::AppendClippedCopy(const LineSegment& source, PolylineTexts texts
   OutCode nextCode = n > 1 ? ComputeOutCode(points[0], xmin, ymin, xmax, ymax) : OutCode{0};
   for (std::uint32_t j = 0; j + 1 < n; ++j) {
     const OutCode code = nextCode;
+    if (code == 0 && texts.points != nullptr && HasPackedTexts(texts.points[j])) {
+      // A run of points inside the box or on its edge, all with packed
+      // texts (so none is a NaN): the first pass accepts every edge
+      // between them unmoved, so the run is copied and traced as a
+      // polyline copied whole is. The edge that leaves the run is the
+      // loop's, below.
+      std::uint32_t last = j;
+      while (last + 1 < n && HasPackedTexts(texts.points[last + 1]) &&
+             ComputeOutCode(points[last + 1], xmin, ymin, xmax, ymax) == 0) {
+        ++last;
+      }
+      if (last > j) {
+        trace.PackedLines(texts.points + j, texts.slopes + j, points + j, last - j + 1);
+        std::memcpy(copy + j, points + j, std::size_t{last - j + 1} * sizeof(GeoPoint));
+        j = last;
+        if (j + 1 == n) {
+          break;
+        }
+      }
+    }
     const GeoPoint from = points[j];
     const GeoPoint to = points[j + 1];
     nextCode = ComputeOutCode(to, xmin, ymin, xmax, ymax);
