@@ -211,8 +211,11 @@ class ClipTraceWriter {
       out = WritePackedFixed2(from[0].y, out) + 1;
       out = WritePackedFixed2(from[1].y, out);
       std::memcpy(out, " m= ", 4);
-      out = WritePackedFixed2(slope, out + 3);
-      *out++ = '\n';
+      // The line feed goes where the slope's text ends, and the next line
+      // after it, both from the one place the end is worked out from.
+      const std::size_t slopeEnd = static_cast<std::size_t>(WritePackedFixed2(slope, out + 3) - out);
+      out[slopeEnd] = '\n';
+      out += slopeEnd + 1;
     }
     p = out;
     return static_cast<std::uint32_t>(from - texts);
