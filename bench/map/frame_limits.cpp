@@ -8,8 +8,10 @@
 //                  run that the view meets, from arrays of boxes), the same
 //                  visible lines entered (the clipped copies' final points
 //                  copied into the limit's own copies), the same trace
-//                  bytes copied into an aligned 64 KiB block and written to
-//                  the trace's stream a block at a time, and the steady
+//                  bytes copied into an aligned block and written to the
+//                  trace's stream a block at a time, in the block of 4 KiB
+//                  to 256 KiB that moves them fastest to that stream
+//                  (measured in the run that times it), and the steady
 //                  limit;
 //   steady limit   every point of the visible lines projected two lanes at
 //                  once, as the frame projects them, into an array, and the
@@ -34,11 +36,13 @@
 //       instrumentation (valgrind --tool=callgrind --instr-atstart=no),
 //       the trace to /dev/null.
 //   frame_limits times DATA LAT LON REPEAT
-//       runs the four cases REPEAT times each, in turn, with the trace to
-//       /dev/null, then the rebuild and its limit with the trace to a pipe
-//       that a thread drains, each timed until the thread has read its
-//       trace, and prints the median time of each and the ratios, as
-//       key=value lines.
+//       finds the rebuild limit's fastest block for /dev/null, then runs
+//       the four cases REPEAT times each, in turn, with the trace to
+//       /dev/null; then finds the fastest block for a pipe that a thread
+//       drains, and runs the rebuild and its limit with the trace to that
+//       pipe, each timed until the thread has read its trace. Prints the
+//       median time of each (every block size's too), the slowest runs
+//       into the pipe and the ratios, as key=value lines.
 //   frame_limits trace DATA LAT LON
 //       writes the trace of one rebuild to standard output, to compare the
 //       frame's behaviour from one build to another.
@@ -74,6 +78,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kWidestRange = 5.0;
+// The rebuild limit's block where no faster one was measured (the probes).
 constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
 // The blocks the limit may write its trace in, the largest last.
 constexpr std::size_t kLimitBlockSizes[] = {std::size_t{4} << 10,  std::size_t{8} << 10,  std::size_t{16} << 10,
@@ -575,7 +580,7 @@ CaseTimes MedianTimes(Place& place, int repeat, std::size_t firstKind, std::size
 // The block of kLimitBlockSizes in which the rebuild limit's trace goes
 // through the sink fastest, by the median of REPEAT runs of each, every
 // size in turn; prints each size's median.
-std::size_t FastestLimitBlock(Place& place, int repeat, PipeSink& sink) {
+std::size_t FastestLimitBlock(Place& place, int repeat, PipeSink& sink, const char* sinkName) {
   std::vector<std::vector<double>> seconds(std::size(kLimitBlockSizes));
   for (int r = 0; r < repeat; ++r) {
     for (std::size_t k = 0; k < seconds.size(); ++k) {
@@ -586,7 +591,7 @@ std::size_t FastestLimitBlock(Place& place, int repeat, PipeSink& sink) {
   std::size_t fastest = 0;
   for (std::size_t k = 0; k < seconds.size(); ++k) {
     const double median = Median(seconds[k]);
-    std::printf("rebuild_pipe_limit_%zuk_ms=%.3f\n", kLimitBlockSizes[k] >> 10, median * 1e3);
+    std::printf("rebuild_%slimit_%zuk_ms=%.3f\n", sinkName, kLimitBlockSizes[k] >> 10, median * 1e3);
     fastest = median < Median(seconds[fastest]) ? k : fastest;
   }
   return kLimitBlockSizes[fastest];
@@ -633,6 +638,8 @@ int main(int argc, char** argv) {
     const int repeat = std::max(1, std::atoi(argv[5]));
     PrintWork(*place);
     PipeSink noPipe;
+    const std::size_t devNullBlock = FastestLimitBlock(*place, repeat, noPipe, "");
+    place->SetLimitBlockBytes(devNullBlock);
     const std::vector<double> devNull = MedianTimes(*place, repeat, 0, 4, noPipe).medians;
     CaseTimes pipe;
     std::size_t pipeBlock = 0;
@@ -641,18 +648,16 @@ int main(int argc, char** argv) {
       tolvern_bench::DrainedClipTrace drained({});
       place->SetSink(drained.file());
       PipeSink sink{&drained, 0};
-      // The limit writes its trace into the pipe in the block that moves
-      // it fastest, measured here: the reader takes a pipe's bytes at its
-      // own pace, so the fastest block is not the one fastest to
-      // /dev/null.
-      pipeBlock = FastestLimitBlock(*place, repeat, sink);
+      // The reader takes a pipe's bytes at its own pace, so the block
+      // fastest into the pipe is not the one fastest to /dev/null.
+      pipeBlock = FastestLimitBlock(*place, repeat, sink, "pipe_");
       place->SetLimitBlockBytes(pipeBlock);
       pipe = MedianTimes(*place, repeat, 0, 2, sink);
-      place->SetLimitBlockBytes(kBlockBytes);
+      place->SetLimitBlockBytes(devNullBlock);
       place->SetSink(nullptr);
     }
-    std::printf("rebuild_ms=%.3f\nrebuild_limit_ms=%.3f\nrebuild_ratio=%.2f\n", devNull[0], devNull[1],
-                devNull[0] / devNull[1]);
+    std::printf("rebuild_ms=%.3f\nrebuild_limit_ms=%.3f\nrebuild_ratio=%.2f\nrebuild_limit_block_kib=%zu\n", devNull[0],
+                devNull[1], devNull[0] / devNull[1], devNullBlock >> 10);
     std::printf("rebuild_pipe_ms=%.3f\nrebuild_pipe_limit_ms=%.3f\nrebuild_pipe_ratio=%.2f\n", pipe.medians[0],
                 pipe.medians[1], pipe.medians[0] / pipe.medians[1]);
     std::printf("rebuild_pipe_slowest_ms=%.3f\nrebuild_pipe_limit_slowest_ms=%.3f\nrebuild_pipe_limit_block_kib=%zu\n",
