@@ -555,46 +555,68 @@ double Median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
-// The median and the slowest of each case's REPEAT runs, in turn, in
-// milliseconds.
-struct CaseTimes {
-  std::vector<double> medians;
-  std::vector<double> slowest;
+// One case as it is timed: a kind of kKinds, and for the rebuild limit the
+// block it writes its trace in.
+struct TimedCase {
+  std::size_t kind;
+  std::size_t limitBlock;
 };
 
-CaseTimes MedianTimes(Place& place, int repeat, std::size_t firstKind, std::size_t kinds, PipeSink& sink) {
-  std::vector<std::vector<double>> seconds(kinds);
+// The median and the slowest of a case's runs, in milliseconds.
+struct CaseTime {
+  double median = 0.0;
+  double slowest = 0.0;
+};
+
+// Each of `cases` run REPEAT times, all of them in turn in every round, so
+// that a change of the machine's pace in the run touches them all alike.
+std::vector<CaseTime> TimeInTurn(Place& place, int repeat, const std::vector<TimedCase>& cases, PipeSink& sink) {
+  std::vector<std::vector<double>> seconds(cases.size());
   for (int r = 0; r < repeat; ++r) {
-    for (std::size_t k = 0; k < kinds; ++k) {
-      seconds[k].push_back(Seconds(place, kKinds[firstKind + k], sink));
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+      place.SetLimitBlockBytes(cases[c].limitBlock);
+      seconds[c].push_back(Seconds(place, kKinds[cases[c].kind], sink));
     }
   }
-  CaseTimes times;
+  std::vector<CaseTime> times;
   for (const auto& s : seconds) {
-    times.medians.push_back(Median(s) * 1e3);
-    times.slowest.push_back(*std::max_element(s.begin(), s.end()) * 1e3);
+    times.push_back(CaseTime{Median(s) * 1e3, *std::max_element(s.begin(), s.end()) * 1e3});
   }
   return times;
 }
 
-// The block of kLimitBlockSizes in which the rebuild limit's trace goes
-// through the sink fastest, by the median of REPEAT runs of each, every
-// size in turn; prints each size's median.
-std::size_t FastestLimitBlock(Place& place, int repeat, PipeSink& sink, const char* sinkName) {
-  std::vector<std::vector<double>> seconds(std::size(kLimitBlockSizes));
-  for (int r = 0; r < repeat; ++r) {
-    for (std::size_t k = 0; k < seconds.size(); ++k) {
-      place.SetLimitBlockBytes(kLimitBlockSizes[k]);
-      seconds[k].push_back(Seconds(place, kKinds[1], sink));
-    }
+// The frame's and the limit's times into one sink: the frame, then the limit
+// in every block of kLimitBlockSizes, in turn; the limit is the block whose
+// median is least. Prints every block's median, with `sinkName` in the key.
+struct FrameAndLimit {
+  CaseTime frame;
+  CaseTime limit;
+  std::size_t limitBlock = 0;
+  std::vector<CaseTime> others;  // the cases of `also`, in order
+};
+
+FrameAndLimit TimeFrameBesideLimit(Place& place, int repeat, PipeSink& sink, const char* sinkName,
+                                   const std::vector<std::size_t>& also = {}) {
+  std::vector<TimedCase> cases{{0, kBlockBytes}};
+  for (const std::size_t block : kLimitBlockSizes) {
+    cases.push_back({1, block});
   }
-  std::size_t fastest = 0;
-  for (std::size_t k = 0; k < seconds.size(); ++k) {
-    const double median = Median(seconds[k]);
-    std::printf("rebuild_%slimit_%zuk_ms=%.3f\n", sinkName, kLimitBlockSizes[k] >> 10, median * 1e3);
-    fastest = median < Median(seconds[fastest]) ? k : fastest;
+  for (const std::size_t kind : also) {
+    cases.push_back({kind, kBlockBytes});
   }
-  return kLimitBlockSizes[fastest];
+  const std::vector<CaseTime> times = TimeInTurn(place, repeat, cases, sink);
+  FrameAndLimit result;
+  result.frame = times[0];
+  std::size_t fastest = 1;
+  for (std::size_t c = 1; c <= std::size(kLimitBlockSizes); ++c) {
+    std::printf("rebuild_%slimit_%zuk_ms=%.3f\n", sinkName, cases[c].limitBlock >> 10, times[c].median);
+    fastest = times[c].median < times[fastest].median ? c : fastest;
+  }
+  result.limit = times[fastest];
+  result.limitBlock = cases[fastest].limitBlock;
+  result.others.assign(times.begin() + 1 + static_cast<std::ptrdiff_t>(std::size(kLimitBlockSizes)), times.end());
+  place.SetLimitBlockBytes(kBlockBytes);
+  return result;
 }
 
 int Usage(const char* program) {
@@ -638,32 +660,29 @@ int main(int argc, char** argv) {
     const int repeat = std::max(1, std::atoi(argv[5]));
     PrintWork(*place);
     PipeSink noPipe;
-    const std::size_t devNullBlock = FastestLimitBlock(*place, repeat, noPipe, "");
-    place->SetLimitBlockBytes(devNullBlock);
-    const std::vector<double> devNull = MedianTimes(*place, repeat, 0, 4, noPipe).medians;
-    CaseTimes pipe;
-    std::size_t pipeBlock = 0;
+    const FrameAndLimit devNull = TimeFrameBesideLimit(*place, repeat, noPipe, "", {2, 3});
+    FrameAndLimit pipe;
     {
-      // The sink is pointed at the layers below, by the place itself.
+      // The sink is pointed at the layers below, by the place itself. The
+      // reader takes a pipe's bytes at its own pace, so the block fastest
+      // into the pipe is not the one fastest to /dev/null.
       tolvern_bench::DrainedClipTrace drained({});
       place->SetSink(drained.file());
       PipeSink sink{&drained, 0};
-      // The reader takes a pipe's bytes at its own pace, so the block
-      // fastest into the pipe is not the one fastest to /dev/null.
-      pipeBlock = FastestLimitBlock(*place, repeat, sink, "pipe_");
-      place->SetLimitBlockBytes(pipeBlock);
-      pipe = MedianTimes(*place, repeat, 0, 2, sink);
-      place->SetLimitBlockBytes(devNullBlock);
+      pipe = TimeFrameBesideLimit(*place, repeat, sink, "pipe_");
       place->SetSink(nullptr);
     }
-    std::printf("rebuild_ms=%.3f\nrebuild_limit_ms=%.3f\nrebuild_ratio=%.2f\nrebuild_limit_block_kib=%zu\n", devNull[0],
-                devNull[1], devNull[0] / devNull[1], devNullBlock >> 10);
-    std::printf("rebuild_pipe_ms=%.3f\nrebuild_pipe_limit_ms=%.3f\nrebuild_pipe_ratio=%.2f\n", pipe.medians[0],
-                pipe.medians[1], pipe.medians[0] / pipe.medians[1]);
+    std::printf("rebuild_ms=%.3f\nrebuild_limit_ms=%.3f\nrebuild_ratio=%.2f\nrebuild_limit_block_kib=%zu\n",
+                devNull.frame.median, devNull.limit.median, devNull.frame.median / devNull.limit.median,
+                devNull.limitBlock >> 10);
+    std::printf("rebuild_pipe_ms=%.3f\nrebuild_pipe_limit_ms=%.3f\nrebuild_pipe_ratio=%.2f\n", pipe.frame.median,
+                pipe.limit.median, pipe.frame.median / pipe.limit.median);
     std::printf("rebuild_pipe_slowest_ms=%.3f\nrebuild_pipe_limit_slowest_ms=%.3f\nrebuild_pipe_limit_block_kib=%zu\n",
-                pipe.slowest[0], pipe.slowest[1], pipeBlock >> 10);
-    std::printf("steady_ms=%.3f\nsteady_limit_ms=%.3f\nsteady_ratio=%.2f\n", devNull[2], devNull[3],
-                devNull[2] / devNull[3]);
+                pipe.frame.slowest, pipe.limit.slowest, pipe.limitBlock >> 10);
+    const CaseTime& steady = devNull.others[0];
+    const CaseTime& steadyLimit = devNull.others[1];
+    std::printf("steady_ms=%.3f\nsteady_limit_ms=%.3f\nsteady_ratio=%.2f\n", steady.median, steadyLimit.median,
+                steady.median / steadyLimit.median);
     return 0;
   }
   return Usage(argv[0]);
