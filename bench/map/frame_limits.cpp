@@ -8,8 +8,10 @@
 //                  run that the view meets, from arrays of boxes), the same
 //                  visible lines entered (the clipped copies' final points
 //                  copied into the limit's own copies), the same trace
-//                  bytes copied into an aligned 64 KiB block and written to
-//                  the trace's stream a block at a time, and the steady
+//                  bytes copied into an aligned block and written to the
+//                  trace's stream a block at a time, in the block of 4 KiB
+//                  to 256 KiB that moves them fastest to that stream
+//                  (measured in the run that times it), and the steady
 //                  limit;
 //   steady limit   every point of the visible lines projected two lanes at
 //                  once, as the frame projects them, into an array (where
@@ -40,11 +42,13 @@
 //       instrumentation (valgrind --tool=callgrind --instr-atstart=no),
 //       the trace to /dev/null.
 //   frame_limits times DATA LAT LON REPEAT
-//       runs the four cases REPEAT times each, in turn, with the trace to
-//       /dev/null, then the rebuild and its limit with the trace to a pipe
-//       that a thread drains, each timed until the thread has read its
-//       trace, and prints the median time of each and the ratios, as
-//       key=value lines.
+//       finds the rebuild limit's fastest block for /dev/null, then runs
+//       the four cases REPEAT times each, in turn, with the trace to
+//       /dev/null; then finds the fastest block for a pipe that a thread
+//       drains, and runs the rebuild and its limit with the trace to that
+//       pipe, each timed until the thread has read its trace. Prints the
+//       median time of each (every block size's too), the slowest runs
+//       into the pipe and the ratios, as key=value lines.
 //   frame_limits trace DATA LAT LON
 //       writes the trace of one rebuild to standard output, to compare the
 //       frame's behaviour from one build to another.
@@ -81,7 +85,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kWidestRange = 5.0;
+// The rebuild limit's block where no faster one was measured (the probes).
 constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+// The blocks the limit may write its trace in, the largest last.
+constexpr std::size_t kLimitBlockSizes[] = {std::size_t{4} << 10,  std::size_t{8} << 10,  std::size_t{16} << 10,
+                                            std::size_t{32} << 10, std::size_t{64} << 10, std::size_t{128} << 10,
+                                            std::size_t{256} << 10};
+constexpr std::size_t kLargestLimitBlock = std::size_t{256} << 10;
 constexpr std::uint32_t kRun = BlockBoxes::kPolylinesPerBlock;
 
 tolvern_host::HostStandIn& Host() { return tolvern_bench::BenchHost(); }
@@ -142,7 +152,7 @@ class Place {
       : display_(std::make_unique<MapDisplay>((folder + "/world_coast.dat").c_str(), (folder + "/rivers.dat").c_str())),
         devNull_(std::fopen("/dev/null", "w")),
         sink_(devNull_),
-        block_(static_cast<char*>(std::aligned_alloc(64, kBlockBytes))) {
+        block_(static_cast<char*>(std::aligned_alloc(64, kLargestLimitBlock))) {
     SetTrace(devNull_);
     Host().SetFrameTime(0.02);
     Host().SetOwnPosition(tolvern_host::GeoDegrees{latitude, longitude});
@@ -192,6 +202,11 @@ class Place {
     return n;
   }
 
+  // The block the rebuild limit writes its trace in, at most
+  // kLargestLimitBlock.
+  void SetLimitBlockBytes(std::size_t bytes) { limitBlockBytes_ = std::min(bytes, kLargestLimitBlock); }
+  std::size_t limitBlockBytes() const { return limitBlockBytes_; }
+
   // Where the trace goes: /dev/null, or the stream given (not owned).
   void SetSink(std::FILE* sink) {
     sink_ = sink != nullptr ? sink : devNull_;
@@ -217,8 +232,8 @@ class Place {
   void RebuildLimit() {
     EnterLines<false>();
     const char* bytes = trace_.data();
-    for (std::size_t at = 0; at < trace_.size(); at += kBlockBytes) {
-      const std::size_t length = std::min(kBlockBytes, trace_.size() - at);
+    for (std::size_t at = 0; at < trace_.size(); at += limitBlockBytes_) {
+      const std::size_t length = std::min(limitBlockBytes_, trace_.size() - at);
       std::memcpy(block_, bytes + at, length);
       std::fwrite(block_, 1, length, sink_);
     }
@@ -535,6 +550,7 @@ class Place {
   std::FILE* devNull_;
   std::FILE* sink_;
   char* block_;
+  std::size_t limitBlockBytes_ = kBlockBytes;
   tolvern_host::HostCanvas canvas_;
   std::string trace_;
   LayerWork layers_[2];
@@ -585,19 +601,68 @@ double Median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
-// The median of each case's REPEAT runs, in turn, in milliseconds.
-std::vector<double> MedianTimes(Place& place, int repeat, std::size_t kinds, PipeSink sink = {}) {
-  std::vector<std::vector<double>> seconds(kinds);
+// One case as it is timed: a kind of kKinds, and for the rebuild limit the
+// block it writes its trace in.
+struct TimedCase {
+  std::size_t kind;
+  std::size_t limitBlock;
+};
+
+// The median and the slowest of a case's runs, in milliseconds.
+struct CaseTime {
+  double median = 0.0;
+  double slowest = 0.0;
+};
+
+// Each of `cases` run REPEAT times, all of them in turn in every round, so
+// that a change of the machine's pace in the run touches them all alike.
+std::vector<CaseTime> TimeInTurn(Place& place, int repeat, const std::vector<TimedCase>& cases, PipeSink& sink) {
+  std::vector<std::vector<double>> seconds(cases.size());
   for (int r = 0; r < repeat; ++r) {
-    for (std::size_t k = 0; k < kinds; ++k) {
-      seconds[k].push_back(Seconds(place, kKinds[k], sink));
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+      place.SetLimitBlockBytes(cases[c].limitBlock);
+      seconds[c].push_back(Seconds(place, kKinds[cases[c].kind], sink));
     }
   }
-  std::vector<double> medians;
+  std::vector<CaseTime> times;
   for (const auto& s : seconds) {
-    medians.push_back(Median(s) * 1e3);
+    times.push_back(CaseTime{Median(s) * 1e3, *std::max_element(s.begin(), s.end()) * 1e3});
   }
-  return medians;
+  return times;
+}
+
+// The frame's and the limit's times into one sink: the frame, then the limit
+// in every block of kLimitBlockSizes, in turn; the limit is the block whose
+// median is least. Prints every block's median, with `sinkName` in the key.
+struct FrameAndLimit {
+  CaseTime frame;
+  CaseTime limit;
+  std::size_t limitBlock = 0;
+  std::vector<CaseTime> others;  // the cases of `also`, in order
+};
+
+FrameAndLimit TimeFrameBesideLimit(Place& place, int repeat, PipeSink& sink, const char* sinkName,
+                                   const std::vector<std::size_t>& also = {}) {
+  std::vector<TimedCase> cases{{0, kBlockBytes}};
+  for (const std::size_t block : kLimitBlockSizes) {
+    cases.push_back({1, block});
+  }
+  for (const std::size_t kind : also) {
+    cases.push_back({kind, kBlockBytes});
+  }
+  const std::vector<CaseTime> times = TimeInTurn(place, repeat, cases, sink);
+  FrameAndLimit result;
+  result.frame = times[0];
+  std::size_t fastest = 1;
+  for (std::size_t c = 1; c <= std::size(kLimitBlockSizes); ++c) {
+    std::printf("rebuild_%slimit_%zuk_ms=%.3f\n", sinkName, cases[c].limitBlock >> 10, times[c].median);
+    fastest = times[c].median < times[fastest].median ? c : fastest;
+  }
+  result.limit = times[fastest];
+  result.limitBlock = cases[fastest].limitBlock;
+  result.others.assign(times.begin() + 1 + static_cast<std::ptrdiff_t>(std::size(kLimitBlockSizes)), times.end());
+  place.SetLimitBlockBytes(kBlockBytes);
+  return result;
 }
 
 int Usage(const char* program) {
@@ -640,21 +705,30 @@ int main(int argc, char** argv) {
     auto place = std::make_unique<Place>(argv[2], std::atof(argv[3]), std::atof(argv[4]));
     const int repeat = std::max(1, std::atoi(argv[5]));
     PrintWork(*place);
-    const std::vector<double> devNull = MedianTimes(*place, repeat, 4);
-    std::vector<double> pipe;
+    PipeSink noPipe;
+    const FrameAndLimit devNull = TimeFrameBesideLimit(*place, repeat, noPipe, "", {2, 3});
+    FrameAndLimit pipe;
     {
-      // The sink is pointed at the layers below, by the place itself.
+      // The sink is pointed at the layers below, by the place itself. The
+      // reader takes a pipe's bytes at its own pace, so the block fastest
+      // into the pipe is not the one fastest to /dev/null.
       tolvern_bench::DrainedClipTrace drained({});
       place->SetSink(drained.file());
-      pipe = MedianTimes(*place, repeat, 2, PipeSink{&drained, 0});
+      PipeSink sink{&drained, 0};
+      pipe = TimeFrameBesideLimit(*place, repeat, sink, "pipe_");
       place->SetSink(nullptr);
     }
-    std::printf("rebuild_ms=%.3f\nrebuild_limit_ms=%.3f\nrebuild_ratio=%.2f\n", devNull[0], devNull[1],
-                devNull[0] / devNull[1]);
-    std::printf("rebuild_pipe_ms=%.3f\nrebuild_pipe_limit_ms=%.3f\nrebuild_pipe_ratio=%.2f\n", pipe[0], pipe[1],
-                pipe[0] / pipe[1]);
-    std::printf("steady_ms=%.3f\nsteady_limit_ms=%.3f\nsteady_ratio=%.2f\n", devNull[2], devNull[3],
-                devNull[2] / devNull[3]);
+    std::printf("rebuild_ms=%.3f\nrebuild_limit_ms=%.3f\nrebuild_ratio=%.2f\nrebuild_limit_block_kib=%zu\n",
+                devNull.frame.median, devNull.limit.median, devNull.frame.median / devNull.limit.median,
+                devNull.limitBlock >> 10);
+    std::printf("rebuild_pipe_ms=%.3f\nrebuild_pipe_limit_ms=%.3f\nrebuild_pipe_ratio=%.2f\n", pipe.frame.median,
+                pipe.limit.median, pipe.frame.median / pipe.limit.median);
+    std::printf("rebuild_pipe_slowest_ms=%.3f\nrebuild_pipe_limit_slowest_ms=%.3f\nrebuild_pipe_limit_block_kib=%zu\n",
+                pipe.frame.slowest, pipe.limit.slowest, pipe.limitBlock >> 10);
+    const CaseTime& steady = devNull.others[0];
+    const CaseTime& steadyLimit = devNull.others[1];
+    std::printf("steady_ms=%.3f\nsteady_limit_ms=%.3f\nsteady_ratio=%.2f\n", steady.median, steadyLimit.median,
+                steady.median / steadyLimit.median);
     return 0;
   }
   return Usage(argv[0]);

@@ -328,29 +328,42 @@ TEST_F(FixedFormat, ValuesNearATiePackWithTheExactText) {
   EXPECT_GT(nearTies, 1000u) << "the case reaches the exact path";
 }
 
-// The first entry of `texts` whose text is not what printf gives the value
-// it stands for, or texts.size() when there is none.
-std::size_t FirstWrongText(const std::array<PackedFixed2Text, 2 * kPackedFixed2Limit>& texts) {
-  for (std::size_t packed = 0; packed < texts.size(); ++packed) {
+// The first entry of `table` whose text is not what printf gives the value
+// it stands for, or whose bytes past the text are not spaces (a trace line
+// takes the first of them as the separator after the text), or the table's
+// size when there is none.
+std::size_t FirstWrongText(const PackedFixed2Table& table) {
+  constexpr std::size_t kEntries = 2 * kPackedFixed2Limit;
+  for (std::size_t packed = 0; packed < kEntries; ++packed) {
     const double magnitude = static_cast<double>(packed % kPackedFixed2Limit) / 100.0;
     const double value = packed >= kPackedFixed2Limit ? -magnitude : magnitude;
-    const PackedFixed2Text& text = texts[packed];
-    const auto length = static_cast<std::size_t>(text.bytes[7]);
-    if (length > 7 || std::string(text.bytes, length) != Reference(value)) {
+    const std::size_t length = table.lengths[packed];
+    const char* const bytes = table.texts[packed];
+    if (length > kPackedFixed2MaxChars || std::string(bytes, length) != Reference(value) ||
+        std::string(bytes + length, kPackedFixed2StoredBytes - length) !=
+            std::string(kPackedFixed2StoredBytes - length, ' ')) {
       return packed;
     }
   }
-  return texts.size();
+  return kEntries;
 }
 
-// Every text of the table, "-0.00" among them; a table with one text wrong
-// fails the same check.
+// Every text of the table, "-0.00" among them, and the longest; a table
+// with one text, one length or one padding byte wrong fails the same check.
 TEST_F(FixedFormat, EveryPackedTextIsWhatPrintfGives) {
-  EXPECT_EQ(FirstWrongText(kPackedFixed2Texts), kPackedFixed2Texts.size());
+  constexpr std::size_t kEntries = 2 * kPackedFixed2Limit;
+  EXPECT_EQ(FirstWrongText(kPackedFixed2Table), kEntries);
   EXPECT_EQ(PackedText(kPackedFixed2Limit), "-0.00");
-  auto broken = std::make_unique<std::array<PackedFixed2Text, 2 * kPackedFixed2Limit>>(kPackedFixed2Texts);
-  (*broken)[12345].bytes[2] = '9';
+  EXPECT_EQ(PackedText(kEntries - 1).size(), kPackedFixed2MaxChars);
+  auto broken = std::make_unique<PackedFixed2Table>(kPackedFixed2Table);
+  broken->texts[12345][2] = '9';
   EXPECT_EQ(FirstWrongText(*broken), 12345u);
+  broken = std::make_unique<PackedFixed2Table>(kPackedFixed2Table);
+  broken->lengths[777] = static_cast<std::uint8_t>(broken->lengths[777] + 1);
+  EXPECT_EQ(FirstWrongText(*broken), 777u);
+  broken = std::make_unique<PackedFixed2Table>(kPackedFixed2Table);
+  broken->texts[30000][7] = '0';
+  EXPECT_EQ(FirstWrongText(*broken), 30000u);
 }
 
 TEST_F(FixedFormat, LongestLineFitsItsBuffer) {

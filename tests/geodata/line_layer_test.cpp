@@ -305,15 +305,17 @@ TEST_F(LineLayerTest, ChunkEndsFollowTheRuleForEveryProgress) {
   }
 }
 
-// The copies and trace lines of a rebuild, against the rule written out:
-// copy both points of each edge, clip them with ClipSegmentToBox (which
+// The copies and trace lines of a rebuild of the view box from (xOffset, 0)
+// to (xOffset + 10, 10), against the rule written out: copy both points of each edge, clip them with ClipSegmentToBox (which
 // codes the points afresh and writes each line at once), and mark a
 // rejected edge. Random polylines around and across the box, with points on
 // its bounds and vertical edges; polylines wholly inside it (which the layer
 // copies whole), and polylines whose box as written lies inside the view
 // box while a point lies beyond that box and the view's, which the layer
 // must still clip edge by edge.
-TEST(LineLayerRebuild, CopiesAndTraceAreThoseOfClippingEachEdgeOnItsOwn) {
+void ExpectCopiesAndTraceOfClippingEachEdge(double xOffset) {
+  const double xmin = xOffset;
+  const double xmax = xOffset + 10.0;
   std::mt19937 random(43);
   std::uniform_real_distribution<double> around(-6.0, 16.0);
   std::uniform_real_distribution<double> inside(0.0, 10.0);
@@ -344,14 +346,15 @@ TEST(LineLayerRebuild, CopiesAndTraceAreThoseOfClippingEachEdgeOnItsOwn) {
         default:
           break;
       }
+      point.x += xOffset;
       points.push_back(point);
     }
     if (points.empty()) {
-      polylines.push_back(FixturePolyline{k, 1.0, 1.0, 2.0, 2.0, {}});
+      polylines.push_back(FixturePolyline{k, xOffset + 1.0, 1.0, xOffset + 2.0, 2.0, {}});
     } else if (k % 6 == 3) {
       // The box of the points inside, and one point beyond it.
       FixturePolyline line = PolylineThrough(k, points);
-      line.points.insert(line.points.begin() + static_cast<std::ptrdiff_t>(points.size() / 2), GeoPoint{12.0, 5.0});
+      line.points.insert(line.points.begin() + static_cast<std::ptrdiff_t>(points.size() / 2), GeoPoint{xOffset + 12.0, 5.0});
       polylines.push_back(line);
     } else {
       polylines.push_back(PolylineThrough(k, points));
@@ -367,14 +370,14 @@ TEST(LineLayerRebuild, CopiesAndTraceAreThoseOfClippingEachEdgeOnItsOwn) {
     TraceCapture trace;
     for (std::uint32_t i = 0; i < layer.segmentCount; ++i) {
       const LineSegment& s = layer.segments[i];
-      if (!(0.0 < s.maxX && 10.0 > s.minX && 0.0 < s.maxY && 10.0 > s.minY)) {
+      if (!(xmin < s.maxX && xmax > s.minX && 0.0 < s.maxY && 10.0 > s.minY)) {
         continue;
       }
       std::vector<GeoPoint> copy(s.points, s.points + s.pointCount);
       for (std::size_t j = 0; j + 1 < copy.size(); ++j) {
         copy[j] = s.points[j];
         copy[j + 1] = s.points[j + 1];
-        if (!ClipSegmentToBox(copy[j], copy[j + 1], 0.0, 0.0, 10.0, 10.0)) {
+        if (!ClipSegmentToBox(copy[j], copy[j + 1], xmin, 0.0, xmax, 10.0)) {
           copy[j] = GeoPoint{0.0, 0.0};
           copy[j + 1] = GeoPoint{0.0, 0.0};
         }
@@ -386,7 +389,7 @@ TEST(LineLayerRebuild, CopiesAndTraceAreThoseOfClippingEachEdgeOnItsOwn) {
   std::string gotTrace;
   {
     TraceCapture trace;
-    EXPECT_EQ(layer.RebuildStep(kLow, kHigh, 0.0), 1.0);
+    EXPECT_EQ(layer.RebuildStep(Corner(xmin, 0.0), Corner(xmax, 10.0), 0.0), 1.0);
     gotTrace = trace.Text();  // written by the time the step returns
   }
   EXPECT_EQ(gotTrace, wantTrace);
@@ -422,6 +425,15 @@ TEST(LineLayerRebuild, CopiesAndTraceAreThoseOfClippingEachEdgeOnItsOwn) {
   }
   EXPECT_GT(withoutGaps, 50) << "the case has copies without gaps";
   EXPECT_GT(tooShort, 0) << "the case has copies of fewer than two points";
+}
+
+TEST(LineLayerRebuild, CopiesAndTraceAreThoseOfClippingEachEdgeOnItsOwn) { ExpectCopiesAndTraceOfClippingEachEdge(0.0); }
+
+// The same beside 256 degrees, where coordinates from 256 up have no packed
+// text: runs of points inside the box are broken by points whose lines are
+// written from the doubles.
+TEST(LineLayerRebuild, CopiesAndTraceBeside256DegreesAreThoseOfClippingEachEdge) {
+  ExpectCopiesAndTraceOfClippingEachEdge(250.0);
 }
 
 }  // namespace

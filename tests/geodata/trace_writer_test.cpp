@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -291,6 +292,108 @@ TEST(ClipTraceWriter, PackedLinesAcrossTheBlocksFlushReadAsPrintfGivesThem) {
   const std::string received = trace.Received();
   ASSERT_GT(received.size(), std::size_t{12} * (64 << 10)) << "the polylines cross the flush many times";
   EXPECT_EQ(received, PrintfLines(expected));
+}
+
+}  // namespace
+
+namespace {
+
+std::string PackedText(PackedFixed2 packed) {
+  char text[kPackedFixed2StoredBytes];
+  return std::string(text, WritePackedFixed2(packed, text));
+}
+
+// A polyline for PackedLines, with the lines printf gives its edges.
+struct PackedPolyline {
+  std::vector<GeoPoint> points;
+  std::vector<PackedPoint> texts;
+  std::vector<PackedFixed2> slopes;
+};
+
+// `count` points from `start`, each `step` from the last, with the slopes
+// of the edges listed in `unpacked` given no packed text.
+PackedPolyline MakePackedPolyline(GeoPoint start, GeoPoint step, std::size_t count,
+                                  const std::vector<std::size_t>& unpacked, std::vector<TraceValues>& expected) {
+  PackedPolyline line;
+  for (std::size_t j = 0; j < count; ++j) {
+    line.points.push_back({start.x + static_cast<double>(j) * step.x, start.y + static_cast<double>(j) * step.y});
+  }
+  for (std::size_t j = 0; j < count; ++j) {
+    line.texts.push_back({PackFixed2(line.points[j].x), PackFixed2(line.points[j].y)});
+    EXPECT_TRUE(HasPackedTexts(line.texts.back()));
+    PackedFixed2 slope = kNotPacked;
+    if (j + 1 < count) {
+      const double m = FirstPassSlope(line.points[j], line.points[j + 1]);
+      expected.push_back({line.points[j], line.points[j + 1], m});
+      slope = PackFixed2(m);
+      for (const std::size_t k : unpacked) {
+        slope = k == j ? kNotPacked : slope;
+      }
+    }
+    line.slopes.push_back(slope);
+  }
+  return line;
+}
+
+// Polylines whose every text is of the longest packed length (a slope of
+// -200 between coordinates from -100 to -256), of every count of points
+// up to a few blocks' worth, each after a line from doubles of a length
+// that moves where the block's room ends against the polyline's lines;
+// slopes without packed texts first, last, in pairs and alone. The room of
+// the block is counted for lines at their longest: a count one short runs
+// past the block, which the sanitizers' build catches, and any line lost
+// or written twice shows in the text.
+TEST(ClipTraceWriter, PackedLinesOfTheLongestTextsAtEveryPlaceInTheBlock) {
+  std::vector<TraceValues> expected;
+  CapturedTrace trace;
+  {
+    ClipTraceWriter writer(trace.file());
+    std::size_t polyline = 0;
+    for (std::size_t count = 0; count < 4000; count += count < 60 ? 1 : 397, ++polyline) {
+      const TraceValues before{{-1.0 - static_cast<double>(polyline % 43) * 1e-3, 2.0}, {3.0, 4.0}, 1e-2 * 0.5};
+      writer.Line(before.p0, before.p1, before.m);
+      expected.push_back(before);
+      std::vector<std::size_t> unpacked;
+      if (polyline % 5 == 1 && count > 1) {
+        unpacked = {0, count - 2};
+      } else if (polyline % 5 == 3 && count > 4) {
+        unpacked = {count / 2, count / 2 + 1, count / 3};
+      }
+      const PackedPolyline line = MakePackedPolyline({-250.0 + 0.125 * static_cast<double>(polyline % 8), -101.0},
+                                                     {1.0 / 8192, -200.0 / 8192}, count, unpacked, expected);
+      for (std::size_t j = 0; j + 1 < count; ++j) {
+        if (std::find(unpacked.begin(), unpacked.end(), j) == unpacked.end()) {
+          ASSERT_EQ(PackedText(line.slopes[j]).size(), kPackedFixed2MaxChars);
+        }
+      }
+      writer.PackedLines(line.texts.data(), line.slopes.data(), line.points.data(),
+                         static_cast<std::uint32_t>(count));
+    }
+  }
+  const std::string received = trace.Received();
+  ASSERT_GT(received.size(), std::size_t{4} * (64 << 10)) << "the polylines cross the flush several times";
+  EXPECT_EQ(received, PrintfLines(expected));
+}
+
+// The same polylines into blocks of every size from the smallest, so that
+// the room a polyline finds left ends at every place against its lines.
+TEST(ClipTraceWriter, PackedLinesOfTheLongestTextsIntoBlocksOfEverySize) {
+  for (std::size_t block = ClipTraceWriter::kMinBlockBytes; block < ClipTraceWriter::kMinBlockBytes + 90; ++block) {
+    std::vector<TraceValues> expected;
+    CapturedTrace trace;
+    {
+      ClipTraceWriter writer(trace.file(), block);
+      for (std::size_t count = 0; count < 40; ++count) {
+        const std::vector<std::size_t> unpacked =
+            count % 4 == 3 ? std::vector<std::size_t>{count / 2} : std::vector<std::size_t>{};
+        const PackedPolyline line =
+            MakePackedPolyline({-250.0, -101.0}, {1.0 / 8192, -200.0 / 8192}, count, unpacked, expected);
+        writer.PackedLines(line.texts.data(), line.slopes.data(), line.points.data(),
+                           static_cast<std::uint32_t>(count));
+      }
+    }
+    ASSERT_EQ(trace.Received(), PrintfLines(expected)) << block;
+  }
 }
 
 }  // namespace

@@ -214,38 +214,59 @@ void LineLayer::AppendClippedCopy(const LineSegment& source, PolylineTexts texts
   // Each source point is coded once: slot j + 1 is copied afresh from the
   // source for the next edge, so its code is still that of the source.
   const GeoPoint* const points = source.points;
-  OutCode nextCode = n > 1 ? ComputeOutCode(points[0], xmin, ymin, xmax, ymax) : OutCode{0};
-  for (std::uint32_t j = 0; j + 1 < n; ++j) {
-    const OutCode code = nextCode;
+  OutCode code = n > 1 ? ComputeOutCode(points[0], xmin, ymin, xmax, ymax) : OutCode{0};
+  std::uint32_t j = 0;
+  while (j + 1 < n) {
+    if (texts.points != nullptr && HasPackedTexts(texts.points[j])) {
+      // Most edges of a rebuild: wholly inside, or beside the box on one
+      // side, which the clipper's first pass decides without moving a
+      // point. A run of such edges between points with packed texts has
+      // its copies set here and its trace lines written at once from the
+      // texts, as a polyline copied whole has.
+      std::uint32_t end = j;
+      while (end + 1 < n && HasPackedTexts(texts.points[end + 1])) {
+        const OutCode toCode = ComputeOutCode(points[end + 1], xmin, ymin, xmax, ymax);
+        const FirstPass first = FirstPassOf(points[end], points[end + 1], code, toCode);
+        if (first == FirstPass::kUndecided) {
+          break;
+        }
+        const bool inside = first == FirstPass::kAccepted;
+        copy[end] = inside ? points[end] : GeoPoint{0.0, 0.0};
+        copy[end + 1] = inside ? points[end + 1] : GeoPoint{0.0, 0.0};
+        code = toCode;
+        ++end;
+      }
+      if (end > j) {
+        trace.PackedLines(texts.points + j, texts.slopes + j, points + j, end - j + 1);
+        j = end;
+        continue;
+      }
+    }
+    // An edge the later passes settle, or one with a point without packed
+    // texts.
     const GeoPoint from = points[j];
     const GeoPoint to = points[j + 1];
-    nextCode = ComputeOutCode(to, xmin, ymin, xmax, ymax);
+    const OutCode nextCode = ComputeOutCode(to, xmin, ymin, xmax, ymax);
     const FirstPass first = FirstPassOf(from, to, code, nextCode);
     if (first != FirstPass::kUndecided) {
-      // Most edges of a rebuild: wholly inside, or beside the box on one
-      // side. The clipper's first pass moves no point, so its one trace
-      // line is written here, in the loop, from the packed texts where
-      // the edge's points have them.
-      if (texts.points != nullptr && HasPackedTexts(texts.points[j]) && HasPackedTexts(texts.points[j + 1])) {
-        trace.PackedLine(texts.points[j], texts.points[j + 1], texts.slopes[j], points + j);
-      } else {
-        trace.Line(from, to, FirstPassSlope(from, to));
-      }
+      trace.Line(from, to, FirstPassSlope(from, to));
       const bool inside = first == FirstPass::kAccepted;
       copy[j] = inside ? from : GeoPoint{0.0, 0.0};
       copy[j + 1] = inside ? to : GeoPoint{0.0, 0.0};
-      continue;
+    } else {
+      copy[j] = from;
+      copy[j + 1] = to;
+      if (!ClipSegmentWithCodes(copy[j], copy[j + 1], code, nextCode, xmin, ymin, xmax, ymax, trace)) {
+        copy[j] = GeoPoint{0.0, 0.0};
+        copy[j + 1] = GeoPoint{0.0, 0.0};
+      }
     }
-    copy[j] = from;
-    copy[j + 1] = to;
-    if (!ClipSegmentWithCodes(copy[j], copy[j + 1], code, nextCode, xmin, ymin, xmax, ymax, trace)) {
-      copy[j] = GeoPoint{0.0, 0.0};
-      copy[j + 1] = GeoPoint{0.0, 0.0};
-    }
+    code = nextCode;
+    ++j;
   }
   bool mayHaveGaps = false;
-  for (std::uint32_t j = 0; j < n; ++j) {
-    mayHaveGaps |= IsGapMarker(copy[j]);
+  for (std::uint32_t k = 0; k < n; ++k) {
+    mayHaveGaps |= IsGapMarker(copy[k]);
   }
   AddVisible(copy, n, mayHaveGaps);
 }

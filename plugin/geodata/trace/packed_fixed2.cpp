@@ -6,12 +6,12 @@
 
 namespace {
 
-constexpr std::array<PackedFixed2Text, 2 * kPackedFixed2Limit> MakeTexts() {
-  std::array<PackedFixed2Text, 2 * kPackedFixed2Limit> texts{};
+constexpr PackedFixed2Table MakeTable() {
+  PackedFixed2Table table{};
   for (std::uint32_t packed = 0; packed < 2 * kPackedFixed2Limit; ++packed) {
     const bool negative = packed >= kPackedFixed2Limit;
     const std::uint32_t hundredths = packed % kPackedFixed2Limit;
-    char* const bytes = texts[packed].bytes;
+    char* const bytes = table.texts[packed];
     std::uint32_t at = 0;
     if (negative) {
       bytes[at++] = '-';
@@ -27,15 +27,18 @@ constexpr std::array<PackedFixed2Text, 2 * kPackedFixed2Limit> MakeTexts() {
     bytes[at++] = '.';
     bytes[at++] = static_cast<char>('0' + hundredths / 10 % 10);
     bytes[at++] = static_cast<char>('0' + hundredths % 10);
-    bytes[7] = static_cast<char>(at);
+    table.lengths[packed] = static_cast<std::uint8_t>(at);
+    while (at < sizeof table.texts[packed]) {
+      bytes[at++] = ' ';
+    }
   }
-  return texts;
+  return table;
 }
 
 }  // namespace
 
 // Made by the compiler: the table is part of the library's constant data.
-constexpr std::array<PackedFixed2Text, 2 * kPackedFixed2Limit> kPackedFixed2Texts = MakeTexts();
+constexpr PackedFixed2Table kPackedFixed2Table = MakeTable();
 
 PackedFixed2 PackFixed2Exact(double value) {
   // Magnitudes below 256 only, decided from the bits: NaNs and infinities

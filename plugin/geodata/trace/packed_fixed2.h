@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include <emmintrin.h>
@@ -44,20 +45,30 @@ struct PackedPoint {
 
 inline bool HasPackedTexts(PackedPoint point) { return point.x != kNotPacked && point.y != kNotPacked; }
 
-// The text of every packed value: its characters ("-255.99" is the longest),
-// and its length in the eighth byte.
-struct PackedFixed2Text {
-  char bytes[8];
+// The text of every packed value: its characters ("-255.99" is the
+// longest) followed by spaces to 8 bytes, so that one 8-byte store writes
+// a text and the space that follows it in a trace line, and the texts'
+// lengths beside them, in one object so that both are reached from one
+// address.
+struct PackedFixed2Table {
+  char texts[2 * kPackedFixed2Limit][8];
+  std::uint8_t lengths[2 * kPackedFixed2Limit];
 };
-extern const std::array<PackedFixed2Text, 2 * kPackedFixed2Limit> kPackedFixed2Texts;
+extern const PackedFixed2Table kPackedFixed2Table;
 
-// Writes the text of `packed` (not kNotPacked) at `out` and returns its
-// end. Stores 8 bytes at `out` whatever the text's length: the caller has
-// room for them, and writes what follows the text over the rest.
+// The longest text of a packed value, and the bytes WritePackedFixed2
+// stores at its place whatever the text's length.
+inline constexpr std::size_t kPackedFixed2MaxChars = 7;
+inline constexpr std::size_t kPackedFixed2StoredBytes = 8;
+
+// Writes the text of `packed` (not kNotPacked), then spaces, 8 bytes in
+// all, at `out` and returns the end of the text. The caller has room for
+// the 8 bytes, and writes what follows the text over the spaces it does not
+// want.
 [[gnu::always_inline]] inline char* WritePackedFixed2(PackedFixed2 packed, char* out) {
-  const PackedFixed2Text& text = kPackedFixed2Texts[packed];
   // One 8-byte load and store: a 32-bit build copies 8 bytes of char
   // otherwise as two words, loaded and stored apart.
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text.bytes)));
-  return out + text.bytes[7];
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackedFixed2Table.texts[packed])));
+  return out + kPackedFixed2Table.lengths[packed];
 }

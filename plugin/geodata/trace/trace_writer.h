@@ -36,8 +36,15 @@ constexpr std::size_t kClipTraceMaxChars = 5 * kFixed2MaxChars + 4 + 2 + 1;
 // gathers lines in a small block inside itself, a line or two at a time.
 class ClipTraceWriter {
  public:
-  // Writes to `stream`, which is not owned and must outlive the writer.
-  explicit ClipTraceWriter(std::FILE* stream);
+  // The size of the block the lines are gathered in, unless the owner
+  // gives another.
+  static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+  // The smallest block: room for two of the longest lines.
+  static constexpr std::size_t kMinBlockBytes = 2 * (kClipTraceMaxChars + 8);
+
+  // Writes to `stream`, which is not owned and must outlive the writer, in
+  // blocks of `blockBytes` (at least kMinBlockBytes).
+  explicit ClipTraceWriter(std::FILE* stream, std::size_t blockBytes = kBlockBytes);
   ~ClipTraceWriter();
   ClipTraceWriter(const ClipTraceWriter&) = delete;
   ClipTraceWriter& operator=(const ClipTraceWriter&) = delete;
@@ -69,21 +76,25 @@ class ClipTraceWriter {
   // whole (point_texts.h): PackedLine for each edge in turn, with
   // `texts[j]` the texts of `points[j]` and `slopes[j]` that of the slope
   // from it to the next.
-  void PackedLines(const PackedPoint* texts, const PackedFixed2* slopes, const GeoPoint* points, std::uint32_t count) {
+  [[gnu::always_inline]] void PackedLines(const PackedPoint* texts, const PackedFixed2* slopes, const GeoPoint* points,
+                                          std::uint32_t count) {
     if (count < 2) {
       return;
     }
+    const std::uint32_t edges = count - 1;
     char* p = out_;
-    const PackedPoint* const last = texts + (count - 1);
-    for (; texts != last; ++texts, ++slopes, ++points) {
-      if (p > last_) {
-        out_ = p;
-        Flush();
-        p = out_;
-      }
-      p = Assemble(PackedTexts{texts[0], texts[1], *slopes, points}, p);
+    std::uint32_t written = 0;
+    // Most polylines: every line fits in the room left, counted at its
+    // longest, so the room is checked once for them all; the first bound
+    // keeps the product below 2^32.
+    if (edges <= kMaxBlockLines &&
+        edges * kPackedLineMaxChars <= static_cast<std::size_t>(end_ - p)) [[likely]] {
+      written = PackedRun(texts, slopes, edges, p);
     }
     out_ = p;
+    if (written != edges) [[unlikely]] {
+      PackedLinesInPieces(texts + written, slopes + written, points + written, edges - written);
+    }
   }
 
   // Writes the lines gathered to the stream.
@@ -166,24 +177,69 @@ class ClipTraceWriter {
     }
   };
 
+  // PackedLines for `edges` edges (at least one) that may not fit in the
+  // room left, or whose slopes are not all packed: as many lines as fit at
+  // a time, and a line without a packed slope on its own.
+  void PackedLinesInPieces(const PackedPoint* texts, const PackedFixed2* slopes, const GeoPoint* points,
+                           std::uint32_t edges);
+
+  // The longest line of PackedRun, four coordinates and a slope of
+  // kPackedFixed2MaxChars each. What WritePackedFixed2 stores past a text
+  // is written over by the rest of the line, or, past the slope's, lies
+  // within the room of the longest slope and the line feed, so that no
+  // line stores past kPackedLineMaxChars from its start.
+  static constexpr std::size_t kPackedLineMaxChars = 5 * kPackedFixed2MaxChars + 4 + 2 + 1;
+  static_assert(kPackedFixed2StoredBytes <= kPackedFixed2MaxChars + 1);
+
+  // The lines of the first `count` edges, or of those before the first
+  // whose slope is kNotPacked, at `p`, which is moved past them; returns how
+  // many were written. The caller has room for `count` lines of
+  // kPackedLineMaxChars.
+  [[gnu::always_inline]] static std::uint32_t PackedRun(const PackedPoint* texts, const PackedFixed2* slopes,
+                                                        std::uint32_t count, char*& p) {
+    char* out = p;
+    const PackedPoint* from = texts;
+    const PackedPoint* const end = texts + count;
+    for (; from != end; ++from, ++slopes) {
+      const PackedFixed2 slope = *slopes;
+      if (slope == kNotPacked) [[unlikely]] {
+        break;
+      }
+      // Each text's store writes the space after it.
+      out = WritePackedFixed2(from[0].x, out) + 1;
+      out = WritePackedFixed2(from[1].x, out) + 1;
+      out = WritePackedFixed2(from[0].y, out) + 1;
+      out = WritePackedFixed2(from[1].y, out);
+      std::memcpy(out, " m= ", 4);
+      // The line feed goes where the slope's text ends, and the next line
+      // after it, both from the one place the end is worked out from.
+      const std::size_t slopeEnd = static_cast<std::size_t>(WritePackedFixed2(slope, out + 3) - out);
+      out[slopeEnd] = '\n';
+      out += slopeEnd + 1;
+    }
+    p = out;
+    return static_cast<std::uint32_t>(from - texts);
+  }
+
   [[gnu::always_inline]] void MakeRoom() {
     if (out_ > last_) {
       Flush();
     }
   }
 
-  // A block is written when the next line might not fit.
-  static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
-  static_assert(kBlockBytes > 8 * kClipTraceMaxChars);
   // Room for one longest line past last_, and a line before it.
-  static constexpr std::size_t kFallbackBytes = 2 * (kClipTraceMaxChars + 8);
+  static constexpr std::size_t kFallbackBytes = kMinBlockBytes;
+  // More lines of PackedRun than any block has room for, and few enough
+  // that their bytes counted at the longest stay below 2^32.
+  static constexpr std::uint32_t kMaxBlockLines = UINT32_MAX / kPackedLineMaxChars;
 
   std::FILE* stream_;
-  char* block_;  // kBlockBytes from the heap, or fallback_
+  char* block_;  // from the heap, or fallback_
   char* out_;    // where the next line goes
   // The last place with room for the longest line, and for the bytes that
   // WritePackedFixed2 stores past a text.
   const char* last_;
+  const char* end_;  // the end of the block
   KeptValue x_;
   KeptValue y_;
   char fallback_[kFallbackBytes];
