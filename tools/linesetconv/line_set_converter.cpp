@@ -1,5 +1,6 @@
 #include "line_set_converter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -213,6 +214,7 @@ class GroupText {
     return true;
   }
   char* End() { return data_ + size_; }
+  const char* RoomEnd() const { return data_ + capacity_; }
   void Advance(const char* end) { size_ = static_cast<std::size_t>(end - data_); }
   const char* Data() const { return data_; }
   std::size_t Size() const { return size_; }
@@ -382,13 +384,14 @@ struct LineSetConverter::Pass {
     groupLineNumber = lineNumber;
   }
 
-  // False, after reporting why, when the point is not kept.
-  bool Accepted(const DecimalValue& x, const DecimalValue& y) {
+  // False, after reporting why, when the point is not kept. `onTheMap`:
+  // both numbers lie within the map's range.
+  bool Accepted(bool onTheMap, const DecimalValue& x, const DecimalValue& y) {
     if (waitingHeaders == 0) {
       LeaveOut("point line above the first group line belongs to no polyline; left out of the output");
       return false;
     }
-    if (!(x.value >= -180.0 && x.value <= 180.0 && y.value >= -90.0 && y.value <= 90.0)) {
+    if (!onTheMap) {
       WarnBeyondTheMap(x, y);
     }
     if (bounds.Count() == std::numeric_limits<std::int32_t>::max()) {
@@ -398,7 +401,16 @@ struct LineSetConverter::Pass {
     return true;
   }
 
-  void Keep(const DecimalValue& x, const DecimalValue& y, const char* textEnd) {
+  static bool OnTheMap(const DecimalValue& x, const DecimalValue& y) {
+    return x.value >= -180.0 && x.value <= 180.0 && y.value >= -90.0 && y.value <= 90.0;
+  }
+  // As OnTheMap of the numbers in full: the bounds are whole degrees.
+  static bool OnTheMap(const PlainDecimal& x, const PlainDecimal& y) {
+    return x.millionths >= -180e6 && x.millionths <= 180e6 && y.millionths >= -90e6 && y.millionths <= 90e6;
+  }
+
+  template <typename Number>
+  void Keep(const Number& x, const Number& y, const char* textEnd) {
     points.Advance(textEnd);
     bounds.Add(x, y);
     Met();
@@ -406,7 +418,7 @@ struct LineSetConverter::Pass {
   }
 
   void Point(const DecimalValue& x, const DecimalValue& y) {
-    if (!Accepted(x, y)) {
+    if (!Accepted(OnTheMap(x, y), x, y)) {
       return;
     }
     if (!points.Reserve(kPointLineMaxChars)) {
@@ -416,10 +428,61 @@ struct LineSetConverter::Pass {
     Keep(x, y, WritePointLine(points.End(), x, y));
   }
 
+  // The run of plain point lines from `p` on that are kept as they stand:
+  // in a polyline, on the map, within the counts. Returns the line where
+  // the run stops (at `safeEnd` at the latest), which the caller takes the
+  // general way unless the pass failed: the group's text may find no
+  // memory to grow. The state is worked on in locals: the text's bytes
+  // could alias the members.
+  const char* PlainPoints(const char* p, const char* safeEnd, const char* end) {
+    if (waitingHeaders == 0 || longLine.active) {
+      return p;
+    }
+    constexpr auto kMost = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+    const std::uint32_t room = std::min(kMost - linesMet, kMost - static_cast<std::uint32_t>(bounds.Count()));
+    GroupBounds box = bounds;
+    char* out = points.End();
+    std::uint32_t kept = 0;
+    bool outOfMemory = false;
+    while (p < safeEnd && kept < room && StartsPointLine(*p)) {
+      if (points.RoomEnd() - out < static_cast<std::ptrdiff_t>(kPlainPointWriteBytes)) {
+        points.Advance(out);
+        if (!points.Reserve(kPlainPointWriteBytes)) {
+          outOfMemory = true;
+          break;
+        }
+        out = points.End();
+      }
+      PlainDecimal x;
+      PlainDecimal y;
+      char* textEnd = nullptr;
+      const char* const next = ReadPlainPoint(p, PieceLimit(p, end), out, textEnd, x, y);
+      if (next == nullptr || !OnTheMap(x, y)) {
+        break;
+      }
+      box.Add(x, y);
+      out = textEnd;
+      p = next;
+      ++kept;
+    }
+    points.Advance(out);
+    bounds = box;
+    linesMet += kept;
+    keptLines += kept;
+    lineNumber += kept;
+    if (outOfMemory) {
+      OutOfMemory();
+    }
+    return p;
+  }
+
   // A point whose text ReadPlainPoint has written at points.End(), up to
   // `textEnd`.
-  void PlainPoint(const DecimalValue& x, const DecimalValue& y, const char* textEnd) {
-    if (Accepted(x, y)) {
+  void PlainPoint(const PlainDecimal& x, const PlainDecimal& y, const char* textEnd) {
+    const bool onTheMap = OnTheMap(x, y);
+    if (waitingHeaders > 0 && onTheMap && bounds.Count() < std::numeric_limits<std::int32_t>::max()) {
+      Keep(x, y, textEnd);
+    } else if (Accepted(onTheMap, ToDecimalValue(x), ToDecimalValue(y))) {
       Keep(x, y, textEnd);
     }
   }
@@ -552,10 +615,16 @@ bool LineSetConverter::Convert() {
     }
     const char* const safeEnd = blocks.SafeEnd();
     while (p < safeEnd && !pass.failed) {
+      if (StartsPointLine(*p)) {
+        p = pass.PlainPoints(p, safeEnd, end);
+        if (p >= safeEnd || pass.failed) {
+          break;
+        }
+      }
       const char* const limit = PieceLimit(p, end);
-      DecimalValue x;
-      DecimalValue y;
       if (StartsPointLine(*p) && !pass.longLine.active) {
+        PlainDecimal x;
+        PlainDecimal y;
         if (!pass.points.Reserve(kPlainPointWriteBytes)) {
           pass.OutOfMemory();
           break;
