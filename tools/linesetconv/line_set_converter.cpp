@@ -406,7 +406,7 @@ struct LineSetConverter::Pass {
   }
   // As OnTheMap of the numbers in full: the bounds are whole degrees.
   static bool OnTheMap(const PlainDecimal& x, const PlainDecimal& y) {
-    return x.millionths >= -180e6 && x.millionths <= 180e6 && y.millionths >= -90e6 && y.millionths <= 90e6;
+    return std::fabs(x.millionths) <= 180e6 && std::fabs(y.millionths) <= 90e6;
   }
 
   template <typename Number>
@@ -456,7 +456,10 @@ struct LineSetConverter::Pass {
       PlainDecimal x;
       PlainDecimal y;
       char* textEnd = nullptr;
-      const char* const next = ReadPlainPoint(p, PieceLimit(p, end), out, textEnd, x, y);
+      // A plain point line is shorter than a piece, so the buffer's end is
+      // its limit.
+      static_assert(kPlainPointLineMaxBytes <= kPieceMaxBytes);
+      const char* const next = ReadPlainPoint(p, end, out, textEnd, x, y);
       if (next == nullptr || !OnTheMap(x, y)) {
         break;
       }

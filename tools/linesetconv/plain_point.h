@@ -51,6 +51,9 @@ inline DecimalValue ToDecimalValue(const PlainDecimal& number) {
 inline constexpr std::size_t kPlainPointOverreadBytes = 32;
 // and writes at most this many bytes at `out`.
 inline constexpr std::size_t kPlainPointWriteBytes = 64;
+// The longest line it takes: two numbers of a sign, nine integer digits,
+// the point and six decimals, the separator, CR and LF.
+inline constexpr std::size_t kPlainPointLineMaxBytes = 2 * 17 + 3;
 
 namespace detail {
 
@@ -101,11 +104,8 @@ inline const char* ReadPlainDigits(const char* p, char*& out, PlainDecimal& numb
     }
     fractionDigits = static_cast<std::size_t>(p - fractionStart);
   }
-  // A leading zero is not written back ("007" is "7.000000"); an exponent
-  // or a hexadecimal mark (either case) would change the value.
-  const char lowerNext = static_cast<char>(*p | 0x20);
-  if (integerDigits - 1 > 8 || fractionDigits > 6 || (*integerStart == '0' && integerDigits > 1) ||
-      lowerNext == 'e' || lowerNext == 'x') {
+  // A leading zero is not written back ("007" is "7.000000").
+  if (integerDigits - 1 > 8 || fractionDigits > 6 || (*integerStart == '0' && integerDigits > 1)) {
     return nullptr;
   }
   // The integer digits, the point and the decimals take at most 16 bytes;
@@ -126,7 +126,9 @@ inline const char* ReadPlainDigits(const char* p, char*& out, PlainDecimal& numb
 // bytes at once and their values taken four at a time: the integer digits
 // shifted into the top of a word, the decimals with what follows them made
 // zeros, which gives the six decimals of "%f" at once. Others are read a
-// digit at a time.
+// digit at a time. The caller checks the byte at the end: an exponent or a
+// hexadecimal mark there would change the value, so only the separator or
+// the line end may follow.
 [[gnu::always_inline]] inline const char* ReadPlainNumber(const char* p, char*& out, PlainDecimal& number) {
   const bool negative = *p == '-';
   *out = '-';
@@ -141,8 +143,7 @@ inline const char* ReadPlainDigits(const char* p, char*& out, PlainDecimal& numb
   const std::uint32_t fractionDigits =
       point ? static_cast<std::uint32_t>(std::countr_zero(~(digitBytes >> (integerDigits + 1)))) : 0;
   const char* const end = p + integerDigits + (point ? 1 + fractionDigits : 0);
-  const char lowerNext = static_cast<char>(*end | 0x20);
-  if (fractionDigits > 6 || (*p == '0' && integerDigits > 1) || lowerNext == 'e' || lowerNext == 'x') {
+  if (fractionDigits > 6 || (*p == '0' && integerDigits > 1)) {
     return nullptr;
   }
   std::memcpy(out, p, 16);
