@@ -801,8 +801,10 @@ TEST(ConverterProgram, LargeInputMatchesAnIndependentRewrite) {
 // plain points (ties, zeros of either sign, points beyond the map), runs
 // of them broken by points the quick path declines (an exponent, seven
 // decimals, five integer digits, a sign, a leading blank, CR LF), lines
-// left out, and groups without points. The converter must give the same
-// output, report and messages, with their line numbers.
+// left out, and groups without points. The first group opens with one
+// run of points within the map but one, long enough that its text grows
+// after that point; it goes on with the rest. The converter must give the
+// same output, report and messages, with their line numbers.
 TEST(ConverterProgram, MixedInputMatchesALineByLineReference) {
   struct Group {
     int headerLine = 0;
@@ -810,7 +812,8 @@ TEST(ConverterProgram, MixedInputMatchesALineByLineReference) {
     std::string body;
   };
   std::mt19937 random(20260104);
-  const auto plain = [&random]() {
+  // Within the map but for about one number in a hundred.
+  const auto plain = [&random](int degrees) {
     // clang-format off
     const char* const often[] = {"0", "-0", "-0.0", "1.5", "-1.5", "1.500001", "89.999999", "-180", "180.000000", "90"};
     // clang-format on
@@ -818,7 +821,7 @@ TEST(ConverterProgram, MixedInputMatchesALineByLineReference) {
       return std::string(often[random() % std::size(often)]);
     }
     char text[40];
-    const int integer = static_cast<int>(random() % 185);
+    const int integer = static_cast<int>(random() % static_cast<unsigned>(degrees + 2));
     const int decimals = static_cast<int>(random() % 7);
     std::snprintf(text, sizeof text, "%s%d", random() % 2 == 0 ? "-" : "", integer);
     std::string number = text;
@@ -842,23 +845,26 @@ TEST(ConverterProgram, MixedInputMatchesALineByLineReference) {
   while (input.size() < (std::size_t{5} << 20) / 2) {
     const unsigned kind = random() % 1000;
     ++line;
-    if (groups.empty() || kind < 12) {
+    if (groups.empty() || (kind < 12 && line > 8000)) {
       input += random() % 4 == 0 ? "# island\n" : "# g\n";
       groups.emplace_back();
       groups.back().headerLine = line;
       continue;
     }
     std::string text;
-    if (kind < 15) {
+    if (line <= 4000) {
+      text = line == 3000 ? std::string("180.5;1.25")
+                          : std::to_string(line % 179) + "." + std::to_string(line % 997) + ";-" +
+                                std::to_string(line % 89) + ".5";
+    } else if (kind < 15) {
       input += "5\n";
       messages += "in.dat:" + std::to_string(line) + ": " + kNoSeparator + "\n";
       ++leftOut;
       continue;
-    }
-    if (kind < 30) {
+    } else if (kind < 30) {
       text = declined[random() % std::size(declined)];
     } else {
-      text = plain() + ";" + plain();
+      text = plain(180) + ";" + plain(90);
     }
     input += text + (kind % 50 == 0 ? "\r\n" : "\n");
     const double x = std::strtod(text.c_str(), nullptr);

@@ -87,6 +87,20 @@ class GroupBounds {
 
   std::int32_t Count() const { return count_; }
 
+  // Whether the box lies within the map's range, -180..180 by -90..90 (so
+  // every point added does); true while it is empty.
+  bool OnTheMap() const {
+    if (count_ == 0) {
+      return true;
+    }
+    if (inFull_) {
+      return box_.xmin.value >= -180.0 && box_.xmax.value <= 180.0 && box_.ymin.value >= -90.0 &&
+             box_.ymax.value <= 90.0;
+    }
+    return plain_.xmin.millionths >= -180e6 && plain_.xmax.millionths <= 180e6 && plain_.ymin.millionths >= -90e6 &&
+           plain_.ymax.millionths <= 90e6;
+  }
+
   // The box of the points added so far; the caller has added at least one.
   Bounds Box() const {
     if (inFull_) {

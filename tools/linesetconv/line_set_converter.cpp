@@ -215,6 +215,8 @@ class GroupText {
   }
   char* End() { return data_ + size_; }
   const char* RoomEnd() const { return data_ + capacity_; }
+  // Drops the bytes from `size` on.
+  void Resize(std::size_t size) { size_ = size; }
   void Advance(const char* end) { size_ = static_cast<std::size_t>(end - data_); }
   const char* Data() const { return data_; }
   std::size_t Size() const { return size_; }
@@ -429,29 +431,76 @@ struct LineSetConverter::Pass {
   }
 
   // The run of plain point lines from `p` on that are kept as they stand:
-  // in a polyline, on the map, within the counts. Returns the line where
-  // the run stops (at `safeEnd` at the latest), which the caller takes the
-  // general way unless the pass failed: the group's text may find no
-  // memory to grow. The state is worked on in locals: the text's bytes
-  // could alias the members.
+  // in a polyline, within the counts. Returns the line where the run stops
+  // (at `safeEnd` at the latest), which the caller takes the general way
+  // unless the pass failed: the group's text may find no memory to grow.
+  // A point beyond the map is kept with its warning. Whether the run holds
+  // such a point is told by the box, so the run is read without a test a
+  // point; when it does, it is read again up to where the first reading
+  // stopped, warning of each such point in turn. The first reading stops
+  // before the text grows once the box is beyond the map, so memory is
+  // asked for and warnings made in the order of the lines; the second
+  // writes the same text where the first did, and needs no memory the
+  // first did not get. A group whose box is beyond the map already is read
+  // the second way at once.
   const char* PlainPoints(const char* p, const char* safeEnd, const char* end) {
     if (waitingHeaders == 0 || longLine.active) {
       return p;
     }
     constexpr auto kMost = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
     const std::uint32_t room = std::min(kMost - linesMet, kMost - static_cast<std::uint32_t>(bounds.Count()));
+    const std::size_t textStart = points.Size();
     GroupBounds box = bounds;
-    char* out = points.End();
     std::uint32_t kept = 0;
     bool outOfMemory = false;
-    while (p < safeEnd && kept < room && StartsPointLine(*p)) {
-      if (points.RoomEnd() - out < static_cast<std::ptrdiff_t>(kPlainPointWriteBytes)) {
+    const char* stop = p;
+    if (bounds.OnTheMap()) {
+      stop = PlainRun<false>(p, safeEnd, end, room, box, kept, outOfMemory);
+      if (!box.OnTheMap()) {
+        points.Resize(textStart);
+        box = bounds;
+        const std::uint32_t read = kept;
+        kept = 0;
+        PlainRun<true>(p, safeEnd, end, read, box, kept, outOfMemory);
+      }
+    } else {
+      stop = PlainRun<true>(p, safeEnd, end, room, box, kept, outOfMemory);
+    }
+    bounds = box;
+    linesMet += kept;
+    keptLines += kept;
+    lineNumber += kept;
+    if (outOfMemory) {
+      OutOfMemory();
+    }
+    return stop;
+  }
+
+  // Reads plain point lines from `p` on into the group's text and `box`
+  // while `kept`, which counts them, is below `most`, and returns where it
+  // stopped. With kWarn, a point beyond the map is warned of; without, the
+  // reading stops before the text grows while the box is beyond the map.
+  // The state is worked on in locals: the bytes written could alias
+  // anything else.
+  template <bool kWarn>
+  const char* PlainRun(const char* p, const char* safeEnd, const char* end, std::uint32_t most, GroupBounds& runBox,
+                       std::uint32_t& counted, bool& outOfMemory) {
+    GroupBounds box = runBox;
+    std::uint32_t kept = counted;
+    char* out = points.End();
+    const char* roomEnd = points.RoomEnd();
+    while (p < safeEnd && kept < most && StartsPointLine(*p)) {
+      if (roomEnd - out < static_cast<std::ptrdiff_t>(kPlainPointWriteBytes)) {
+        if (!kWarn && !box.OnTheMap()) {
+          break;
+        }
         points.Advance(out);
         if (!points.Reserve(kPlainPointWriteBytes)) {
           outOfMemory = true;
           break;
         }
         out = points.End();
+        roomEnd = points.RoomEnd();
       }
       PlainDecimal x;
       PlainDecimal y;
@@ -460,8 +509,11 @@ struct LineSetConverter::Pass {
       // its limit.
       static_assert(kPlainPointLineMaxBytes <= kPieceMaxBytes);
       const char* const next = ReadPlainPoint(p, end, out, textEnd, x, y);
-      if (next == nullptr || !OnTheMap(x, y)) {
+      if (next == nullptr) {
         break;
+      }
+      if (kWarn && !OnTheMap(x, y)) {
+        WarnBeyondTheMapAt(lineNumber + kept, x, y);
       }
       box.Add(x, y);
       out = textEnd;
@@ -469,14 +521,16 @@ struct LineSetConverter::Pass {
       ++kept;
     }
     points.Advance(out);
-    bounds = box;
-    linesMet += kept;
-    keptLines += kept;
-    lineNumber += kept;
-    if (outOfMemory) {
-      OutOfMemory();
-    }
+    runBox = box;
+    counted = kept;
     return p;
+  }
+
+  [[gnu::cold]] void WarnBeyondTheMapAt(std::uint32_t line, const PlainDecimal& x, const PlainDecimal& y) {
+    const std::uint32_t current = lineNumber;
+    lineNumber = line;
+    WarnBeyondTheMap(ToDecimalValue(x), ToDecimalValue(y));
+    lineNumber = current;
   }
 
   // A point whose text ReadPlainPoint has written at points.End(), up to
