@@ -10,13 +10,22 @@
 // must be the benchmark's, group lines starting with '#' and points
 // "[-]D.D;[-]D.D" with one to three integer digits, no leading zero and one
 // to six decimals, lines ending in LF.
+//
+// Like the converter, it writes the output into a temporary file beside
+// it and renames that over the output's name once it is complete: a
+// replacement that never leaves a partial output is part of the
+// converter's work, and on a journalling file system the rename over an
+// existing file is not free.
 #include <emmintrin.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -222,7 +231,13 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   std::FILE* input = std::fopen(argv[1], "rb");
-  std::FILE* outputFile = input == nullptr ? nullptr : std::fopen(argv[2], "wb");
+  std::string temporary = std::string(argv[2]) + ".partial-XXXXXX";
+  const int descriptor = input == nullptr ? -1 : mkstemp(temporary.data());
+  // The permissions a file made by fopen gets.
+  const mode_t mask = umask(0);
+  umask(mask);
+  std::FILE* outputFile =
+      descriptor < 0 || fchmod(descriptor, 0666 & ~mask) != 0 ? nullptr : fdopen(descriptor, "wb");
   if (outputFile == nullptr) {
     std::fputs("linesetconv_limit: cannot open the files\n", stderr);
     return 1;
@@ -292,5 +307,9 @@ int main(int argc, char* argv[]) {
     }
   }
   std::fclose(input);
-  return std::fclose(outputFile) == 0 ? 0 : 1;
+  if (std::fclose(outputFile) != 0 || std::rename(temporary.c_str(), argv[2]) != 0) {
+    std::remove(temporary.c_str());
+    return 1;
+  }
+  return 0;
 }

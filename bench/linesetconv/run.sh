@@ -16,8 +16,11 @@
 # output (LIMIT names it; by default it is looked for in the build tree
 # beside LINESETCONV, where building bench_linesetconv puts it), and their
 # ratio. The limit's output must be identical too. Last, the median wall
-# time of RUNS runs (default 5) of each, in turn, by bash's clock, and their
-# ratio.
+# time of RUNS runs (default 5) of each, by bash's clock, and their ratio:
+# the runs alternate, the converter then the limit, so that a change in the
+# machine's load falls on both. Both are started alike, from this shell
+# with the null device as standard input, output and error, and both
+# replace an output file that an earlier run wrote.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -129,22 +132,28 @@ if [[ ${CALLGRIND:-1} != 0 ]] && command -v valgrind >/dev/null; then
     }'
   fi
 fi
-# median_seconds COMMAND...: the median wall time of $runs runs, seconds.
 runs=${RUNS:-5}
+# nanoseconds COMMAND...: the wall time of one run.
+nanoseconds() {
+  local start end
+  start=$(date +%s%N)
+  "$@" </dev/null >/dev/null 2>&1
+  end=$(date +%s%N)
+  echo $((end - start))
+}
+# median_seconds NANOSECONDS...: their median, in seconds.
 median_seconds() {
-  local times=() start end
-  for _ in $(seq "$runs"); do
-    start=$(date +%s%N)
-    "$@" </dev/null >/dev/null 2>&1
-    end=$(date +%s%N)
-    times+=($((end - start)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n |
+  printf '%s\n' "$@" | sort -n |
     awk '{ t[NR] = $1 } END { m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2; printf "%.4f", m / 1e9 }'
 }
 if [[ -x $limit ]]; then
-  converter_median=$(median_seconds "$converter" points.in)
-  limit_median=$(median_seconds "$limit" points.in points.in.limit.txt)
+  converter_times=() limit_times=()
+  for _ in $(seq "$runs"); do
+    converter_times+=("$(nanoseconds "$converter" points.in)")
+    limit_times+=("$(nanoseconds "$limit" points.in points.in.limit.txt)")
+  done
+  converter_median=$(median_seconds "${converter_times[@]}")
+  limit_median=$(median_seconds "${limit_times[@]}")
   awk -v c="$converter_median" -v l="$limit_median" -v points="$points" -v runs="$runs" 'BEGIN {
     printf "time: linesetconv, %d points: median %.1f ms of %d runs\n", points, c * 1e3, runs
     printf "time: linesetconv_limit, %d points: median %.1f ms of %d runs\n", points, l * 1e3, runs

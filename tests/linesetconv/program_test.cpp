@@ -10,10 +10,12 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -792,6 +794,127 @@ TEST(ConverterProgram, LargeInputMatchesAnIndependentRewrite) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.standardOutput, Report(lines, groups));
   EXPECT_EQ(ReadWholeFile(dir / "in.dat.txt"), std::to_string(groups) + "\n" + expectedBody);
+}
+
+// A reference conversion, a line at a time with the C library's own
+// conversions, of an input of mixed lines over several read blocks:
+// plain points (ties, zeros of either sign, points beyond the map), runs
+// of them broken by points the quick path declines (an exponent, seven
+// decimals, five integer digits, a sign, a leading blank, CR LF), lines
+// left out, and groups without points. The first group opens with one
+// run of points within the map but one, long enough that its text grows
+// after that point; it goes on with the rest. The converter must give the
+// same output, report and messages, with their line numbers.
+TEST(ConverterProgram, MixedInputMatchesALineByLineReference) {
+  struct Group {
+    int headerLine = 0;
+    std::vector<double> xs, ys;
+    std::string body;
+  };
+  std::mt19937 random(20260104);
+  // Within the map but for about one number in a hundred.
+  const auto plain = [&random](int degrees) {
+    // clang-format off
+    const char* const often[] = {"0", "-0", "-0.0", "1.5", "-1.5", "1.500001", "89.999999", "-180", "180.000000", "90"};
+    // clang-format on
+    if (random() % 3 == 0) {
+      return std::string(often[random() % std::size(often)]);
+    }
+    char text[40];
+    const int integer = static_cast<int>(random() % static_cast<unsigned>(degrees + 2));
+    const int decimals = static_cast<int>(random() % 7);
+    std::snprintf(text, sizeof text, "%s%d", random() % 2 == 0 ? "-" : "", integer);
+    std::string number = text;
+    if (decimals > 0 || random() % 5 == 0) {
+      number += ".";
+      for (int i = 0; i < decimals; ++i) {
+        number += static_cast<char>('0' + random() % 10);
+      }
+    }
+    return number;
+  };
+  // clang-format off
+  const char* const declined[] = {"1e1;2", "1.25;2.1234567", "12345.5;-3", "+4.5;6", " 7;8", "-.5;9", "3;4e0"};
+  // clang-format on
+  std::string input;
+  std::string messages;
+  std::vector<Group> groups;
+  int line = 0;
+  int leftOut = 0;
+  std::uint64_t points = 0;
+  while (input.size() < (std::size_t{5} << 20) / 2) {
+    const unsigned kind = random() % 1000;
+    ++line;
+    if (groups.empty() || (kind < 12 && line > 8000)) {
+      input += random() % 4 == 0 ? "# island\n" : "# g\n";
+      groups.emplace_back();
+      groups.back().headerLine = line;
+      continue;
+    }
+    std::string text;
+    if (line <= 4000) {
+      text = line == 3000 ? std::string("180.5;1.25")
+                          : std::to_string(line % 179) + "." + std::to_string(line % 997) + ";-" +
+                                std::to_string(line % 89) + ".5";
+    } else if (kind < 15) {
+      input += "5\n";
+      messages += "in.dat:" + std::to_string(line) + ": " + kNoSeparator + "\n";
+      ++leftOut;
+      continue;
+    } else if (kind < 30) {
+      text = declined[random() % std::size(declined)];
+    } else {
+      text = plain(180) + ";" + plain(90);
+    }
+    input += text + (kind % 50 == 0 ? "\r\n" : "\n");
+    const double x = std::strtod(text.c_str(), nullptr);
+    const double y = std::strtod(text.c_str() + text.find(';') + 1, nullptr);
+    if (x < -180.0 || x > 180.0) {
+      messages += "in.dat:" + std::to_string(line) + ": warning: longitude " + Fixed(x) +
+                  " is beyond -180..180, where the map shows nothing; kept\n";
+    }
+    if (y < -90.0 || y > 90.0) {
+      messages += "in.dat:" + std::to_string(line) + ": warning: latitude " + Fixed(y) +
+                  " is beyond -90..90, where the map shows nothing; kept\n";
+    }
+    Group& group = groups.back();
+    group.xs.push_back(x);
+    group.ys.push_back(y);
+    group.body += Fixed(x) + " " + Fixed(y) + "\n";
+    ++points;
+  }
+  // Each header: its own point count, and the box of the next group's
+  // points that has some, walked from the last point back to the first.
+  std::string expected = std::to_string(groups.size()) + "\n";
+  std::string box = Fixed(0.0) + " " + Fixed(0.0) + " " + Fixed(0.0) + " " + Fixed(0.0);
+  std::vector<std::string> headers(groups.size());
+  for (std::size_t g = groups.size(); g-- > 0;) {
+    const Group& group = groups[g];
+    if (!group.xs.empty()) {
+      double xmin = group.xs.back(), xmax = xmin, ymin = group.ys.back(), ymax = ymin;
+      for (std::size_t i = group.xs.size() - 1; i-- > 0;) {
+        xmin = group.xs[i] < xmin ? group.xs[i] : xmin;
+        ymin = group.ys[i] < ymin ? group.ys[i] : ymin;
+        xmax = group.xs[i] > xmax ? group.xs[i] : xmax;
+        ymax = group.ys[i] > ymax ? group.ys[i] : ymax;
+      }
+      box = Fixed(xmin) + " " + Fixed(ymin) + " " + Fixed(xmax) + " " + Fixed(ymax);
+    }
+    headers[g] = std::to_string(g) + " " + box + " " + std::to_string(group.xs.size()) + "\n";
+  }
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    expected += headers[g] + groups[g].body;
+  }
+  const ScratchDirectory dir;
+  WriteWholeFile(dir / "in.dat", input);
+  const ProgramResult result = RunProgram(ConverterPath(), {"in.dat"}, dir.Path());
+  EXPECT_EQ(result.exitCode, 0);
+  const auto lines = static_cast<int>(groups.size() + points);
+  EXPECT_EQ(result.standardOutput, Report(lines, static_cast<int>(groups.size())));
+  EXPECT_EQ(result.standardError, messages + (leftOut > 0 ? LeftOut(leftOut) : "") + Wrote(groups.size(), points));
+  const std::string output = ReadWholeFile(dir / "in.dat.txt");
+  ASSERT_EQ(output.size(), expected.size());
+  EXPECT_TRUE(output == expected);
 }
 
 }  // namespace

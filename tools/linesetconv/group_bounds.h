@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "decimal_text.h"
+#include "plain_point.h"
 
 namespace linesetconv {
 
@@ -25,10 +26,22 @@ struct Bounds {
   static constexpr DecimalValue kZero{0.0, true, false, 0, 0};
 };
 
+// The box is kept in millionths while every point is a plain decimal,
+// which is cheaper than comparing doubles and gives the same box, since
+// plain decimals compare as their doubles do (see PlainDecimal); the first
+// point that is not one turns the box into numbers in full for the rest of
+// the group.
 class GroupBounds {
  public:
   // `x` and `y` are finite.
   void Add(const DecimalValue& x, const DecimalValue& y) {
+    if (!inFull_ && x.shortForm && y.shortForm) {
+      Add(PlainOf(x), PlainOf(y));
+      return;
+    }
+    if (!inFull_) {
+      ToFull();
+    }
     if (count_ == 0) {
       box_ = {x, y, x, y};
     } else {
@@ -48,12 +61,74 @@ class GroupBounds {
     ++count_;
   }
 
+  void Add(const PlainDecimal& x, const PlainDecimal& y) {
+    if (inFull_) {
+      Add(ToDecimalValue(x), ToDecimalValue(y));
+      return;
+    }
+    if (count_ == 0) {
+      plain_ = {x, y, x, y};
+    } else {
+      if (x.millionths <= plain_.xmin.millionths) {
+        plain_.xmin = x;
+      }
+      if (x.millionths >= plain_.xmax.millionths) {
+        plain_.xmax = x;
+      }
+      if (y.millionths <= plain_.ymin.millionths) {
+        plain_.ymin = y;
+      }
+      if (y.millionths >= plain_.ymax.millionths) {
+        plain_.ymax = y;
+      }
+    }
+    ++count_;
+  }
+
   std::int32_t Count() const { return count_; }
 
+  // Whether the box lies within the map's range, -180..180 by -90..90 (so
+  // every point added does); true while it is empty.
+  bool OnTheMap() const {
+    if (count_ == 0) {
+      return true;
+    }
+    if (inFull_) {
+      return box_.xmin.value >= -180.0 && box_.xmax.value <= 180.0 && box_.ymin.value >= -90.0 &&
+             box_.ymax.value <= 90.0;
+    }
+    return plain_.xmin.millionths >= -180e6 && plain_.xmax.millionths <= 180e6 && plain_.ymin.millionths >= -90e6 &&
+           plain_.ymax.millionths <= 90e6;
+  }
+
   // The box of the points added so far; the caller has added at least one.
-  const Bounds& Box() const { return box_; }
+  Bounds Box() const {
+    if (inFull_) {
+      return box_;
+    }
+    return {ToDecimalValue(plain_.xmin), ToDecimalValue(plain_.ymin), ToDecimalValue(plain_.xmax),
+            ToDecimalValue(plain_.ymax)};
+  }
 
  private:
+  struct PlainBox {
+    PlainDecimal xmin, ymin, xmax, ymax;
+  };
+
+  static PlainDecimal PlainOf(const DecimalValue& number) {
+    return MakePlainDecimal(number.negative, number.integer, number.millionths);
+  }
+
+  void ToFull() {
+    if (count_ > 0) {
+      box_ = Box();
+    }
+    inFull_ = true;
+  }
+
+  // While !inFull_, the box is plain_; then box_.
+  bool inFull_ = false;
+  PlainBox plain_{};
   Bounds box_;
   std::int32_t count_ = 0;
 };

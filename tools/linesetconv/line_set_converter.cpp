@@ -1,5 +1,6 @@
 #include "line_set_converter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -213,6 +214,9 @@ class GroupText {
     return true;
   }
   char* End() { return data_ + size_; }
+  const char* RoomEnd() const { return data_ + capacity_; }
+  // Drops the bytes from `size` on.
+  void Resize(std::size_t size) { size_ = size; }
   void Advance(const char* end) { size_ = static_cast<std::size_t>(end - data_); }
   const char* Data() const { return data_; }
   std::size_t Size() const { return size_; }
@@ -382,13 +386,14 @@ struct LineSetConverter::Pass {
     groupLineNumber = lineNumber;
   }
 
-  // False, after reporting why, when the point is not kept.
-  bool Accepted(const DecimalValue& x, const DecimalValue& y) {
+  // False, after reporting why, when the point is not kept. `onTheMap`:
+  // both numbers lie within the map's range.
+  bool Accepted(bool onTheMap, const DecimalValue& x, const DecimalValue& y) {
     if (waitingHeaders == 0) {
       LeaveOut("point line above the first group line belongs to no polyline; left out of the output");
       return false;
     }
-    if (!(x.value >= -180.0 && x.value <= 180.0 && y.value >= -90.0 && y.value <= 90.0)) {
+    if (!onTheMap) {
       WarnBeyondTheMap(x, y);
     }
     if (bounds.Count() == std::numeric_limits<std::int32_t>::max()) {
@@ -398,7 +403,16 @@ struct LineSetConverter::Pass {
     return true;
   }
 
-  void Keep(const DecimalValue& x, const DecimalValue& y, const char* textEnd) {
+  static bool OnTheMap(const DecimalValue& x, const DecimalValue& y) {
+    return x.value >= -180.0 && x.value <= 180.0 && y.value >= -90.0 && y.value <= 90.0;
+  }
+  // As OnTheMap of the numbers in full: the bounds are whole degrees.
+  static bool OnTheMap(const PlainDecimal& x, const PlainDecimal& y) {
+    return std::fabs(x.millionths) <= 180e6 && std::fabs(y.millionths) <= 90e6;
+  }
+
+  template <typename Number>
+  void Keep(const Number& x, const Number& y, const char* textEnd) {
     points.Advance(textEnd);
     bounds.Add(x, y);
     Met();
@@ -406,7 +420,7 @@ struct LineSetConverter::Pass {
   }
 
   void Point(const DecimalValue& x, const DecimalValue& y) {
-    if (!Accepted(x, y)) {
+    if (!Accepted(OnTheMap(x, y), x, y)) {
       return;
     }
     if (!points.Reserve(kPointLineMaxChars)) {
@@ -416,10 +430,116 @@ struct LineSetConverter::Pass {
     Keep(x, y, WritePointLine(points.End(), x, y));
   }
 
+  // The run of plain point lines from `p` on that are kept as they stand:
+  // in a polyline, within the counts. Returns the line where the run stops
+  // (at `safeEnd` at the latest), which the caller takes the general way
+  // unless the pass failed: the group's text may find no memory to grow.
+  // A point beyond the map is kept with its warning. Whether the run holds
+  // such a point is told by the box, so the run is read without a test a
+  // point; when it does, it is read again up to where the first reading
+  // stopped, warning of each such point in turn. The first reading stops
+  // before the text grows once the box is beyond the map, so memory is
+  // asked for and warnings made in the order of the lines; the second
+  // writes the same text where the first did, and needs no memory the
+  // first did not get. A group whose box is beyond the map already is read
+  // the second way at once.
+  const char* PlainPoints(const char* p, const char* safeEnd, const char* end) {
+    if (waitingHeaders == 0 || longLine.active) {
+      return p;
+    }
+    constexpr auto kMost = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+    const std::uint32_t room = std::min(kMost - linesMet, kMost - static_cast<std::uint32_t>(bounds.Count()));
+    const std::size_t textStart = points.Size();
+    GroupBounds box = bounds;
+    std::uint32_t kept = 0;
+    bool outOfMemory = false;
+    const char* stop = p;
+    if (bounds.OnTheMap()) {
+      stop = PlainRun<false>(p, safeEnd, end, room, box, kept, outOfMemory);
+      if (!box.OnTheMap()) {
+        points.Resize(textStart);
+        box = bounds;
+        const std::uint32_t read = kept;
+        kept = 0;
+        PlainRun<true>(p, safeEnd, end, read, box, kept, outOfMemory);
+      }
+    } else {
+      stop = PlainRun<true>(p, safeEnd, end, room, box, kept, outOfMemory);
+    }
+    bounds = box;
+    linesMet += kept;
+    keptLines += kept;
+    lineNumber += kept;
+    if (outOfMemory) {
+      OutOfMemory();
+    }
+    return stop;
+  }
+
+  // Reads plain point lines from `p` on into the group's text and `box`
+  // while `kept`, which counts them, is below `most`, and returns where it
+  // stopped. With kWarn, a point beyond the map is warned of; without, the
+  // reading stops before the text grows while the box is beyond the map.
+  // The state is worked on in locals: the bytes written could alias
+  // anything else.
+  template <bool kWarn>
+  const char* PlainRun(const char* p, const char* safeEnd, const char* end, std::uint32_t most, GroupBounds& runBox,
+                       std::uint32_t& counted, bool& outOfMemory) {
+    GroupBounds box = runBox;
+    std::uint32_t kept = counted;
+    char* out = points.End();
+    const char* roomEnd = points.RoomEnd();
+    while (p < safeEnd && kept < most && StartsPointLine(*p)) {
+      if (roomEnd - out < static_cast<std::ptrdiff_t>(kPlainPointWriteBytes)) {
+        if (!kWarn && !box.OnTheMap()) {
+          break;
+        }
+        points.Advance(out);
+        if (!points.Reserve(kPlainPointWriteBytes)) {
+          outOfMemory = true;
+          break;
+        }
+        out = points.End();
+        roomEnd = points.RoomEnd();
+      }
+      PlainDecimal x;
+      PlainDecimal y;
+      char* textEnd = nullptr;
+      // A plain point line is shorter than a piece, so the buffer's end is
+      // its limit.
+      static_assert(kPlainPointLineMaxBytes <= kPieceMaxBytes);
+      const char* const next = ReadPlainPoint(p, end, out, textEnd, x, y);
+      if (next == nullptr) {
+        break;
+      }
+      if (kWarn && !OnTheMap(x, y)) {
+        WarnBeyondTheMapAt(lineNumber + kept, x, y);
+      }
+      box.Add(x, y);
+      out = textEnd;
+      p = next;
+      ++kept;
+    }
+    points.Advance(out);
+    runBox = box;
+    counted = kept;
+    return p;
+  }
+
+  [[gnu::cold]] void WarnBeyondTheMapAt(std::uint32_t line, const PlainDecimal& x, const PlainDecimal& y) {
+    const std::uint32_t current = lineNumber;
+    lineNumber = line;
+    WarnBeyondTheMap(ToDecimalValue(x), ToDecimalValue(y));
+    lineNumber = current;
+  }
+
   // A point whose text ReadPlainPoint has written at points.End(), up to
   // `textEnd`.
-  void PlainPoint(const DecimalValue& x, const DecimalValue& y, const char* textEnd) {
-    if (Accepted(x, y)) {
+  void PlainPoint(const PlainDecimal& x, const PlainDecimal& y, const char* textEnd) {
+    const bool onTheMap = OnTheMap(x, y);
+    if (waitingHeaders > 0 && onTheMap && bounds.Count() < std::numeric_limits<std::int32_t>::max()) {
+      Keep(x, y, textEnd);
+    } else if (Accepted(onTheMap, ToDecimalValue(x), ToDecimalValue(y))) {
       Keep(x, y, textEnd);
     }
   }
@@ -552,10 +672,16 @@ bool LineSetConverter::Convert() {
     }
     const char* const safeEnd = blocks.SafeEnd();
     while (p < safeEnd && !pass.failed) {
+      if (StartsPointLine(*p)) {
+        p = pass.PlainPoints(p, safeEnd, end);
+        if (p >= safeEnd || pass.failed) {
+          break;
+        }
+      }
       const char* const limit = PieceLimit(p, end);
-      DecimalValue x;
-      DecimalValue y;
       if (StartsPointLine(*p) && !pass.longLine.active) {
+        PlainDecimal x;
+        PlainDecimal y;
         if (!pass.points.Reserve(kPlainPointWriteBytes)) {
           pass.OutOfMemory();
           break;

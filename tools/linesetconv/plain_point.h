@@ -18,11 +18,42 @@
 
 namespace linesetconv {
 
+// A plain decimal as the quick path reads it, without its nearest double:
+// its value in signed millionths, an integer below 1e15 that a double holds
+// exactly, and the sign it was written with, which "-0" keeps. Such values
+// compare as their nearest doubles do: the decimals lie at least 1e-6 apart
+// and below 1e9, where doubles lie closer than half of that, so rounding
+// keeps their order strictly, and 0 and "-0" are equal in both.
+struct PlainDecimal {
+  double millionths;
+  bool negative;
+};
+
+[[gnu::always_inline]] inline PlainDecimal MakePlainDecimal(bool negative, std::uint32_t integer,
+                                                            std::uint32_t millionths) {
+  // Both parts are below 2^31, so they convert as signed integers.
+  const double magnitude = static_cast<double>(static_cast<std::int32_t>(integer)) * 1e6 +
+                           static_cast<double>(static_cast<std::int32_t>(millionths));
+  return {negative ? -magnitude : magnitude, negative};
+}
+
+// The number in full, as ReadDecimalValue gives it for the same text.
+inline DecimalValue ToDecimalValue(const PlainDecimal& number) {
+  const auto magnitude = static_cast<std::uint64_t>(number.millionths < 0 ? -number.millionths : number.millionths);
+  DecimalValue value{};
+  SetShortForm(value, number.negative, static_cast<std::uint32_t>(magnitude / 1000000U),
+               static_cast<std::uint32_t>(magnitude % 1000000U), 6);
+  return value;
+}
+
 // The quick path reads at most this many bytes beyond the end of the text
 // it is given (see ReadPlainPoint).
 inline constexpr std::size_t kPlainPointOverreadBytes = 32;
 // and writes at most this many bytes at `out`.
 inline constexpr std::size_t kPlainPointWriteBytes = 64;
+// The longest line it takes: two numbers of a sign, nine integer digits,
+// the point and six decimals, the separator, CR and LF.
+inline constexpr std::size_t kPlainPointLineMaxBytes = 2 * 17 + 3;
 
 namespace detail {
 
@@ -57,7 +88,7 @@ inline constexpr std::uint32_t kSecondDecimalBytes[] = {0, 0, 0, 0, 0, 0xFFU, 0x
 
 // The number at `p` (after its sign) for ReadPlainNumber, one digit at a
 // time: any count of integer digits.
-inline const char* ReadPlainDigits(const char* p, char*& out, DecimalValue& number, bool negative) {
+inline const char* ReadPlainDigits(const char* p, char*& out, PlainDecimal& number, bool negative) {
   const char* const integerStart = p;
   std::uint32_t integer = 0;
   for (unsigned digit = DigitAt(p); digit < 10; digit = DigitAt(++p)) {
@@ -73,11 +104,8 @@ inline const char* ReadPlainDigits(const char* p, char*& out, DecimalValue& numb
     }
     fractionDigits = static_cast<std::size_t>(p - fractionStart);
   }
-  // A leading zero is not written back ("007" is "7.000000"); an exponent
-  // or a hexadecimal mark (either case) would change the value.
-  const char lowerNext = static_cast<char>(*p | 0x20);
-  if (integerDigits - 1 > 8 || fractionDigits > 6 || (*integerStart == '0' && integerDigits > 1) ||
-      lowerNext == 'e' || lowerNext == 'x') {
+  // A leading zero is not written back ("007" is "7.000000").
+  if (integerDigits - 1 > 8 || fractionDigits > 6 || (*integerStart == '0' && integerDigits > 1)) {
     return nullptr;
   }
   // The integer digits, the point and the decimals take at most 16 bytes;
@@ -86,7 +114,7 @@ inline const char* ReadPlainDigits(const char* p, char*& out, DecimalValue& numb
   out[integerDigits] = '.';
   std::memcpy(out + integerDigits + 1 + fractionDigits, "000000", 6);
   out += integerDigits + 7;
-  SetShortForm(number, negative, integer, fraction, fractionDigits);
+  number = MakePlainDecimal(negative, integer, fraction * kScaleToMillionths[fractionDigits]);
   return p;
 }
 
@@ -98,8 +126,10 @@ inline const char* ReadPlainDigits(const char* p, char*& out, DecimalValue& numb
 // bytes at once and their values taken four at a time: the integer digits
 // shifted into the top of a word, the decimals with what follows them made
 // zeros, which gives the six decimals of "%f" at once. Others are read a
-// digit at a time.
-[[gnu::always_inline]] inline const char* ReadPlainNumber(const char* p, char*& out, DecimalValue& number) {
+// digit at a time. The caller checks the byte at the end: an exponent or a
+// hexadecimal mark there would change the value, so only the separator or
+// the line end may follow.
+[[gnu::always_inline]] inline const char* ReadPlainNumber(const char* p, char*& out, PlainDecimal& number) {
   const bool negative = *p == '-';
   *out = '-';
   out += negative;
@@ -113,8 +143,7 @@ inline const char* ReadPlainDigits(const char* p, char*& out, DecimalValue& numb
   const std::uint32_t fractionDigits =
       point ? static_cast<std::uint32_t>(std::countr_zero(~(digitBytes >> (integerDigits + 1)))) : 0;
   const char* const end = p + integerDigits + (point ? 1 + fractionDigits : 0);
-  const char lowerNext = static_cast<char>(*end | 0x20);
-  if (fractionDigits > 6 || (*p == '0' && integerDigits > 1) || lowerNext == 'e' || lowerNext == 'x') {
+  if (fractionDigits > 6 || (*p == '0' && integerDigits > 1)) {
     return nullptr;
   }
   std::memcpy(out, p, 16);
@@ -127,7 +156,7 @@ inline const char* ReadPlainDigits(const char* p, char*& out, DecimalValue& numb
   const std::uint32_t millionths =
       FourDigits((Word(decimals) - 0x30303030U) & kFirstDecimalBytes[fractionDigits]) * 100 + (lastTwo & 0xFFU) * 10 +
       (lastTwo >> 8);
-  SetShortForm(number, negative, integer, millionths, 6);
+  number = MakePlainDecimal(negative, integer, millionths);
   return end;
 }
 
@@ -141,8 +170,8 @@ inline const char* ReadPlainDigits(const char* p, char*& out, DecimalValue& numb
 // not a digit follows the text at or before `limit`'s buffer end, that
 // kPlainPointOverreadBytes beyond that byte may be read, and that
 // kPlainPointWriteBytes may be written at `out`.
-inline const char* ReadPlainPoint(const char* p, const char* limit, char* out, char*& textEnd, DecimalValue& x,
-                                  DecimalValue& y) {
+[[gnu::always_inline]] inline const char* ReadPlainPoint(const char* p, const char* limit, char* out,
+                                                         char*& textEnd, PlainDecimal& x, PlainDecimal& y) {
   p = detail::ReadPlainNumber(p, out, x);
   if (p == nullptr || *p != ';') {
     return nullptr;
@@ -159,6 +188,19 @@ inline const char* ReadPlainPoint(const char* p, const char* limit, char* out, c
   *out++ = '\n';
   textEnd = out;
   return p + 1;
+}
+
+// ReadPlainPoint with the numbers in full.
+inline const char* ReadPlainPoint(const char* p, const char* limit, char* out, char*& textEnd, DecimalValue& x,
+                                  DecimalValue& y) {
+  PlainDecimal plainX{};
+  PlainDecimal plainY{};
+  const char* const end = ReadPlainPoint(p, limit, out, textEnd, plainX, plainY);
+  if (end != nullptr) {
+    x = ToDecimalValue(plainX);
+    y = ToDecimalValue(plainY);
+  }
+  return end;
 }
 
 }  // namespace linesetconv
