@@ -55,16 +55,15 @@ namespace {
   return _mm_add_epi16(_mm_packs_epi32(lowered, lowered), _mm_set1_epi16(INT16_MIN));
 }
 
-// FirstPassSlope of the edges p0-p1 and p1-p2 in the two lanes: the same
-// difference and quotient, and 0 where the x of an edge's ends are equal
-// (compared without raising a signal for a NaN, as the scalar test does).
-[[gnu::always_inline]] inline __m128d TwoSlopes(__m128d p0, __m128d p1, __m128d p2) {
+// FirstPassSlope's quotient for the edges p0-p1 and p1-p2 in the two lanes,
+// the same difference and division. An edge whose ends have equal x (for
+// which FirstPassSlope gives 0) divides by zero here: its lane is infinite
+// or NaN, which the short path never takes, so PackFixed2 of FirstPassSlope
+// decides it.
+[[gnu::always_inline]] inline __m128d TwoQuotients(__m128d p0, __m128d p1, __m128d p2) {
   const __m128d first = _mm_sub_pd(p1, p0);
   const __m128d second = _mm_sub_pd(p2, p1);
-  const __m128d rises = _mm_unpackhi_pd(first, second);
-  const __m128d runs = _mm_unpacklo_pd(first, second);
-  const __m128d notVertical = _mm_cmpneq_pd(_mm_unpacklo_pd(p0, p1), _mm_unpacklo_pd(p1, p2));
-  return _mm_and_pd(notVertical, _mm_div_pd(rises, runs));
+  return _mm_div_pd(_mm_unpackhi_pd(first, second), _mm_unpacklo_pd(first, second));
 }
 
 // Each lane set where low <= point <= high in that coordinate.
@@ -155,7 +154,7 @@ void PointTexts::Build(const LineSegment* segments, std::uint32_t count) {
         whole &= PackPointAlone(p[j], pointsOut[j]);
         whole &= PackPointAlone(p[j + 1], pointsOut[j + 1]);
       }
-      const __m128d slopes = TwoSlopes(first, second, _mm_loadu_pd(&p[j + 2].x));
+      const __m128d slopes = TwoQuotients(first, second, _mm_loadu_pd(&p[j + 2].x));
       const __m128i slopeTexts = PackFour(slopes, slopes, unsure);
       if (!unsure) {
         const auto both = static_cast<std::uint32_t>(_mm_cvtsi128_si32(ToPackedFixed2Lanes(slopeTexts)));
