@@ -39,11 +39,13 @@ inline bool ReadFourDigits(const char* p, std::uint32_t& value) {
 }
 
 // The number of the form at `start`, which must have kReach bytes of text
-// after it. Returns the character after the number, or null when the text
-// there has another form (a fourth whole digit, a seventh decimal, a plus
-// sign, no whole digit...). Its value is the nine-digit reader's bit for
-// bit: the digits as one exact integer, divided once by 10^6, which rounds
-// correctly.
+// after it. Returns the character after the sixth decimal, or null when the
+// text there has another form (a fourth whole digit, a plus sign, no whole
+// digit, fewer decimals...). A seventh decimal is not looked for: the
+// number ends where it returns only when no digit follows, and every caller
+// takes it only before a space or a line feed. Its value is the nine-digit
+// reader's bit for bit: the digits as one exact integer, divided once by
+// 10^6, which rounds correctly.
 [[gnu::always_inline]] inline const char* ReadDecimal(const char* start, double& value) {
   const bool negative = *start == '-';
   const char* const p = start + (negative ? 1 : 0);
@@ -66,7 +68,7 @@ inline bool ReadFourDigits(const char* p, std::uint32_t& value) {
   }
   const std::uint32_t d4 = DigitValue(point[5]);
   const std::uint32_t d5 = DigitValue(point[6]);
-  if (d4 >= 10 || d5 >= 10 || DigitValue(point[7]) < 10) {
+  if (d4 >= 10 || d5 >= 10) {
     return nullptr;
   }
   const std::uint32_t digits = whole * 1000000 + four * 100 + d4 * 10 + d5;
