@@ -130,9 +130,13 @@ void PointTexts::Build(const LineSegment* segments, std::uint32_t count) {
     __m128d inBox = _mm_castsi128_pd(_mm_set1_epi32(-1));
     bool whole = true;
     // Two points and the edges that start at them at a time: points j and
-    // j + 1, edges j and j + 1 (which ends at point j + 2).
+    // j + 1, edges j and j + 1 (which ends at point j + 2). At the last
+    // pair, point j + 1 is the polyline's last, which starts no edge: a
+    // point one degree east of it stands in for point j + 2, so that its
+    // lane has a plain quotient, and its text is kNotPacked.
+    const std::uint32_t pairsEnd = n & ~std::uint32_t{1};
     std::uint32_t j = 0;
-    for (; j + 2 < n; j += 2) {
+    for (; j < pairsEnd; j += 2) {
       const __m128d first = _mm_loadu_pd(&p[j].x);
       const __m128d second = _mm_loadu_pd(&p[j + 1].x);
       inBox = _mm_and_pd(inBox, _mm_and_pd(WithinBox(first, boxLow, boxHigh), WithinBox(second, boxLow, boxHigh)));
@@ -154,22 +158,38 @@ void PointTexts::Build(const LineSegment* segments, std::uint32_t count) {
         whole &= PackPointAlone(p[j], pointsOut[j]);
         whole &= PackPointAlone(p[j + 1], pointsOut[j + 1]);
       }
-      const __m128d slopes = TwoQuotients(first, second, _mm_loadu_pd(&p[j + 2].x));
+      const bool lastPair = j + 2 == n;
+      const __m128d third = lastPair ? _mm_add_pd(second, _mm_set_pd(0.0, 1.0)) : _mm_loadu_pd(&p[j + 2].x);
+      const __m128d slopes = TwoQuotients(first, second, third);
       const __m128i slopeTexts = PackFour(slopes, slopes, unsure);
       if (!unsure) {
         const auto both = static_cast<std::uint32_t>(_mm_cvtsi128_si32(ToPackedFixed2Lanes(slopeTexts)));
         std::memcpy(slopesOut + j, &both, sizeof both);
       } else {
         slopesOut[j] = PackFixed2(FirstPassSlope(p[j], p[j + 1]));
-        slopesOut[j + 1] = PackFixed2(FirstPassSlope(p[j + 1], p[j + 2]));
+        slopesOut[j + 1] = lastPair ? kNotPacked : PackFixed2(FirstPassSlope(p[j + 1], p[j + 2]));
+      }
+      if (lastPair) {
+        slopesOut[j + 1] = kNotPacked;
       }
     }
-    // The one or two points left; the last point is no edge's.
-    for (; j < n; ++j) {
+    // The last point of an odd count, whose edge from the point before it
+    // its pair gave; it starts none.
+    if (j < n) {
       const __m128d point = _mm_loadu_pd(&p[j].x);
       inBox = _mm_and_pd(inBox, WithinBox(point, boxLow, boxHigh));
-      whole &= PackPointAlone(p[j], pointsOut[j]);
-      slopesOut[j] = j + 1 < n ? PackFixed2(FirstPassSlope(p[j], p[j + 1])) : kNotPacked;
+      bool unsure = false;
+      const __m128i pointTexts = PackFour(point, point, unsure);
+      if (!unsure) {
+        const auto texts = static_cast<std::uint32_t>(_mm_cvtsi128_si32(ToPackedFixed2Lanes(pointTexts)));
+        std::memcpy(pointsOut + j, &texts, sizeof texts);
+        if ((texts & ~(kPackedFixed2Limit * 0x10001U)) == 0) {
+          whole &= !IsGapMarker(p[j]);
+        }
+      } else {
+        whole &= PackPointAlone(p[j], pointsOut[j]);
+      }
+      slopesOut[j] = kNotPacked;
     }
     at += n;
     whole &= _mm_movemask_pd(inBox) == 3;
