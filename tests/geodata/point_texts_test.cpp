@@ -146,11 +146,12 @@ TEST_F(PointTextsBuild, EveryPointEdgeAndPolylineAsItsOwnTextsGive) {
 // of both signs, NaNs, infinities, the smallest doubles, and equal x for a
 // vertical edge. Build must give what printf's texts give for each.
 TEST_F(PointTextsBuild, ValuesAtTheBordersOfTheShortPathInEveryLane) {
-  std::vector<double> borders = {0.0,     -0.0,     0.005,   -0.005,  0.015,    0.125,    -0.125,    1.005,
-                                 2.675,   255.99,   255.994, 255.995, 255.996,  256.0,    -255.995,  -256.0,
-                                 99.995,  -0.0049,  1e-300,  -4.9e-324, 16777216.0, 21474836.47, 21474836.48, 1e300,
-                                 -1e300,  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                                 std::numeric_limits<double>::quiet_NaN(), 180.0, -180.0, 90.0, 0.5};
+  const double infinity = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> borders = {0.0,    -0.0,     0.005,     -0.005,    0.015,      0.125,       -0.125,      1.005,
+                                 2.675,  255.99,   255.994,   255.995,   255.996,    256.0,       -255.995,    -256.0,
+                                 99.995, -0.0049,  1e-300,    -4.9e-324, 16777216.0, 21474836.47, 21474836.48, 1e300,
+                                 -1e300, infinity, -infinity, nan,       180.0,      -180.0,      90.0,        0.5};
   // Each tie of the hundredths below 256 once in ten, with the doubles on
   // both sides of it.
   for (std::int32_t cents = -25600; cents <= 25600; cents += 10) {
@@ -169,8 +170,9 @@ TEST_F(PointTextsBuild, ValuesAtTheBordersOfTheShortPathInEveryLane) {
       const std::uint32_t n = 1 + random() % 9;
       for (std::uint32_t j = 0; j < n; ++j) {
         const auto kind = random() % 4;
-        GeoPoint p{kind == 0 ? pick() : static_cast<double>(static_cast<std::int32_t>(random() % 3600001) - 1800000) / 1e4,
-                   kind == 1 ? pick() : static_cast<double>(static_cast<std::int32_t>(random() % 1800001) - 900000) / 1e4};
+        GeoPoint p{
+            kind == 0 ? pick() : static_cast<double>(static_cast<std::int32_t>(random() % 3600001) - 1800000) / 1e4,
+            kind == 1 ? pick() : static_cast<double>(static_cast<std::int32_t>(random() % 1800001) - 900000) / 1e4};
         if (kind == 2 && j > 0) {
           // An edge whose slope is a border value: a rise of it over a run
           // of 1, or no run at all.

@@ -35,12 +35,10 @@ namespace {
 [[gnu::always_inline]] inline __m128i PackFour(__m128d low, __m128d high, bool& unsure) {
   __m128d lowNearTie;
   __m128d highNearTie;
-  const __m128i hundredths =
-      _mm_unpacklo_epi64(ShortHundredths(low, lowNearTie), ShortHundredths(high, highNearTie));
-  const __m128i nearTie = _mm_castps_si128(
-      _mm_shuffle_ps(_mm_castpd_ps(lowNearTie), _mm_castpd_ps(highNearTie), _MM_SHUFFLE(2, 0, 2, 0)));
-  const __m128i tooLarge =
-      _mm_cmpgt_epi32(hundredths, _mm_set1_epi32(static_cast<int>(kPackedFixed2Limit) - 1));
+  const __m128i hundredths = _mm_unpacklo_epi64(ShortHundredths(low, lowNearTie), ShortHundredths(high, highNearTie));
+  const __m128i nearTie =
+      _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(lowNearTie), _mm_castpd_ps(highNearTie), _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m128i tooLarge = _mm_cmpgt_epi32(hundredths, _mm_set1_epi32(static_cast<int>(kPackedFixed2Limit) - 1));
   unsure = _mm_movemask_epi8(_mm_or_si128(nearTie, tooLarge)) != 0;
   // The sign bits, from the upper word of each double.
   const __m128i negative = _mm_srai_epi32(
@@ -147,9 +145,8 @@ void PointTexts::Build(const LineSegment* segments, std::uint32_t count) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(pointsOut + j), ToPackedFixed2Lanes(pointTexts));
         // Texts of 0.00 or -0.00 in both coordinates of a point: it may be
         // the gap marker.
-        const __m128i zeros =
-            _mm_cmpeq_epi32(_mm_andnot_si128(_mm_set1_epi32(static_cast<int>(kPackedFixed2Limit)), pointTexts),
-                            _mm_setzero_si128());
+        const __m128i zeros = _mm_cmpeq_epi32(
+            _mm_andnot_si128(_mm_set1_epi32(static_cast<int>(kPackedFixed2Limit)), pointTexts), _mm_setzero_si128());
         const int zero = _mm_movemask_ps(_mm_castsi128_ps(zeros));
         if ((zero & (zero >> 1) & 5) != 0) {
           whole &= !IsGapMarker(p[j]) && !IsGapMarker(p[j + 1]);
