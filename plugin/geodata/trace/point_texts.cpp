@@ -46,6 +46,17 @@ namespace {
   return _mm_add_epi32(hundredths, _mm_and_si128(negative, _mm_set1_epi32(static_cast<int>(kPackedFixed2Limit))));
 }
 
+// PackFour of the two doubles of `values` alone, in lanes 0 and 1.
+[[gnu::always_inline]] inline __m128i PackTwo(__m128d values, bool& unsure) {
+  __m128d nearTieWide;
+  const __m128i hundredths = ShortHundredths(values, nearTieWide);
+  const __m128i nearTie = _mm_shuffle_epi32(_mm_castpd_si128(nearTieWide), _MM_SHUFFLE(2, 2, 2, 0));
+  const __m128i tooLarge = _mm_cmpgt_epi32(hundredths, _mm_set1_epi32(static_cast<int>(kPackedFixed2Limit) - 1));
+  unsure = (_mm_movemask_epi8(_mm_or_si128(nearTie, tooLarge)) & 0xFF) != 0;
+  const __m128i negative = _mm_srai_epi32(_mm_shuffle_epi32(_mm_castpd_si128(values), _MM_SHUFFLE(3, 3, 3, 1)), 31);
+  return _mm_add_epi32(hundredths, _mm_and_si128(negative, _mm_set1_epi32(static_cast<int>(kPackedFixed2Limit))));
+}
+
 // The 32-bit lanes of `packed` (each below 2 x kPackedFixed2Limit) in its
 // low 16-bit lanes, twice: a signed pack of them less 32768, then back.
 [[gnu::always_inline]] inline __m128i ToPackedFixed2Lanes(__m128i packed) {
@@ -158,7 +169,7 @@ void PointTexts::Build(const LineSegment* segments, std::uint32_t count) {
       const bool lastPair = j + 2 == n;
       const __m128d third = lastPair ? _mm_add_pd(second, _mm_set_pd(0.0, 1.0)) : _mm_loadu_pd(&p[j + 2].x);
       const __m128d slopes = TwoQuotients(first, second, third);
-      const __m128i slopeTexts = PackFour(slopes, slopes, unsure);
+      const __m128i slopeTexts = PackTwo(slopes, unsure);
       if (!unsure) {
         const auto both = static_cast<std::uint32_t>(_mm_cvtsi128_si32(ToPackedFixed2Lanes(slopeTexts)));
         std::memcpy(slopesOut + j, &both, sizeof both);
@@ -176,7 +187,7 @@ void PointTexts::Build(const LineSegment* segments, std::uint32_t count) {
       const __m128d point = _mm_loadu_pd(&p[j].x);
       inBox = _mm_and_pd(inBox, WithinBox(point, boxLow, boxHigh));
       bool unsure = false;
-      const __m128i pointTexts = PackFour(point, point, unsure);
+      const __m128i pointTexts = PackTwo(point, unsure);
       if (!unsure) {
         const auto texts = static_cast<std::uint32_t>(_mm_cvtsi128_si32(ToPackedFixed2Lanes(pointTexts)));
         std::memcpy(pointsOut + j, &texts, sizeof texts);
