@@ -2,7 +2,6 @@
 
 #include <emmintrin.h>
 
-#include <climits>
 #include <cstdint>
 #include <cstring>
 
