@@ -163,12 +163,13 @@ TEST(DecimalFields, ReadAsStrtodReadsInTheCLocale) {
 
 // The converter's form, read without a loop over its digits: it takes
 // exactly an optional minus, one to three whole digits, the point and six
-// decimals not followed by a seventh, and then gives strtod's value and the
-// end of the number; every other text it leaves, as an independent pattern
-// tells them apart. Texts of every shape near the form's borders.
+// decimals (whether a seventh follows is its callers' to see), and then
+// gives strtod's value of them and their end; every other text it leaves,
+// as an independent pattern tells them apart. Texts of every shape near the
+// form's borders.
 TEST(ConverterForm, TakesExactlyItsFormAndReadsItAsStrtod) {
   ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
-  const std::regex form("^-?[0-9]{1,3}\\.[0-9]{6}(?![0-9])");
+  const std::regex form("^-?[0-9]{1,3}\\.[0-9]{6}");
   std::mt19937 random(71);
   const char* const others[] = {".", "-", "+", "e", "x", " ", "\n", ";", "0", "9", "/", ":", "\x80"};
   int taken = 0;

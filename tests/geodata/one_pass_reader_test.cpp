@@ -345,6 +345,47 @@ TEST(OnePassReader, LoadsAcrossReadBlocksGiveTheRecordsOfTheGeneralReaders) {
   }
 }
 
+// Polyline headers of the converter's form, which are read without first
+// finding their end, and headers one step away from it in each field, its
+// separators and its end, in files of several read blocks so that headers
+// also meet a block's edge and the end of the file.
+TEST(OnePassReader, HeadersOfTheConvertersFormAndTheirNeighboursLoadAsTheGeneralReaders) {
+  const char* const kIds[] = {"7",           "-7",  "0", "999999999", "1000000000", "9999999999",
+                              "-2147483649", "07x", "",  "+7",        " 7",         "\t7"};
+  const char* const kNumbers[] = {"-178.000000", "5.123456", "-0.000000", "5.1234567", "5.12345", "1234.123456",
+                                  "+5.123456",   "5.1e3",    "-.123456",  "5.12x456",  "",        "999.999999"};
+  const char* const kCounts[] = {"2", "0", "1", "-1", "000000002", "2000000000", "2x", "", "+2", "3"};
+  // The empty separator stands for a NUL byte.
+  const char* const kSeparators[] = {" ", "  ", "\t", ""};
+  const char* const kEnds[] = {"\n", "\n", "\n", "\n", "\r\n", " \n", " 9\n", "\n\n"};
+  std::mt19937_64 random(43);
+  const auto pick = [&random](const auto& table, bool plain) {
+    return std::string(table[plain ? 0 : random() % std::size(table)]);
+  };
+  for (int set = 0; set < 4; ++set) {
+    const int polylines = 6000;
+    std::string text = std::to_string(polylines) + " 1 30\n";
+    for (int k = 0; k < polylines; ++k) {
+      // Most headers of the form itself, the others with one or two fields
+      // or separators changed.
+      const bool plain = random() % 3 != 0;
+      std::string header = (random() % 16 == 0 ? " " : "") + pick(kIds, plain || random() % 6 != 0);
+      for (int f = 0; f < 4; ++f) {
+        const char* separator = kSeparators[plain || random() % 8 != 0 ? 0 : random() % std::size(kSeparators)];
+        header += separator[0] == '\0' ? std::string(1, '\0') : std::string(separator);
+        header += pick(kNumbers, plain || random() % 6 != 0);
+      }
+      header += " " + pick(kCounts, plain || random() % 6 != 0) + pick(kEnds, plain || random() % 6 != 0);
+      text += header + "12.500000 -13.250000\n1.000000 2.000000\n";
+    }
+    if (set % 2 == 1) {
+      text.resize(text.size() - 1 - static_cast<std::size_t>(random() % 60));  // ending within a header or a point
+    }
+    SCOPED_TRACE(set);
+    ExpectSameLoad(text);
+  }
+}
+
 TEST(OnePassReader, CountsBeyondTheTextAreCappedAsBefore) {
   // A count beyond the allowance in files with more and fewer lines than
   // it claims, so that the look-ahead both stops early and meets the end.

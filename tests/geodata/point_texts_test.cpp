@@ -139,6 +139,68 @@ TEST_F(PointTextsBuild, EveryPointEdgeAndPolylineAsItsOwnTextsGive) {
   }
 }
 
+// Values at every border of the packed texts' short path, in every lane of
+// a step of Build (point j or j + 1 of a pair, x or y, or a point left over
+// at the end), and edges whose slopes lie at such borders: ties of the
+// hundredths and the doubles beside them, values near 256 and 2^24, zeros
+// of both signs, NaNs, infinities, the smallest doubles, and equal x for a
+// vertical edge. Build must give what printf's texts give for each.
+TEST_F(PointTextsBuild, ValuesAtTheBordersOfTheShortPathInEveryLane) {
+  const double infinity = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> borders = {0.0,    -0.0,     0.005,     -0.005,    0.015,      0.125,       -0.125,      1.005,
+                                 2.675,  255.99,   255.994,   255.995,   255.996,    256.0,       -255.995,    -256.0,
+                                 99.995, -0.0049,  1e-300,    -4.9e-324, 16777216.0, 21474836.47, 21474836.48, 1e300,
+                                 -1e300, infinity, -infinity, nan,       180.0,      -180.0,      90.0,        0.5};
+  // Each tie of the hundredths below 256 once in ten, with the doubles on
+  // both sides of it.
+  for (std::int32_t cents = -25600; cents <= 25600; cents += 10) {
+    const double tie = static_cast<double>(cents) / 100.0 + 0.005;
+    borders.push_back(tie);
+    borders.push_back(std::nextafter(tie, 1e9));
+    borders.push_back(std::nextafter(tie, -1e9));
+  }
+  std::mt19937 random(5150);
+  const auto pick = [&random, &borders] { return borders[random() % borders.size()]; };
+  for (int round = 0; round < 200; ++round) {
+    const std::uint32_t count = 1 + random() % 200;
+    std::vector<std::vector<GeoPoint>> points(count);
+    std::vector<LineSegment> segments(count);
+    for (std::uint32_t k = 0; k < count; ++k) {
+      const std::uint32_t n = 1 + random() % 9;
+      for (std::uint32_t j = 0; j < n; ++j) {
+        const auto kind = random() % 4;
+        GeoPoint p{
+            kind == 0 ? pick() : static_cast<double>(static_cast<std::int32_t>(random() % 3600001) - 1800000) / 1e4,
+            kind == 1 ? pick() : static_cast<double>(static_cast<std::int32_t>(random() % 1800001) - 900000) / 1e4};
+        if (kind == 2 && j > 0) {
+          // An edge whose slope is a border value: a rise of it over a run
+          // of 1, or no run at all.
+          const GeoPoint previous = points[k].back();
+          p = random() % 4 == 0 ? GeoPoint{previous.x, p.y} : GeoPoint{previous.x + 1.0, previous.y + pick()};
+        }
+        points[k].push_back(p);
+      }
+      segments[k] = LineSegment{static_cast<std::int32_t>(k), -1e301, -1e301, 1e301, 1e301, n, points[k].data()};
+    }
+    PointTexts texts;
+    texts.Build(segments.data(), count);
+    for (std::uint32_t k = 0; k < count; ++k) {
+      const LineSegment& s = segments[k];
+      const ExpectedTexts expected = Expect(s);
+      const PolylineTexts clipped = texts.OfClipped(k);
+      ASSERT_NE(clipped.points, nullptr);
+      EXPECT_EQ(texts.Of(k).points != nullptr, expected.copiesWhole) << "round " << round << ", polyline " << k;
+      for (std::uint32_t j = 0; j < s.pointCount; ++j) {
+        ASSERT_EQ(clipped.points[j].x, expected.points[j].x) << "x " << s.points[j].x << ", point " << j;
+        ASSERT_EQ(clipped.points[j].y, expected.points[j].y) << "y " << s.points[j].y << ", point " << j;
+        ASSERT_EQ(clipped.slopes[j], expected.slopes[j])
+            << "edge " << j << " slope " << (j + 1 < s.pointCount ? FirstPassSlope(s.points[j], s.points[j + 1]) : 0.0);
+      }
+    }
+  }
+}
+
 // The gap marker in each of its forms, and the points beside it that pack
 // alike but are no gap, each in a polyline of its own otherwise copied whole.
 TEST_F(PointTextsBuild, OnlyAPointAtZeroZeroStopsACopyOfTheWhole) {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 static_assert(std::endian::native == std::endian::little, "four digits are read as one little-endian word");
 
 namespace converter_form {
@@ -39,11 +41,13 @@ inline bool ReadFourDigits(const char* p, std::uint32_t& value) {
 }
 
 // The number of the form at `start`, which must have kReach bytes of text
-// after it. Returns the character after the number, or null when the text
-// there has another form (a fourth whole digit, a seventh decimal, a plus
-// sign, no whole digit...). Its value is the nine-digit reader's bit for
-// bit: the digits as one exact integer, divided once by 10^6, which rounds
-// correctly.
+// after it. Returns the character after the sixth decimal, or null when the
+// text there has another form (a fourth whole digit, a plus sign, no whole
+// digit, fewer decimals...). A seventh decimal is not looked for: the
+// number ends where it returns only when no digit follows, and every caller
+// takes it only before a space or a line feed. Its value is the nine-digit
+// reader's bit for bit: the digits as one exact integer, divided once by
+// 10^6, which rounds correctly.
 [[gnu::always_inline]] inline const char* ReadDecimal(const char* start, double& value) {
   const bool negative = *start == '-';
   const char* const p = start + (negative ? 1 : 0);
@@ -60,16 +64,24 @@ inline bool ReadFourDigits(const char* p, std::uint32_t& value) {
       ++point;
     }
   }
-  std::uint32_t four = 0;
-  if (d0 >= 10 || *point != '.' || !ReadFourDigits(point + 1, four)) {
+  if (d0 >= 10 || *point != '.') {
     return nullptr;
   }
-  const std::uint32_t d4 = DigitValue(point[5]);
-  const std::uint32_t d5 = DigitValue(point[6]);
-  if (d4 >= 10 || d5 >= 10 || DigitValue(point[7]) < 10) {
+  // The six decimals in the top six bytes of the eight from the digit
+  // before the point, all checked and summed in one register.
+  const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(point - 1));
+  const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i digitBytes = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+  if ((~_mm_movemask_epi8(digitBytes) & 0xFC) != 0) {
     return nullptr;
   }
-  const std::uint32_t digits = whole * 1000000 + four * 100 + d4 * 10 + d5;
+  // Pairs of decimals, then the pairs by 10000, 100 and 1.
+  const __m128i pairs =
+      _mm_madd_epi16(_mm_unpacklo_epi8(values, _mm_setzero_si128()), _mm_set_epi16(1, 10, 1, 10, 1, 10, 0, 0));
+  const __m128i parts = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_set_epi16(0, 0, 0, 0, 1, 100, 10000, 0));
+  const auto decimals =
+      static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_add_epi32(parts, _mm_shuffle_epi32(parts, 1))));
+  const std::uint32_t digits = whole * 1000000 + decimals;
   const double magnitude = static_cast<double>(static_cast<std::int32_t>(digits)) / 1e6;
   value = negative ? -magnitude : magnitude;
   return point + 7;

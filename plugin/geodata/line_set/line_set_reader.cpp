@@ -65,6 +65,21 @@ class TextCursor {
     return true;
   }
 
+  // The next piece read as a polyline header of the converter's form
+  // (ReadHeaderLine); false, with nothing taken, for a piece of any other
+  // form and at the end of the text, which Next then meets.
+  bool NextHeader(HeaderFields& fields) {
+    if (!Ready() || end_ - position_ < kHeaderReach) {
+      return false;
+    }
+    const char* const after = ReadHeaderLine(position_, fields);
+    if (after == nullptr) {
+      return false;
+    }
+    position_ = after;
+    return true;
+  }
+
   // Reads point lines into points[from], points[from + 1], ... up to
   // points[to - 1] or the end of the text; returns the index after the last
   // point read.
@@ -287,18 +302,27 @@ LineSetResult ReadLineSet(const char* path, LineSet& set) {
       if (read == records.capacity() && !records.Grow(affordable(), read)) {
         break;  // no memory for more records: the set ends here
       }
-      if (!text.Next(begin, end)) {
-        textEnded = true;
-        break;
+      HeaderFields fields{};
+      if (!text.NextHeader(fields)) {
+        if (!text.Next(begin, end)) {
+          textEnded = true;
+          break;
+        }
+        OnePassFieldCursor cursor(begin, end);
+        fields.id = cursor.NextInteger();
+        fields.minX = cursor.NextDecimal();
+        fields.minY = cursor.NextDecimal();
+        fields.maxX = cursor.NextDecimal();
+        fields.maxY = cursor.NextDecimal();
+        fields.pointCount = cursor.NextInteger();
       }
       LineSegment& record = records.items()[read];
-      OnePassFieldCursor fields(begin, end);
-      record.id = ClampToInt32(fields.NextInteger());
-      record.minX = fields.NextDecimal();
-      record.minY = fields.NextDecimal();
-      record.maxX = fields.NextDecimal();
-      record.maxY = fields.NextDecimal();
-      record.pointCount = ClampToCount(fields.NextInteger());
+      record.id = ClampToInt32(fields.id);
+      record.minX = fields.minX;
+      record.minY = fields.minY;
+      record.maxX = fields.maxX;
+      record.maxY = fields.maxY;
+      record.pointCount = ClampToCount(fields.pointCount);
       const std::uint64_t mostPoints =
           (allowed - HostBytesOf(read + std::uint64_t{1}, pointsKept)) / kHostBytesPerPoint;
       piecesTaken += 1 + ReadPoints(text, record, mostPoints, overAllowance);

@@ -86,10 +86,12 @@ const char* ReadNineDigitDecimal(const char* p, const char* limit, double& value
 }
 
 // A number in the converter's form (converter_form.h) where there is room to
-// read it without tests of the end, else through ReadNineDigitDecimal.
+// read it without tests of the end, else through ReadNineDigitDecimal, which
+// also takes a seventh decimal and more.
 [[gnu::always_inline]] inline const char* ReadShortFormDecimal(const char* start, const char* limit, double& value) {
   if (limit - start >= converter_form::kReach) {
-    if (const char* after = converter_form::ReadDecimal(start, value)) {
+    const char* const after = converter_form::ReadDecimal(start, value);
+    if (after != nullptr && DigitValue(*after) >= 10) {
       return after;
     }
   }

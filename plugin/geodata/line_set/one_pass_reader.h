@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "geodata/line_set/converter_form.h"
+#include "geodata/line_set/line_pieces.h"
 
 // The fields of one piece [begin, end), with the results of FieldCursor.
 class OnePassFieldCursor {
@@ -84,4 +85,66 @@ const char* ReadPointLineOfAnyForm(const char* begin, const char* end, double& x
     }
   }
   return ReadPointLineOfAnyForm(begin, end, x, y);
+}
+
+// The six fields of a polyline header, as OnePassFieldCursor reads them.
+struct HeaderFields {
+  std::int64_t id;
+  double minX;
+  double minY;
+  double maxX;
+  double maxY;
+  std::int64_t pointCount;
+};
+
+// Text a header of the converter's form takes at most, and room for the
+// reads past its last number: an id and a count of nine digits and a sign
+// each, four numbers of the form, a space before each field and the line
+// feed, well within a piece.
+constexpr std::ptrdiff_t kHeaderReach = 96;
+static_assert(kHeaderReach < static_cast<std::ptrdiff_t>(kLinePieceChars));
+
+namespace one_pass_detail {
+
+// An optional minus and up to nine digits at `p`, as NextInteger's inline
+// path reads them; null when there are none. A tenth digit is left where it
+// returns, for the caller to refuse with the field's end.
+[[gnu::always_inline]] inline const char* ReadShortInteger(const char* p, std::int64_t& value) {
+  const bool negative = *p == '-';
+  const char* const digitsBegin = p + (negative ? 1 : 0);
+  const char* const limit = digitsBegin + 9;
+  std::uint32_t digits = 0;
+  std::uint32_t digit = 0;
+  const char* q = digitsBegin;
+  for (; q < limit && (digit = converter_form::DigitValue(*q)) < 10; ++q) {
+    digits = digits * 10 + digit;
+  }
+  if (q == digitsBegin) {
+    return nullptr;
+  }
+  value = negative ? -static_cast<std::int64_t>(digits) : static_cast<std::int64_t>(digits);
+  return q;
+}
+
+}  // namespace one_pass_detail
+
+// Reads the line at `begin` as a polyline header of the converter's form,
+// without first finding its end: the id, four numbers of converter_form.h
+// and the count, each after one space (the id after at most one), the count
+// ended by the line feed, every other field by a space. Returns where the
+// next piece starts, or null for a line of any other form, which the caller
+// then reads as a piece through OnePassFieldCursor. A line it takes is one
+// whole piece, and its fields are those the cursor's inline paths give it.
+// `begin` must have kHeaderReach bytes of text after it.
+[[gnu::always_inline]] inline const char* ReadHeaderLine(const char* begin, HeaderFields& fields) {
+  using converter_form::ReadDecimal;
+  const char* p = one_pass_detail::ReadShortInteger(begin + (*begin == ' ' ? 1 : 0), fields.id);
+  if (p == nullptr || *p != ' ' || (p = ReadDecimal(p + 1, fields.minX)) == nullptr || *p != ' ' ||
+      (p = ReadDecimal(p + 1, fields.minY)) == nullptr || *p != ' ' ||
+      (p = ReadDecimal(p + 1, fields.maxX)) == nullptr || *p != ' ' ||
+      (p = ReadDecimal(p + 1, fields.maxY)) == nullptr || *p != ' ' ||
+      (p = one_pass_detail::ReadShortInteger(p + 1, fields.pointCount)) == nullptr || *p != '\n') {
+    return nullptr;
+  }
+  return p + 1;
 }
