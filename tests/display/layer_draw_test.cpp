@@ -308,6 +308,8 @@ TEST_F(LayerDraw, ShortLinesOfPixelStepsOnCanvasesOfEveryShape) {
       {{}, 0.0},                      // the window
       {{200, 200, 203}, 0.0},         // words beyond each row
       {{230, 210, 256}, 0.0},
+      {{256, 256, 256}, 0.0},          // the largest canvas whose pixel indices fit 16 bits
+      {{400, 200, 400}, 0.0},          // indices beyond 16 bits from row 164 on
       {{32767, 201, 32767}, 32570.0},  // at the right edge of the widest canvas packed into 16 bits
       {{33000, 201, 33000}, 32790.0},  // wider, with offsets beyond 16 bits
   };
@@ -326,14 +328,18 @@ TEST_F(LayerDraw, ShortLinesOfPixelStepsOnCanvasesOfEveryShape) {
 
 TEST_F(LayerDraw, RunsOfPointsOnOnePixel) {
   std::mt19937 random(67);
-  for (const int dwell : {4, 6, 9, 16}) {
-    for (int round = 0; round < 3; ++round) {
-      SCOPED_TRACE(testing::Message() << "runs of up to " << dwell << ", round " << round);
-      const double scale = 40.0 + 30.0 * round;
-      TemporaryFile file(ShortLinesOfPixelSteps(random, 200, scale, 0.0, dwell));
-      MapState state;
-      state.scale = scale;
-      ExpectEveryEdgeDrawn(file, state, 90.0 / scale, devNull_);
+  const CanvasShape shapes[] = {{}, {400, 200, 400}};
+  for (const CanvasShape& shape : shapes) {
+    for (const int dwell : {4, 6, 9, 16}) {
+      for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(testing::Message() << "pitch " << shape.pitch << ", runs of up to " << dwell << ", round "
+                                        << round);
+        const double scale = 40.0 + 30.0 * round;
+        TemporaryFile file(ShortLinesOfPixelSteps(random, 200, scale, 0.0, dwell));
+        MapState state;
+        state.scale = scale;
+        ExpectEveryEdgeDrawn(file, state, 90.0 / scale, devNull_, shape);
+      }
     }
   }
 }
