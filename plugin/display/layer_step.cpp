@@ -164,26 +164,27 @@ template <bool kSixteenBitIndices>
 [[gnu::always_inline]] inline void DrawPlainLinePacked(const LinePainter& painter, const PlainOffsets& offsets,
                                                        const PackedOffsets& packed, const GeoPoint* points,
                                                        std::int32_t count, Colour colour) {
-  const GeoPoint* const last = points + (count - 1);
   __m128i quad;
   if (count >= 4) {
     quad = PackedOffsets::Of(offsets, points, points + 1, points + 2, points + 3);
   } else {
-    quad = PackedOffsets::Of(offsets, points, points + 1, points + (count - 1) / 2 + 1, last);
+    quad = PackedOffsets::Of(offsets, points, points + 1, points + (count - 1) / 2 + 1, points + (count - 1));
   }
   DrawQuad<kSixteenBitIndices>(painter, packed, quad, PackedOffsets::PrecedingAtStart(quad), colour);
-  std::int32_t left = count - 4;  // points not yet drawn
-  if (left <= 0) {
+  if (count <= 4) {
     return;
   }
   const GeoPoint* q = points + 4;
-  for (; left >= 4; left -= 4, q += 4) {
+  const GeoPoint* const end = points + count;
+  const GeoPoint* const lastQuad = end - 4;  // where the last whole quad may start
+  for (; q <= lastQuad; q += 4) {
     const __m128i next = PackedOffsets::Of(offsets, q, q + 1, q + 2, q + 3);
     DrawQuad<kSixteenBitIndices>(painter, packed, next, PackedOffsets::Preceding(next, quad), colour);
     quad = next;
   }
-  if (left > 0) {
-    const __m128i next = PackedOffsets::Of(offsets, q, q + (left >> 1), q + (left - 1), last);
+  if (q != end) {
+    const std::ptrdiff_t left = end - q;  // 1 to 3 points
+    const __m128i next = PackedOffsets::Of(offsets, q, q + (left >> 1), q + (left - 1), end - 1);
     DrawQuad<kSixteenBitIndices>(painter, packed, next, PackedOffsets::Preceding(next, quad), colour);
   }
 }
