@@ -131,14 +131,23 @@ ProjectedBox Project(const GeoBox& box, const MapState& state, const Canvas& can
 }
 
 // Writes the pixels of the four points of `quad` and draws the edges into
-// them that are longer than a pixel.
+// them that are longer than a pixel. kSixteenBitIndices: the canvas's
+// indices fit 16 bits (PackedOffsets::IndicesFitSixteenBits).
+template <bool kSixteenBitIndices>
 [[gnu::always_inline]] inline void DrawQuad(const LinePainter& painter, const PackedOffsets& packed, __m128i quad,
                                             __m128i preceding, Colour colour) {
   const __m128i indices = packed.PixelIndices(quad);
-  painter.PixelInside(_mm_cvtsi128_si32(indices), colour);
-  painter.PixelInside(_mm_cvtsi128_si32(_mm_shuffle_epi32(indices, 1)), colour);
-  painter.PixelInside(_mm_cvtsi128_si32(_mm_shuffle_epi32(indices, 2)), colour);
-  painter.PixelInside(_mm_cvtsi128_si32(_mm_shuffle_epi32(indices, 3)), colour);
+  if constexpr (kSixteenBitIndices) {
+    painter.PixelInside(PackedOffsets::SixteenBitIndex<0>(indices), colour);
+    painter.PixelInside(PackedOffsets::SixteenBitIndex<1>(indices), colour);
+    painter.PixelInside(PackedOffsets::SixteenBitIndex<2>(indices), colour);
+    painter.PixelInside(PackedOffsets::SixteenBitIndex<3>(indices), colour);
+  } else {
+    painter.PixelInside(_mm_cvtsi128_si32(indices), colour);
+    painter.PixelInside(_mm_cvtsi128_si32(_mm_shuffle_epi32(indices, 1)), colour);
+    painter.PixelInside(_mm_cvtsi128_si32(_mm_shuffle_epi32(indices, 2)), colour);
+    painter.PixelInside(_mm_cvtsi128_si32(_mm_shuffle_epi32(indices, 3)), colour);
+  }
   const int longEdges = PackedOffsets::LongEdges(quad, preceding);
   if (longEdges != 0) {
     DrawLongEdges(painter, preceding, quad, longEdges, colour);
@@ -151,30 +160,32 @@ ProjectedBox Project(const GeoBox& box, const MapState& state, const Canvas& can
 // and only the longer edges are drawn as lines: the same pixels as drawing
 // every edge. A quad that the points do not fill repeats the line's last
 // point; an edge from a point to itself is of no length.
+template <bool kSixteenBitIndices>
 [[gnu::always_inline]] inline void DrawPlainLinePacked(const LinePainter& painter, const PlainOffsets& offsets,
                                                        const PackedOffsets& packed, const GeoPoint* points,
                                                        std::int32_t count, Colour colour) {
-  const GeoPoint* const last = points + (count - 1);
   __m128i quad;
   if (count >= 4) {
     quad = PackedOffsets::Of(offsets, points, points + 1, points + 2, points + 3);
   } else {
-    quad = PackedOffsets::Of(offsets, points, points + 1, points + (count - 1) / 2 + 1, last);
+    quad = PackedOffsets::Of(offsets, points, points + 1, points + (count - 1) / 2 + 1, points + (count - 1));
   }
-  DrawQuad(painter, packed, quad, PackedOffsets::PrecedingAtStart(quad), colour);
-  std::int32_t left = count - 4;  // points not yet drawn
-  if (left <= 0) {
+  DrawQuad<kSixteenBitIndices>(painter, packed, quad, PackedOffsets::PrecedingAtStart(quad), colour);
+  if (count <= 4) {
     return;
   }
   const GeoPoint* q = points + 4;
-  for (; left >= 4; left -= 4, q += 4) {
+  const GeoPoint* const end = points + count;
+  const GeoPoint* const lastQuad = end - 4;  // where the last whole quad may start
+  for (; q <= lastQuad; q += 4) {
     const __m128i next = PackedOffsets::Of(offsets, q, q + 1, q + 2, q + 3);
-    DrawQuad(painter, packed, next, PackedOffsets::Preceding(next, quad), colour);
+    DrawQuad<kSixteenBitIndices>(painter, packed, next, PackedOffsets::Preceding(next, quad), colour);
     quad = next;
   }
-  if (left > 0) {
-    const __m128i next = PackedOffsets::Of(offsets, q, q + (left >> 1), q + (left - 1), last);
-    DrawQuad(painter, packed, next, PackedOffsets::Preceding(next, quad), colour);
+  if (q != end) {
+    const std::ptrdiff_t left = end - q;  // 1 to 3 points
+    const __m128i next = PackedOffsets::Of(offsets, q, q + (left >> 1), q + (left - 1), end - 1);
+    DrawQuad<kSixteenBitIndices>(painter, packed, next, PackedOffsets::Preceding(next, quad), colour);
   }
 }
 
@@ -186,6 +197,7 @@ ProjectedBox Project(const GeoBox& box, const MapState& state, const Canvas& can
 // of any other quad are drawn one by one, clipped to the canvas, where
 // neither end is a gap marker. Kept out of line, as such copies are few,
 // so that the loop over the plain lines keeps its registers.
+template <bool kSixteenBitIndices>
 [[gnu::noinline]] void DrawLineWithGapsPacked(const LinePainter& painter, const PlainOffsets& offsets,
                                               const PackedOffsets& packed, const VisibleLine& line,
                                               const MapState& state, Colour colour) {
@@ -202,7 +214,7 @@ ProjectedBox Project(const GeoBox& box, const MapState& state, const Canvas& can
     const int inside = packed.Inside(quad);
     if (inside == PackedOffsets::kAllInside && (s == 0 || beforeInside)) {
       if (s == 0) {
-        DrawQuad(painter, packed, quad, PackedOffsets::PrecedingAtStart(quad), colour);
+        DrawQuad<kSixteenBitIndices>(painter, packed, quad, PackedOffsets::PrecedingAtStart(quad), colour);
       } else {
         if (!beforeWritten) {
           // The edge into this quad's first point is drawn, so its other
@@ -210,7 +222,7 @@ ProjectedBox Project(const GeoBox& box, const MapState& state, const Canvas& can
           const GeoPoint& p = points[s - 1];
           painter.PointInside(ProjectX(p, state), ProjectY(p, state), colour);
         }
-        DrawQuad(painter, packed, quad, PackedOffsets::Preceding(quad, before), colour);
+        DrawQuad<kSixteenBitIndices>(painter, packed, quad, PackedOffsets::Preceding(quad, before), colour);
       }
       beforeInside = true;
       beforeWritten = true;
@@ -233,6 +245,7 @@ ProjectedBox Project(const GeoBox& box, const MapState& state, const Canvas& can
 // inside a canvas that PackedOffsets fits: every plain line by
 // DrawPlainLinePacked, every other by DrawLineWithGapsPacked where no gap
 // marker projects onto the canvas, else by DrawLineWithGaps.
+template <bool kSixteenBitIndices>
 void DrawLinesPacked(const Canvas& canvas, const LinePainter& general, const LineLayer& layer, const MapState& state,
                      Colour colour) {
   // A painter of the loop's own, so that the compiler can see that no pixel
@@ -247,10 +260,10 @@ void DrawLinesPacked(const Canvas& canvas, const LinePainter& general, const Lin
   const std::uint8_t* notPlain = layer.VisibleLinesNotPlain();
   for (; line != lastLine; ++line, ++notPlain) {
     if (*notPlain == 0) {
-      DrawPlainLinePacked(painter, offsets, packed, line->points, line->pointCount, colour);
+      DrawPlainLinePacked<kSixteenBitIndices>(painter, offsets, packed, line->points, line->pointCount, colour);
     } else if (line->points != nullptr && line->pointCount >= 2) {
       if (gapsOffCanvas) {
-        DrawLineWithGapsPacked(painter, offsets, packed, *line, state, colour);
+        DrawLineWithGapsPacked<kSixteenBitIndices>(painter, offsets, packed, *line, state, colour);
       } else {
         DrawLineWithGaps(general, *line, state, colour);
       }
@@ -335,7 +348,11 @@ void DrawLayer(const Canvas& canvas, const LineLayer& layer, const MapState& sta
   }
   const ProjectedBox bounds = Project(layer.GapFreeBounds(), state, canvas);
   if (bounds.insideCanvas && PackedOffsets::Fits(canvas)) {
-    DrawLinesPacked(canvas, painter, layer, state, colour);
+    if (PackedOffsets::IndicesFitSixteenBits(canvas)) {
+      DrawLinesPacked<true>(canvas, painter, layer, state, colour);
+    } else {
+      DrawLinesPacked<false>(canvas, painter, layer, state, colour);
+    }
     return;
   }
   if (bounds.insideCanvas) {

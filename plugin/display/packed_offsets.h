@@ -72,6 +72,19 @@ class PackedOffsets {
     return _mm_add_epi32(_mm_madd_epi16(quad, rowSteps_), centreIndex_);
   }
 
+  // Whether every pixel index of a usable canvas that Fits lies below
+  // 2^16, so that the low word of each lane of PixelIndices is the whole
+  // index: an index is at most (height - 1) x pitch + width - 1, below
+  // pitch x height.
+  static bool IndicesFitSixteenBits(const Canvas& canvas) { return canvas.pitch * canvas.height <= 0x10000; }
+
+  // Index k (0 to 3) of PixelIndices, for a canvas whose indices fit 16
+  // bits: one word extracted, rather than a lane shuffled down and moved.
+  template <int k>
+  [[gnu::always_inline]] static std::int32_t SixteenBitIndex(__m128i indices) {
+    return _mm_extract_epi16(indices, 2 * k);
+  }
+
   // The offsets of the point before each of `quad`'s: the point before its
   // first is the last of `before`, the quad that came before it.
   [[gnu::always_inline]] static __m128i Preceding(__m128i quad, __m128i before) {

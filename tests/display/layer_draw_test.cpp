@@ -251,8 +251,17 @@ TEST_F(LayerDraw, StepsOfAFewPixelsInsideTheCanvas) {
 // `eastOffset` pixels east of the centre, whose steps are of -2 to 2 pixels
 // on each axis: the four-point steps of the drawing meet every remainder of
 // a line's points and every step on either side of "one pixel at most".
-std::string ShortLinesOfPixelSteps(std::mt19937& random, int polylines, double scale, double eastOffset) {
-  std::uniform_int_distribution<int> length(2, 9);
+//
+// With `dwell`, lines of two to 40 points of which runs of one to `dwell`
+// points stay on one pixel, as a detailed coast at the wider ranges has
+// them: every quad of a line's points on one pixel, or not, after a quad
+// that ends on the same pixel, a neighbour or one farther off.
+std::string ShortLinesOfPixelSteps(std::mt19937& random, int polylines, double scale, double eastOffset,
+                                   int dwell = 1) {
+  std::uniform_int_distribution<int> length(2, dwell > 1 ? 40 : 9);
+  std::uniform_int_distribution<int> stayFor(1, dwell);
+  // Without runs, the same random draws as the lines always had.
+  const auto stay = [&stayFor, dwell](std::mt19937& engine) { return dwell > 1 ? stayFor(engine) : 1; };
   std::uniform_int_distribution<int> step(-2, 2);
   std::uniform_real_distribution<double> start(-60.0, 60.0);
   std::uniform_real_distribution<double> within(0.1, 0.9);
@@ -266,6 +275,7 @@ std::string ShortLinesOfPixelSteps(std::mt19937& random, int polylines, double s
     double px = eastOffset + start(random);
     double py = start(random);
     double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+    int left = stay(random);  // points still to come on this pixel
     for (int p = 0; p < n; ++p) {
       const double x = (px + within(random)) / scale;
       const double y = (py + within(random)) / scale;
@@ -275,8 +285,11 @@ std::string ShortLinesOfPixelSteps(std::mt19937& random, int polylines, double s
       minY = std::min(minY, y);
       maxX = std::max(maxX, x);
       maxY = std::max(maxY, y);
-      px += step(random);
-      py += step(random);
+      if (--left == 0) {
+        px += step(random);
+        py += step(random);
+        left = stay(random);
+      }
     }
     std::snprintf(line, sizeof line, "%d %.9f %.9f %.9f %.9f %d\n", k, minX - 1e-9, minY - 1e-9, maxX + 1e-9,
                   maxY + 1e-9, n);
@@ -295,6 +308,8 @@ TEST_F(LayerDraw, ShortLinesOfPixelStepsOnCanvasesOfEveryShape) {
       {{}, 0.0},                      // the window
       {{200, 200, 203}, 0.0},         // words beyond each row
       {{230, 210, 256}, 0.0},
+      {{256, 256, 256}, 0.0},          // the largest canvas whose pixel indices fit 16 bits
+      {{400, 200, 400}, 0.0},          // indices beyond 16 bits from row 164 on
       {{32767, 201, 32767}, 32570.0},  // at the right edge of the widest canvas packed into 16 bits
       {{33000, 201, 33000}, 32790.0},  // wider, with offsets beyond 16 bits
   };
@@ -307,6 +322,24 @@ TEST_F(LayerDraw, ShortLinesOfPixelStepsOnCanvasesOfEveryShape) {
       MapState state;
       state.scale = scale;
       ExpectEveryEdgeDrawn(file, state, 90.0 / scale, devNull_, c.shape, c.eastOffset / scale);
+    }
+  }
+}
+
+TEST_F(LayerDraw, RunsOfPointsOnOnePixel) {
+  std::mt19937 random(67);
+  const CanvasShape shapes[] = {{}, {400, 200, 400}};
+  for (const CanvasShape& shape : shapes) {
+    for (const int dwell : {4, 6, 9, 16}) {
+      for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(testing::Message() << "pitch " << shape.pitch << ", runs of up to " << dwell << ", round "
+                                        << round);
+        const double scale = 40.0 + 30.0 * round;
+        TemporaryFile file(ShortLinesOfPixelSteps(random, 200, scale, 0.0, dwell));
+        MapState state;
+        state.scale = scale;
+        ExpectEveryEdgeDrawn(file, state, 90.0 / scale, devNull_, shape);
+      }
     }
   }
 }

@@ -120,6 +120,50 @@ TEST(PackedOffsets, PixelIndicesAreRowTimesPitchPlusColumn) {
   }
 }
 
+// The canvases whose every pixel index fits 16 bits, and on them the
+// index of each corner pixel taken from its word, the last pixel of the
+// largest such canvas (index 65535) among them.
+TEST(PackedOffsets, SixteenBitIndicesOnTheCanvasesWhoseIndicesFit) {
+  // clang-format off
+  const struct {
+    Canvas canvas;
+    bool fits;
+  } cases[] = {
+      {{nullptr, 200, 200, 200}, true},
+      {{nullptr, 230, 210, 256}, true},
+      {{nullptr, 256, 256, 256}, true},    // 65536 words
+      {{nullptr, 200, 256, 256}, true},
+      {{nullptr, 256, 257, 256}, false},   // row 256 starts at 65536
+      {{nullptr, 255, 257, 255}, true},    // 65535 words
+      {{nullptr, 400, 200, 400}, false},
+      {{nullptr, 1, 1, 1}, true},
+      {{nullptr, 32767, 2, 32767}, true},  // 65534 words
+      {{nullptr, 32767, 3, 32767}, false},
+  };
+  // clang-format on
+  const MapState state = UnitState();
+  const PlainOffsets offsets(state);
+  for (const auto& c : cases) {
+    const Canvas& canvas = c.canvas;
+    SCOPED_TRACE(testing::Message() << canvas.width << "x" << canvas.height << ", pitch " << canvas.pitch);
+    EXPECT_EQ(PackedOffsets::IndicesFitSixteenBits(canvas), c.fits);
+    if (!c.fits) {
+      continue;
+    }
+    const PackedOffsets packed(canvas);
+    const GeoPoint corners[4] = {PointAt(-100, 100), PointAt(canvas.width - 101, 100),
+                                 PointAt(-100, 101 - canvas.height), PointAt(canvas.width - 101, 101 - canvas.height)};
+    const __m128i indices =
+        packed.PixelIndices(PackedOffsets::Of(offsets, &corners[0], &corners[1], &corners[2], &corners[3]));
+    const std::int32_t words[4] = {
+        PackedOffsets::SixteenBitIndex<0>(indices), PackedOffsets::SixteenBitIndex<1>(indices),
+        PackedOffsets::SixteenBitIndex<2>(indices), PackedOffsets::SixteenBitIndex<3>(indices)};
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(words[k], ProjectY(corners[k], state) * canvas.pitch + ProjectX(corners[k], state)) << "corner " << k;
+    }
+  }
+}
+
 TEST(PackedOffsets, LongEdgesAreThoseOfMoreThanOnePixelOnAnAxis) {
   const MapState state = UnitState();
   const PlainOffsets offsets(state);
