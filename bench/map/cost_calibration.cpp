@@ -460,8 +460,12 @@ std::vector<double> NonNegativeFit(const std::vector<std::vector<double>>& x, co
     if (!nonNegative) {
       continue;
     }
+    // A later subset has to fit better by more than rounding: where two
+    // units always come in the same numbers (the copies released and the
+    // lines entered, when every world is in one chunk) the first of them
+    // takes the cost.
     const double r = residual(c);
-    if (r < bestResidual) {
+    if (r < bestResidual * (1.0 - 1e-9)) {
       bestResidual = r;
       best = c;
     }
