@@ -9,29 +9,35 @@
 // cells where it estimates the dearest steps. At the centre of each the
 // coast layer is rebuilt from scratch at the widest range, 41 times, the
 // cells taking turns, with the trace into a pipe that a thread drains, as a
-// console takes it, its reader placed as PLACEMENT says
-// (trace_reader_placement.h; default writers-cpu, the steady and dearer of
-// the placements whose cost is the plug-in's own); every step of the
-// rebuild is timed (the median; for the step the model names, the lower
-// quartile too, and the times the writer waited on the pipe), and the
-// steady frame after it. Five cells far from every line give the step
-// with nothing in view. The fit then takes, from the medians of those steps:
+// console takes it, its reader placed as trace_reader_placement.h says:
+// once on the writer's CPU, which then pays for the reads, and once on
+// another CPU kept awake, which reads in parallel (or only as PLACEMENT
+// says); the fit takes the mean of the two. Every step of the rebuild is
+// timed (the median; for the step the model names, the lower quartile
+// too, and the times the writer waited on the pipe), and the steady frame
+// after it. Five cells far from every line give the frame with nothing in
+// view. The fit then takes, from the medians of those steps:
 //   BOX_TEST_NS       the step with nothing in view, less STEP_NS, per
 //                     polyline of the chunk, the median over those cells
 //                     of every DATA (the scan tests the box of each run of
 //                     polylines, and those of the runs in view, so this is
-//                     a mean over the chunk);
-//   DRAWN_EDGE_NS     the steady frame per edge in view of the cell;
-//   ENTERED_LINE_NS,  what is left of each step, by least squares over every
-//   CLIPPED_EDGE_NS   cell of every DATA, against the lines the chunk enters
-//                     and their edges;
-// STEP_NS and RELEASED_LINE_NS stay as MODEL has them. It prints the fitted
-// constants as NAME=value lines, then every cell's step as MODEL and as the
-// fitted model estimate it beside the step measured, with their ratios and
-// the estimate and measured time of every step of the rebuild there, the
-// cells with nothing in view under the fitted model, and then the 10
-// dearest cells of each DATA under the fitted model, measured anew with the
-// reader in each placement, PLACEMENT's first, as "cell" lines.
+//                     a mean over the chunk; it carries the frame's own
+//                     work, which the model charges to no line);
+//   DRAWN_LINE_NS,    the steady frame, less the steady frame with nothing
+//   DRAWN_EDGE_NS     in view, against the lines in view of the cell and
+//                     their edges;
+//   ENTERED_LINE_NS,  what is left of every step of the rebuild, against
+//   CLIPPED_EDGE_NS,  the lines the chunk enters, their edges and the
+//   RELEASED_LINE_NS  copies the step of chunk 0 releases;
+// each by least squares of the relative error over every cell of every
+// DATA, every coefficient kept at 0 or above. STEP_NS stays as MODEL has
+// it. It prints the fitted constants as NAME=value lines, then every
+// cell's step as MODEL and as the fitted model estimate it beside the step
+// measured, with their ratios and the estimate and measured time of every
+// step of the rebuild there, the cells with nothing in view under the
+// fitted model, and then the 10 dearest cells of each DATA under the
+// fitted model, measured anew with the reader in each placement, as
+// "cell" lines.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -61,10 +67,12 @@ using linesetlayout::CellLatitude;
 using linesetlayout::CellLongitude;
 using linesetlayout::ChunkCounts;
 using linesetlayout::ChunkPolylines;
+using linesetlayout::DrawnCostNs;
 using linesetlayout::PolylineRecord;
 using linesetlayout::ReadCostModel;
 using linesetlayout::RebuildCostModel;
 using linesetlayout::RebuildStep;
+using linesetlayout::StepCostNs;
 using tolvern_bench::PlacedClipTrace;
 using tolvern_bench::ReaderPlacement;
 using Clock = std::chrono::steady_clock;
@@ -106,6 +114,7 @@ struct Cell {
   std::int64_t column = 0;
   std::int64_t row = 0;
   RebuildStep work;         // of the chunk the model finds dearest there
+  std::vector<RebuildStep> everyWork;  // of each step of the rebuild, chunk by chunk
   double measuredNs = 0.0;       // the frame that makes that step (median)
   double lowerQuartileNs = 0.0;  // and its lower quartile
   double steadyNs = 0.0;         // a frame after the rebuild (median)
@@ -158,17 +167,26 @@ class World {
       cell.data = folder_;
       cell.column = grid.firstColumn() + costs[k].second / grid.rows();
       cell.row = grid.firstRow() + costs[k].second % grid.rows();
-      cell.work = DearestStep(model, cell.column, cell.row);
+      cell.everyWork = EveryStep(model, cell.column, cell.row);
+      cell.work = DearestStep(model, cell.everyWork);
       cells.push_back(cell);
     }
     return cells;
   }
 
-  RebuildStep DearestStep(const RebuildCostModel& model, std::int64_t column, std::int64_t row) const {
-    RebuildStep dearest;
+  std::vector<RebuildStep> EveryStep(const RebuildCostModel& model, std::int64_t column, std::int64_t row) const {
+    std::vector<RebuildStep> steps;
     for (std::uint32_t chunk = 0; chunk < check_.figures.chunkCount; ++chunk) {
-      const RebuildStep step = StepInCell(check_.polylines, check_.figures, model, chunk, column, row);
-      if (!dearest.found || step.costNs > dearest.costNs) {
+      steps.push_back(StepInCell(check_.polylines, check_.figures, model, chunk, column, row));
+    }
+    return steps;
+  }
+
+  static RebuildStep DearestStep(const RebuildCostModel& model, const std::vector<RebuildStep>& steps) {
+    RebuildStep dearest;
+    for (const RebuildStep& step : steps) {
+      const double cost = StepCostNs(model, step);
+      if (!dearest.found || cost > StepCostNs(model, dearest)) {
         dearest = step;
       }
     }
@@ -230,15 +248,6 @@ class World {
     }
   }
 
-  // The model's estimate of every step at the cell, chunk by chunk.
-  std::vector<double> EveryEstimateNs(const RebuildCostModel& model, const Cell& cell) const {
-    std::vector<double> estimates;
-    for (std::uint32_t chunk = 0; chunk < check_.figures.chunkCount; ++chunk) {
-      estimates.push_back(StepInCell(check_.polylines, check_.figures, model, chunk, cell.column, cell.row).costNs);
-    }
-    return estimates;
-  }
-
   // Up to `count` cells whose view meets no polyline, each with the step
   // of the chunk of the most polylines there (the last).
   std::vector<Cell> EmptyCells(const RebuildCostModel& model, std::size_t count) const {
@@ -254,7 +263,8 @@ class World {
           cell.data = folder_;
           cell.column = i;
           cell.row = j;
-          cell.work = StepInCell(check_.polylines, check_.figures, model, last, i, j);
+          cell.everyWork = EveryStep(model, i, j);
+          cell.work = cell.everyWork.at(last);
           cells.push_back(cell);
         }
       }
@@ -269,12 +279,13 @@ class World {
   LineSetCheck check_;
 };
 
-double Estimate(const RebuildCostModel& model, const RebuildStep& w) {
-  return model.stepNs + model.boxTestNs * static_cast<double>(w.boxTests) +
-         model.enteredLineNs * static_cast<double>(w.enteredLines) +
-         model.clippedEdgeNs * static_cast<double>(w.clippedEdges) +
-         model.drawnEdgeNs * static_cast<double>(w.drawnEdges) +
-         model.releasedLineNs * static_cast<double>(w.releasedLines);
+// The model's estimate of every step at the cell, chunk by chunk.
+std::vector<double> EveryEstimateNs(const RebuildCostModel& model, const Cell& cell) {
+  std::vector<double> estimates;
+  for (const RebuildStep& step : cell.everyWork) {
+    estimates.push_back(StepCostNs(model, step));
+  }
+  return estimates;
 }
 
 // Milliseconds, comma-separated.
@@ -288,31 +299,192 @@ std::string MsList(const std::vector<double>& ns) {
   return text;
 }
 
-void PrintCell(const char* round, ReaderPlacement reader, const Cell& cell, const RebuildCostModel& model,
-               const World& world) {
-  const double estimate = Estimate(model, cell.work);
+void PrintCell(const char* round, const std::string& reader, const Cell& cell, const RebuildCostModel& model) {
+  const double estimate = StepCostNs(model, cell.work);
   std::printf(
-      "cell %s %s reader=%s lat=%.2f lon=%.2f chunk=%u box_tests=%llu entered=%llu clipped_edges=%llu drawn_edges=%llu "
+      "cell %s %s reader=%s lat=%.2f lon=%.2f chunk=%u box_tests=%llu entered=%llu clipped_edges=%llu released=%llu "
+      "drawn_lines=%llu drawn_edges=%llu "
       "estimate_ms=%.3f measured_ms=%.3f lower_quartile_ms=%.3f steady_ms=%.3f ratio=%.2f ratio_lower_quartile=%.2f "
       "waits=%.0f every_estimate_ms=%s every_step_ms=%s\n",
-      round, cell.data.c_str(), tolvern_bench::PlacementName(reader), CellLatitude(cell.row, model) + model.gridCellDeg / 2,
+      round, cell.data.c_str(), reader.c_str(), CellLatitude(cell.row, model) + model.gridCellDeg / 2,
       CellLongitude(cell.column, model) + model.gridCellDeg / 2, cell.work.chunk,
       static_cast<unsigned long long>(cell.work.boxTests), static_cast<unsigned long long>(cell.work.enteredLines),
-      static_cast<unsigned long long>(cell.work.clippedEdges), static_cast<unsigned long long>(cell.work.drawnEdges),
+      static_cast<unsigned long long>(cell.work.clippedEdges), static_cast<unsigned long long>(cell.work.releasedLines),
+      static_cast<unsigned long long>(cell.work.drawnLines), static_cast<unsigned long long>(cell.work.drawnEdges),
       estimate / 1e6, cell.measuredNs / 1e6, cell.lowerQuartileNs / 1e6, cell.steadyNs / 1e6,
-      estimate / cell.measuredNs, estimate / cell.lowerQuartileNs, cell.waits, MsList(world.EveryEstimateNs(model, cell)).c_str(), MsList(cell.everyStepNs).c_str());
+      estimate / cell.measuredNs, estimate / cell.lowerQuartileNs, cell.waits,
+      MsList(EveryEstimateNs(model, cell)).c_str(), MsList(cell.everyStepNs).c_str());
+}
+
+// Points every world's layers at a drained pipe whose reader is placed as
+// asked, one placement at a time.
+class TraceSink {
+ public:
+  explicit TraceSink(const std::vector<std::unique_ptr<World>>& worlds) : worlds_(worlds) {}
+  ~TraceSink() { Detach(); }
+  TraceSink(const TraceSink&) = delete;
+  TraceSink& operator=(const TraceSink&) = delete;
+
+  void Place(ReaderPlacement placement) {
+    if (trace_ && trace_->placement() == placement) {
+      return;
+    }
+    Detach();
+    trace_.reset();  // gives the CPUs back before the next placement chooses
+    trace_ = std::make_unique<PlacedClipTrace>(placement);
+    for (const auto& world : worlds_) {
+      world->SetTraceOutput(trace_->file());
+    }
+  }
+
+ private:
+  // Every step flushed its trace, so nothing reaches standard output.
+  void Detach() {
+    for (const auto& world : worlds_) {
+      world->SetTraceOutput(stdout);
+    }
+  }
+
+  const std::vector<std::unique_ptr<World>>& worlds_;
+  std::unique_ptr<PlacedClipTrace> trace_;
+};
+
+// Measures the cells with the reader in each placement in turn, and keeps
+// the mean of what each measured.
+void MeasureInEach(World& world, const RebuildCostModel& model, std::vector<Cell>& cells,
+                   const std::vector<ReaderPlacement>& placements, TraceSink& sink) {
+  std::vector<Cell> mean = cells;
+  const double share = 1.0 / static_cast<double>(placements.size());
+  for (Cell& cell : mean) {
+    cell.measuredNs = cell.lowerQuartileNs = cell.steadyNs = cell.waits = 0.0;
+    cell.everyStepNs.assign(cell.everyWork.size(), 0.0);
+  }
+  for (const ReaderPlacement placement : placements) {
+    sink.Place(placement);
+    std::vector<Cell> measured = cells;
+    world.Measure(model, measured);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      mean[k].measuredNs += share * measured[k].measuredNs;
+      mean[k].lowerQuartileNs += share * measured[k].lowerQuartileNs;
+      mean[k].steadyNs += share * measured[k].steadyNs;
+      mean[k].waits += share * measured[k].waits;
+      for (std::size_t c = 0; c < mean[k].everyStepNs.size(); ++c) {
+        mean[k].everyStepNs[c] += share * measured[k].everyStepNs.at(c);
+      }
+    }
+  }
+  cells = mean;
+}
+
+// The coefficients c, each 0 or above, that make sum_u c[u] x[r][u] come
+// nearest to y[r] over the rows r, each row's error weighed relative to
+// its y (> 0): the least squares fit on each subset of the units, the
+// others 0, the best of those with no coefficient below 0. The units are
+// few, so every subset is tried.
+std::vector<double> NonNegativeFit(const std::vector<std::vector<double>>& x, const std::vector<double>& y,
+                                   std::size_t units) {
+  std::vector<double> best(units, 0.0);
+  double bestResidual = 0.0;
+  for (std::size_t r = 0; r < y.size(); ++r) {
+    bestResidual += 1.0;  // (y - 0) / y, squared
+  }
+  const auto residual = [&](const std::vector<double>& c) {
+    double sum = 0.0;
+    for (std::size_t r = 0; r < y.size(); ++r) {
+      double estimate = 0.0;
+      for (std::size_t u = 0; u < units; ++u) {
+        estimate += c[u] * x[r][u];
+      }
+      const double error = (y[r] - estimate) / y[r];
+      sum += error * error;
+    }
+    return sum;
+  };
+  for (std::size_t subset = 1; subset < (std::size_t{1} << units); ++subset) {
+    std::vector<std::size_t> used;
+    for (std::size_t u = 0; u < units; ++u) {
+      if ((subset >> u) & 1U) {
+        used.push_back(u);
+      }
+    }
+    const std::size_t m = used.size();
+    // The normal equations of the relative errors, [A | b], solved by
+    // elimination with partial pivoting.
+    std::vector<std::vector<double>> a(m, std::vector<double>(m + 1, 0.0));
+    for (std::size_t r = 0; r < y.size(); ++r) {
+      const double w = 1.0 / (y[r] * y[r]);
+      for (std::size_t i = 0; i < m; ++i) {
+        for (std::size_t j = 0; j < m; ++j) {
+          a[i][j] += w * x[r][used[i]] * x[r][used[j]];
+        }
+        a[i][m] += w * x[r][used[i]] * y[r];
+      }
+    }
+    std::vector<double> scale(m);  // each unit's own sum of squares
+    for (std::size_t i = 0; i < m; ++i) {
+      scale[i] = a[i][i];
+    }
+    bool solvable = true;
+    for (std::size_t i = 0; i < m && solvable; ++i) {
+      std::size_t pivot = i;
+      for (std::size_t k = i + 1; k < m; ++k) {
+        if (std::fabs(a[k][i]) > std::fabs(a[pivot][i])) {
+          pivot = k;
+        }
+      }
+      std::swap(a[i], a[pivot]);
+      // A unit that the others make up (a world's lines always with the
+      // same edges each) leaves nothing to pivot on: that subset is no fit.
+      if (!(std::fabs(a[i][i]) > 1e-12 * scale[i])) {
+        solvable = false;
+        break;
+      }
+      for (std::size_t k = 0; k < m; ++k) {
+        if (k != i) {
+          const double f = a[k][i] / a[i][i];
+          for (std::size_t j = i; j <= m; ++j) {
+            a[k][j] -= f * a[i][j];
+          }
+        }
+      }
+    }
+    if (!solvable) {
+      continue;
+    }
+    std::vector<double> c(units, 0.0);
+    bool nonNegative = true;
+    for (std::size_t i = 0; i < m; ++i) {
+      c[used[i]] = a[i][m] / a[i][i];
+      nonNegative = nonNegative && c[used[i]] >= 0.0;
+    }
+    if (!nonNegative) {
+      continue;
+    }
+    // A later subset has to fit better by more than rounding: where two
+    // units always come in the same numbers (the copies released and the
+    // lines entered, when every world is in one chunk) the first of them
+    // takes the cost.
+    const double r = residual(c);
+    if (r < bestResidual * (1.0 - 1e-9)) {
+      bestResidual = r;
+      best = c;
+    }
+  }
+  return best;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  ReaderPlacement reader = ReaderPlacement::kWritersCpu;
+  std::vector<ReaderPlacement> fitPlacements{ReaderPlacement::kWritersCpu, ReaderPlacement::kAwakeOtherCpu};
   int first = 1;
   if (argc > 2 && std::string(argv[1]) == "--reader") {
+    ReaderPlacement reader = ReaderPlacement::kWritersCpu;
     if (!tolvern_bench::ParsePlacement(argv[2], reader)) {
       std::fprintf(stderr, "cost_calibration: no reader placement %s\n", argv[2]);
       return 2;
     }
+    fitPlacements = {reader};
     first = 3;
   }
   if (argc - first < 2) {
@@ -325,109 +497,114 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cost_calibration: %s\n", error.c_str());
     return 2;
   }
-  // The worlds are made one by one below, each pointed at the pipe.
-  auto trace = std::make_unique<PlacedClipTrace>(reader);
+  std::string fitReaders;
+  for (const ReaderPlacement placement : fitPlacements) {
+    fitReaders += std::string(fitReaders.empty() ? "" : "+") + tolvern_bench::PlacementName(placement);
+  }
   Host().SetFrameTime(0.02);
   std::vector<std::unique_ptr<World>> worlds;
-  std::vector<Cell> cells;
-  std::vector<Cell> emptyCells;
-  std::vector<double> boxNs;
   for (int a = first + 1; a < argc; ++a) {
     worlds.push_back(std::make_unique<World>(argv[a]));
-    World& world = *worlds.back();
-    world.SetTraceOutput(trace->file());
+  }
+  TraceSink sink(worlds);
+  std::vector<Cell> cells;
+  std::vector<Cell> emptyCells;
+  for (std::size_t w = 0; w < worlds.size(); ++w) {
+    World& world = *worlds[w];
     std::vector<Cell> dearest = world.DearestCells(model);
-    for (Cell& cell : dearest) {
-      cell.world = worlds.size() - 1;
-    }
-    world.Measure(model, dearest);
-    cells.insert(cells.end(), dearest.begin(), dearest.end());
     std::vector<Cell> empty = world.EmptyCells(model, kEmptyCells);
-    world.Measure(model, empty);
-    for (Cell& cell : empty) {
-      cell.world = worlds.size() - 1;
-      boxNs.push_back((cell.measuredNs - model.stepNs) / static_cast<double>(cell.work.boxTests));
+    for (Cell& cell : dearest) {
+      cell.world = w;
     }
+    for (Cell& cell : empty) {
+      cell.world = w;
+    }
+    MeasureInEach(world, model, dearest, fitPlacements, sink);
+    MeasureInEach(world, model, empty, fitPlacements, sink);
+    cells.insert(cells.end(), dearest.begin(), dearest.end());
     emptyCells.insert(emptyCells.end(), empty.begin(), empty.end());
   }
   RebuildCostModel fitted = model;
+  std::vector<double> boxNs;
+  std::vector<double> emptyFrameNs;
+  for (const Cell& cell : emptyCells) {
+    boxNs.push_back((cell.measuredNs - model.stepNs) / static_cast<double>(cell.work.boxTests));
+    emptyFrameNs.push_back(cell.steadyNs);
+  }
+  const double emptySteadyNs = emptyFrameNs.empty() ? 0.0 : Median(emptyFrameNs);
   if (!boxNs.empty()) {
     fitted.boxTestNs = Median(boxNs);
   }
-  std::vector<double> perDrawnEdge;
-  for (const Cell& cell : cells) {
-    perDrawnEdge.push_back(cell.steadyNs / static_cast<double>(std::max<std::uint64_t>(cell.work.drawnEdges, 1)));
+  // The drawing: a steady frame draws every line in view, as the step of
+  // the last chunk does.
+  {
+    std::vector<std::vector<double>> x;
+    std::vector<double> y;
+    for (const Cell& cell : cells) {
+      const RebuildStep& all = cell.everyWork.back();
+      if (cell.steadyNs > emptySteadyNs) {
+        x.push_back({static_cast<double>(all.drawnLines), static_cast<double>(all.drawnEdges)});
+        y.push_back(cell.steadyNs - emptySteadyNs);
+      }
+    }
+    const std::vector<double> c = NonNegativeFit(x, y, 2);
+    fitted.drawnLineNs = c[0];
+    fitted.drawnEdgeNs = c[1];
   }
-  fitted.drawnEdgeNs = Median(perDrawnEdge);
-  // Least squares of what is left against the lines entered and their
-  // edges, each coefficient kept at 0 or above.
-  double see = 0, sec = 0, scc = 0, sey = 0, scy = 0;
-  for (const Cell& cell : cells) {
-    const double e = static_cast<double>(cell.work.enteredLines);
-    const double c = static_cast<double>(cell.work.clippedEdges);
-    const double y = cell.measuredNs - fitted.stepNs - fitted.boxTestNs * static_cast<double>(cell.work.boxTests) -
-                     fitted.drawnEdgeNs * static_cast<double>(cell.work.drawnEdges) -
-                     fitted.releasedLineNs * static_cast<double>(cell.work.releasedLines);
-    see += e * e;
-    sec += e * c;
-    scc += c * c;
-    sey += e * y;
-    scy += c * y;
+  // What is left of every step, against the lines entered, their edges and
+  // the copies released.
+  {
+    std::vector<std::vector<double>> x;
+    std::vector<double> y;
+    for (const Cell& cell : cells) {
+      for (std::size_t k = 0; k < cell.everyWork.size(); ++k) {
+        const RebuildStep& step = cell.everyWork[k];
+        const double left =
+            cell.everyStepNs.at(k) - fitted.stepNs - fitted.boxTestNs * static_cast<double>(step.boxTests) -
+            DrawnCostNs(fitted, static_cast<double>(step.drawnLines), static_cast<double>(step.drawnEdges));
+        if (left > 0.0) {
+          x.push_back({static_cast<double>(step.enteredLines), static_cast<double>(step.clippedEdges),
+                       static_cast<double>(step.releasedLines)});
+          y.push_back(left);
+        }
+      }
+    }
+    const std::vector<double> c = NonNegativeFit(x, y, 3);
+    fitted.enteredLineNs = c[0];
+    fitted.clippedEdgeNs = c[1];
+    fitted.releasedLineNs = c[2];
   }
-  const double det = see * scc - sec * sec;
-  double entered = det != 0.0 ? (sey * scc - scy * sec) / det : 0.0;
-  double clipped = det != 0.0 ? (scy * see - sey * sec) / det : 0.0;
-  if (entered < 0.0) {
-    entered = 0.0;
-    clipped = scc > 0.0 ? scy / scc : 0.0;
-  } else if (clipped < 0.0) {
-    clipped = 0.0;
-    entered = see > 0.0 ? sey / see : 0.0;
-  }
-  fitted.enteredLineNs = entered;
-  fitted.clippedEdgeNs = clipped;
-  std::printf("STEP_NS=%.0f\nBOX_TEST_NS=%.3g\nENTERED_LINE_NS=%.3g\nRELEASED_LINE_NS=%.0f\nCLIPPED_EDGE_NS=%.3g\n"
-              "DRAWN_EDGE_NS=%.3g\n",
-              fitted.stepNs, fitted.boxTestNs, fitted.enteredLineNs, fitted.releasedLineNs, fitted.clippedEdgeNs,
-              fitted.drawnEdgeNs);
+  std::printf(
+      "STEP_NS=%.0f\nBOX_TEST_NS=%.3g\nENTERED_LINE_NS=%.3g\nRELEASED_LINE_NS=%.3g\nCLIPPED_EDGE_NS=%.3g\n"
+      "DRAWN_LINE_NS=%.3g\nDRAWN_EDGE_NS=%.3g\n",
+      fitted.stepNs, fitted.boxTestNs, fitted.enteredLineNs, fitted.releasedLineNs, fitted.clippedEdgeNs,
+      fitted.drawnLineNs, fitted.drawnEdgeNs);
+  std::printf("empty_steady_ms=%.4f\n", emptySteadyNs / 1e6);
   for (const Cell& cell : cells) {
-    PrintCell("given", reader, cell, model, *worlds[cell.world]);
+    PrintCell("given", fitReaders, cell, model);
   }
   for (const Cell& cell : cells) {
-    PrintCell("fitted", reader, cell, fitted, *worlds[cell.world]);
+    PrintCell("fitted", fitReaders, cell, fitted);
   }
   for (const Cell& cell : emptyCells) {
-    PrintCell("empty-fitted", reader, cell, fitted, *worlds[cell.world]);
+    PrintCell("empty-fitted", fitReaders, cell, fitted);
   }
-  std::vector<ReaderPlacement> placements{reader};
+  std::vector<ReaderPlacement> placements = fitPlacements;
   for (const ReaderPlacement other :
        {ReaderPlacement::kWritersCpu, ReaderPlacement::kAwakeOtherCpu, ReaderPlacement::kAnywhere}) {
-    if (other != reader) {
+    if (std::find(placements.begin(), placements.end(), other) == placements.end()) {
       placements.push_back(other);
     }
   }
   for (const ReaderPlacement placement : placements) {
-    if (placement != trace->placement()) {
-      // Every step flushed its trace, so nothing reaches standard output.
-      for (auto& world : worlds) {
-        world->SetTraceOutput(stdout);
-      }
-      trace.reset();  // gives the CPUs back before the next placement chooses
-      trace = std::make_unique<PlacedClipTrace>(placement);
-      for (auto& world : worlds) {
-        world->SetTraceOutput(trace->file());
-      }
-    }
+    sink.Place(placement);
     for (auto& world : worlds) {
       std::vector<Cell> dearest = world->DearestCells(fitted);
       world->Measure(fitted, dearest);
       for (const Cell& cell : dearest) {
-        PrintCell("dearest-fitted", placement, cell, fitted, *world);
+        PrintCell("dearest-fitted", tolvern_bench::PlacementName(placement), cell, fitted);
       }
     }
-  }
-  for (auto& world : worlds) {
-    world->SetTraceOutput(stdout);
   }
   return 0;
 }

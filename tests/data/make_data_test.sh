@@ -406,14 +406,18 @@ expect_failure "--into without --add" "names the layer of the --add or --lines-f
 expect_failure "--into another layer" "--into must be coast or rivers" --converter "$converter" --add "$work/canal.dat" --into roads
 expect_failure "--add of a missing file" "--add: cannot read" --converter "$converter" --add "$work/no-such-lines"
 expect_failure "a budget of nothing" "--frame-budget must be a positive number" --converter "$converter" --frame-budget 0
-# Drawing the 67 coast edges in view near Land's End takes a few tenths of
-# a microsecond in every frame, however many chunks (DRAWN_EDGE_NS of the
-# cost model, a few nanoseconds): a budget of 100 ns, above an empty step,
-# is refused before any chunk count is tried, and the message says what to
-# change.
+# Drawing the 67 coast edges in view near Land's End takes some tens of
+# nanoseconds in every frame, however many chunks (DRAWN_EDGE_NS of the
+# cost model for each): a budget of STEP_NS, a nanosecond for the five box
+# tests, and half that drawing lies above an empty step and below the
+# step with the drawing, so it is refused before any chunk count is
+# tried, and the message says what to change.
+cost_constant() { sed -n "s/^$1=//p" "$source_dir/scripts/lib/rebuild-cost.txt"; }
+below_drawing_ms=$(awk -v step="$(cost_constant STEP_NS)" -v edge="$(cost_constant DRAWN_EDGE_NS)" \
+  'BEGIN { printf "%.7f", (step + 1 + edge * 67 / 2) / 1e6 }')
 expect_failure "a budget below what drawing the lines in view costs" \
-  "no chunk count can meet the frame budget of 0.0001 ms: .*at least 0.000[0-9]* ms.*larger --frame-budget" \
-  --converter "$converter" --resolution l --region -6/-2/49.5/51.5 --no-rivers --frame-budget 0.0001
+  "no chunk count can meet the frame budget of [0-9.e-]* ms: .*at least 0.000[0-9]* ms.*larger --frame-budget" \
+  --converter "$converter" --resolution l --region -6/-2/49.5/51.5 --no-rivers --frame-budget "$below_drawing_ms"
 ! grep -q 'chunks: slowest step' "$work/stderr" ||
   fail "a budget below the drawing is refused before any count is tried" "$(cat "$work/stderr")"
 # A PATH with the usual tools but no gmt.

@@ -23,7 +23,7 @@ int RunCheck(const std::vector<std::string>& arguments, CheckOutput& output) {
 
 const char kCostModel[] =
     "GRID_CELL_DEG=0.5\nSTEP_NS=1000\nBOX_TEST_NS=1000\nENTERED_LINE_NS=10000\n"
-    "RELEASED_LINE_NS=5000\nCLIPPED_EDGE_NS=100000\nDRAWN_EDGE_NS=2000\nFRAME_BUDGET_MS=0.1\n";
+    "RELEASED_LINE_NS=5000\nCLIPPED_EDGE_NS=100000\nDRAWN_LINE_NS=0\nDRAWN_EDGE_NS=2000\nFRAME_BUDGET_MS=0.1\n";
 
 TEST(CheckProgramTest, ReportsFiguresAndTheSlowestStepOfASoundFile) {
   const TextFile file(kTwoPolylines);

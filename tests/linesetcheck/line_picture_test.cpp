@@ -199,6 +199,7 @@ RebuildCostModel Model() {
   model.enteredLineNs = 35.0;
   model.releasedLineNs = 6.0;
   model.clippedEdgeNs = 24.0;
+  model.drawnLineNs = 1.9;
   model.drawnEdgeNs = 5.24;
   model.frameBudgetMs = 0.001;
   return model;

@@ -17,6 +17,7 @@ const char kWholeModel[] =
     "ENTERED_LINE_NS=34\n"
     "RELEASED_LINE_NS=28\n"
     "CLIPPED_EDGE_NS=205\n"
+    "DRAWN_LINE_NS=2.5\n"
     "DRAWN_EDGE_NS=14.1\n";
 
 TEST(CostModelTest, ReadsTheNamedConstants) {
@@ -36,6 +37,7 @@ TEST(CostModelTest, ReadsTheNamedConstants) {
   EXPECT_EQ(model.enteredLineNs, 34.0);
   EXPECT_EQ(model.releasedLineNs, 28.0);
   EXPECT_EQ(model.clippedEdgeNs, 120.0);
+  EXPECT_EQ(model.drawnLineNs, 2.5);
   EXPECT_EQ(model.drawnEdgeNs, 14.1);
   EXPECT_EQ(model.frameBudgetMs, 4.0);
 }
@@ -51,10 +53,12 @@ TEST(CostModelTest, RefusesIncompleteOrMalformedFiles) {
     const char* error;
   } cases[] = {
       {"BOX_TEST_NS=3\n",
-       "needs GRID_CELL_DEG, STEP_NS, ENTERED_LINE_NS, RELEASED_LINE_NS, CLIPPED_EDGE_NS, DRAWN_EDGE_NS"},
+       "needs GRID_CELL_DEG, STEP_NS, ENTERED_LINE_NS, RELEASED_LINE_NS, CLIPPED_EDGE_NS, DRAWN_LINE_NS, "
+       "DRAWN_EDGE_NS"},
       {without("DRAWN_EDGE_NS=14.1\n"), "needs DRAWN_EDGE_NS"},
+      {without("DRAWN_LINE_NS=2.5\n"), "needs DRAWN_LINE_NS"},
       {without("STEP_NS=22\n"), "needs STEP_NS"},
-      {whole + "CLIPPED_EDGE_NS=fast\n", "line 8: CLIPPED_EDGE_NS needs a number"},
+      {whole + "CLIPPED_EDGE_NS=fast\n", "line 9: CLIPPED_EDGE_NS needs a number"},
       {"BOX_TEST_NS=-1\n" + whole, "line 1: BOX_TEST_NS needs a number of 0 or more"},
       {"BOX_TEST_NS 3\n", "line 1: expected NAME=value"},
       {whole + "GRID_CELL_DEG=0\n", "GRID_CELL_DEG at least 0.01"},
@@ -108,7 +112,8 @@ TEST(CostModelTest, TheBuiltInModelIsTheDataScriptsModel) {
   const double RebuildCostModel::*constants[] = {
       &RebuildCostModel::viewHalfWidthDeg, &RebuildCostModel::gridCellDeg,   &RebuildCostModel::stepNs,
       &RebuildCostModel::boxTestNs,        &RebuildCostModel::enteredLineNs, &RebuildCostModel::releasedLineNs,
-      &RebuildCostModel::clippedEdgeNs,    &RebuildCostModel::drawnEdgeNs,   &RebuildCostModel::frameBudgetMs,
+      &RebuildCostModel::clippedEdgeNs,    &RebuildCostModel::drawnLineNs,   &RebuildCostModel::drawnEdgeNs,
+      &RebuildCostModel::frameBudgetMs,
   };
   for (const auto constant : constants) {
     EXPECT_EQ(builtIn.*constant, fromFile.*constant);

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cost_model.h"
 #include "layout_program.h"
 #include "temp_folder.h"
 
@@ -75,11 +77,17 @@ TEST(LayoutProgramTest, WritesTheFileAndAKeyValueReport) {
             "1 10.000000 50.000000 10.020000 50.000000 3\n10.000000 50.000000\n10.010000 50.000000\n"
             "10.020000 50.000000\n");
   EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"set.dat", "set.txt"}));
-  // The built-in model: 28 + 2 x 0.102 + 1.63 + 6 + 2 x (10.5 + 1.28) at
-  // the three-point line.
-  EXPECT_EQ(ran.output.standardOutput,
-            "polylines=2\nchunks=1\nchunk-size=2\nworst-ns=59\nworst-lon=6\nworst-lat=46\n"
-            "one-chunk-ns=59\none-chunk-lines=1\none-chunk-edges=2\n");
+  // The built-in model at the three-point line, as refitted: its step,
+  // two box tests, the line entered, released and drawn, and its two
+  // edges clipped and drawn.
+  const RebuildCostModel model = BuiltInCostModel();
+  const double worst = model.stepNs + 2 * model.boxTestNs + model.enteredLineNs + model.releasedLineNs +
+                       model.drawnLineNs + 2 * (model.clippedEdgeNs + model.drawnEdgeNs);
+  char nanoseconds[32];
+  std::snprintf(nanoseconds, sizeof nanoseconds, "%.0f", worst);
+  EXPECT_EQ(ran.output.standardOutput, std::string("polylines=2\nchunks=1\nchunk-size=2\nworst-ns=") + nanoseconds +
+                                           "\nworst-lon=6\nworst-lat=46\none-chunk-ns=" + nanoseconds +
+                                           "\none-chunk-lines=1\none-chunk-edges=2\n");
 }
 
 TEST(LayoutProgramTest, ForcedChunksAndAReportFile) {
@@ -304,7 +312,7 @@ TEST(LayoutProgramTest, DefaultResolutionIsTheFinestThatFits) {
   const std::string model =
       folder.Write("cost.txt",
                    "GRID_CELL_DEG=0.5\nSTEP_NS=0\nBOX_TEST_NS=0\n"
-                   "ENTERED_LINE_NS=0\nRELEASED_LINE_NS=0\nCLIPPED_EDGE_NS=1000\nDRAWN_EDGE_NS=0\n");
+                   "ENTERED_LINE_NS=0\nRELEASED_LINE_NS=0\nCLIPPED_EDGE_NS=1000\nDRAWN_LINE_NS=0\nDRAWN_EDGE_NS=0\n");
   // Edges in view of both layers, a microsecond each: c 0.3 ms, l 1 ms,
   // i 3 ms, h 5 ms (one layer only: the sum of both counts).
   const std::string table = folder.Write("work.txt",

@@ -62,6 +62,7 @@ RebuildCostModel FullModel() {
   model.enteredLineNs = 3.0;
   model.releasedLineNs = 11.0;
   model.clippedEdgeNs = 30.0;
+  model.drawnLineNs = 13.0;
   model.drawnEdgeNs = 7.0;
   return model;
 }
@@ -86,10 +87,13 @@ TEST(StepInCellTest, StrictBoxTestOfTheRebuildOverTheCellsViews) {
   EXPECT_EQ(step.boxTests, 5U);
   EXPECT_EQ(step.enteredLines, 2U);
   EXPECT_EQ(step.clippedEdges, 4U);
+  EXPECT_EQ(step.drawnLines, 2U);
   EXPECT_EQ(step.drawnEdges, 4U);
   EXPECT_EQ(step.releasedLines, 2U);
-  // 5 + 2 x 5 box tests + 3 x 2 entered + 30 x 4 clipped + 7 x 4 drawn + 11 x 2 released.
-  EXPECT_DOUBLE_EQ(step.costNs, 5.0 + 10.0 + 6.0 + 120.0 + 28.0 + 22.0);
+  // 5 + 2 x 5 box tests + 3 x 2 entered + 30 x 4 clipped + 13 x 2 lines and
+  // 7 x 4 edges drawn + 11 x 2 released.
+  EXPECT_DOUBLE_EQ(step.costNs, 5.0 + 10.0 + 6.0 + 120.0 + 26.0 + 28.0 + 22.0);
+  EXPECT_DOUBLE_EQ(StepCostNs(FullModel(), step), step.costNs);
 }
 
 // The frame of a step draws the visible set so far: the chunks scanned up
@@ -103,17 +107,19 @@ TEST(StepInCellTest, ChunksScannedBeforeAreDrawnButNotEnteredOrReleased) {
   EXPECT_EQ(step.boxTests, 1U);
   EXPECT_EQ(step.enteredLines, 1U);
   EXPECT_EQ(step.clippedEdges, 4U);
+  EXPECT_EQ(step.drawnLines, 2U);
   EXPECT_EQ(step.drawnEdges, 6U);
   EXPECT_EQ(step.releasedLines, 0U);
-  EXPECT_DOUBLE_EQ(step.costNs, 5.0 + 2.0 + 3.0 + 120.0 + 42.0);
+  EXPECT_DOUBLE_EQ(step.costNs, 5.0 + 2.0 + 3.0 + 120.0 + 26.0 + 42.0);
   // Chunk 0's step releases both copies of the rebuild before but draws
   // only its own line.
   const RebuildStep first = StepInCell(polylines, Layout(2, 2), FullModel(), 0, kColumnAt0, kRowAt0);
   EXPECT_EQ(first.enteredLines, 1U);
   EXPECT_EQ(first.clippedEdges, 2U);
+  EXPECT_EQ(first.drawnLines, 1U);
   EXPECT_EQ(first.drawnEdges, 2U);
   EXPECT_EQ(first.releasedLines, 2U);
-  EXPECT_DOUBLE_EQ(first.costNs, 5.0 + 2.0 + 3.0 + 60.0 + 14.0 + 22.0);
+  EXPECT_DOUBLE_EQ(first.costNs, 5.0 + 2.0 + 3.0 + 60.0 + 13.0 + 14.0 + 22.0);
 }
 
 TEST(SlowestStepTest, FindsTheChunkAndCellWithTheMostWork) {

@@ -10,6 +10,8 @@ using linesetlayout::CellRange;
 using linesetlayout::ChunkOf;
 using linesetlayout::ChunkPolylines;
 using linesetlayout::ChunksToWeigh;
+using linesetlayout::DrawnCostNs;
+using linesetlayout::EnteredCostNs;
 using linesetlayout::IsEmpty;
 using linesetlayout::Union;
 using linesetlayout::ViewCells;
@@ -179,8 +181,8 @@ CellCostGrid::CellCostGrid(const LineSetCheck& check, const RebuildCostModel& mo
     while (position + 1 < weighed.size() && weighed[position] != c) {
       ++position;
     }
-    const auto work = [&](std::uint32_t i) { return model.enteredLineNs + model.clippedEdgeNs * Edges(polylines[i]); };
-    const auto drawing = [&](std::uint32_t i) { return model.drawnEdgeNs * Edges(polylines[i]); };
+    const auto work = [&](std::uint32_t i) { return EnteredCostNs(model, 1.0, Edges(polylines[i])); };
+    const auto drawing = [&](std::uint32_t i) { return DrawnCostNs(model, 1.0, Edges(polylines[i])); };
     const double boxCells =
         static_cast<double>(members.columns.last - members.columns.first + 1) *
         static_cast<double>(members.rows.last - members.rows.first + 1);

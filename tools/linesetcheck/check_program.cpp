@@ -150,7 +150,8 @@ option_reader::OptionTable Options(CommandLine& line) {
             "NAME=value constants of the rebuild cost, the file that\n"
             "scripts/make-data lays out chunks with (GRID_CELL_DEG,\n"
             "STEP_NS, BOX_TEST_NS, ENTERED_LINE_NS,\n"
-            "RELEASED_LINE_NS, CLIPPED_EDGE_NS, DRAWN_EDGE_NS,\n"
+            "RELEASED_LINE_NS, CLIPPED_EDGE_NS, DRAWN_LINE_NS,\n"
+            "DRAWN_EDGE_NS,\n"
             "optional FRAME_BUDGET_MS); default the model built\n"
             "into the program, scripts/lib/rebuild-cost.txt as it\n"
             "was when it was built, so no source tree is needed",

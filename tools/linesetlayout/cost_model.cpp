@@ -24,7 +24,7 @@ constexpr Constant kConstants[] = {
     {"GRID_CELL_DEG", &RebuildCostModel::gridCellDeg},       {"STEP_NS", &RebuildCostModel::stepNs},
     {"BOX_TEST_NS", &RebuildCostModel::boxTestNs},           {"ENTERED_LINE_NS", &RebuildCostModel::enteredLineNs},
     {"RELEASED_LINE_NS", &RebuildCostModel::releasedLineNs}, {"CLIPPED_EDGE_NS", &RebuildCostModel::clippedEdgeNs},
-    {"DRAWN_EDGE_NS", &RebuildCostModel::drawnEdgeNs},
+    {"DRAWN_LINE_NS", &RebuildCostModel::drawnLineNs},       {"DRAWN_EDGE_NS", &RebuildCostModel::drawnEdgeNs},
 };
 constexpr const char* kFrameBudgetName = "FRAME_BUDGET_MS";  // optional
 

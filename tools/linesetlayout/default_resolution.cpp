@@ -57,9 +57,8 @@ bool ChooseDefaultResolution(const std::string& table, const std::string& tableN
       error = tableName + ":" + std::to_string(lineNumber) + ": need resolution layer polylines lines edges";
       return false;
     }
-    cost[fields[0]] += model.stepNs + model.boxTestNs * polylines +
-                       (model.enteredLineNs + model.releasedLineNs) * lines +
-                       (model.clippedEdgeNs + model.drawnEdgeNs) * edges;
+    cost[fields[0]] += model.stepNs + model.boxTestNs * polylines + EnteredCostNs(model, lines, edges) +
+                       DrawnCostNs(model, lines, edges) + model.releasedLineNs * lines;
   }
   resolution = 'c';
   for (const char letter : kCoarsestFirst) {

@@ -313,7 +313,7 @@ class ChunkSweep {
       const std::int64_t column = events_[k].column;
       for (; k < events_.size() && events_[k].column == column; ++k) {
         const ScannedLine& line = lines[events_[k].line];
-        const double w = model.enteredLineNs + model.clippedEdgeNs * static_cast<double>(line.edges);
+        const double w = EnteredCostNs(model, 1.0, static_cast<double>(line.edges));
         const bool starts = events_[k].starts;
         Change(line.cells.rows.first, starts ? w : -w, starts ? 1 : -1, starts);
         Change(line.cells.rows.last + 1, starts ? -w : w, starts ? -1 : 1, starts);
@@ -427,7 +427,9 @@ double CellLatitude(std::int64_t row, const RebuildCostModel& model) {
 StepEstimate EstimateSlowestStep(const std::vector<ScannedLine>& lines, const ChunkCounts& counts,
                                  const RebuildCostModel& model) {
   const CellTable table(lines);
-  const auto drawnWork = [&](const ScannedLine& line) { return model.drawnEdgeNs * static_cast<double>(line.edges); };
+  const auto drawnWork = [&](const ScannedLine& line) {
+    return DrawnCostNs(model, 1.0, static_cast<double>(line.edges));
+  };
   // What the frame of the step of each chunk draws in view of each cell:
   // the lines of that chunk and of every chunk before it, the visible set
   // so far. The chunks are weighed in order, chunk 0 first, so each line
@@ -489,8 +491,8 @@ StepEstimate EstimateSlowestStep(const std::vector<ScannedLine>& lines, const Ch
 
 LayoutFloor FindLayoutFloor(const std::vector<ScannedLine>& lines, const RebuildCostModel& model) {
   const CellTable table(lines);
-  const std::vector<double> drawn =
-      table.Summed(lines, [&](const ScannedLine& line) { return model.drawnEdgeNs * static_cast<double>(line.edges); });
+  const std::vector<double> drawn = table.Summed(
+      lines, [&](const ScannedLine& line) { return DrawnCostNs(model, 1.0, static_cast<double>(line.edges)); });
   const std::vector<double> released = table.Summed(lines, [&](const ScannedLine&) { return model.releasedLineNs; });
   const Best mostDrawn = BestOf(drawn);
   const Best mostReleased = BestOf(released);
@@ -502,6 +504,21 @@ LayoutFloor FindLayoutFloor(const std::vector<ScannedLine>& lines, const Rebuild
   floor.column = greater.found ? table.ColumnOf(greater.index) : table.firstColumn();
   floor.row = greater.found ? table.RowOf(greater.index) : table.firstRow();
   return floor;
+}
+
+double EnteredCostNs(const RebuildCostModel& model, double lines, double edges) {
+  return model.enteredLineNs * lines + model.clippedEdgeNs * edges;
+}
+
+double DrawnCostNs(const RebuildCostModel& model, double lines, double edges) {
+  return model.drawnLineNs * lines + model.drawnEdgeNs * edges;
+}
+
+double StepCostNs(const RebuildCostModel& model, const RebuildStep& step) {
+  return model.stepNs + model.boxTestNs * static_cast<double>(step.boxTests) +
+         EnteredCostNs(model, static_cast<double>(step.enteredLines), static_cast<double>(step.clippedEdges)) +
+         DrawnCostNs(model, static_cast<double>(step.drawnLines), static_cast<double>(step.drawnEdges)) +
+         model.releasedLineNs * static_cast<double>(step.releasedLines);
 }
 
 RebuildStep StepInCell(const std::vector<PolylineRecord>& polylines, const ChunkCounts& counts,
@@ -520,6 +537,7 @@ RebuildStep StepInCell(const std::vector<PolylineRecord>& polylines, const Chunk
     step.releasedLines += chunk == 0 ? 1U : 0U;
     const std::uint32_t own = ChunkOf(i, counts);
     if (own <= chunk) {
+      ++step.drawnLines;
       step.drawnEdges += Edges(polylines[i]);
     }
     if (own == chunk) {
@@ -527,11 +545,7 @@ RebuildStep StepInCell(const std::vector<PolylineRecord>& polylines, const Chunk
       step.clippedEdges += Edges(polylines[i]);
     }
   }
-  step.costNs = model.stepNs + model.boxTestNs * static_cast<double>(step.boxTests) +
-                model.enteredLineNs * static_cast<double>(step.enteredLines) +
-                model.clippedEdgeNs * static_cast<double>(step.clippedEdges) +
-                model.drawnEdgeNs * static_cast<double>(step.drawnEdges) +
-                model.releasedLineNs * static_cast<double>(step.releasedLines);
+  step.costNs = StepCostNs(model, step);
   return step;
 }
 

@@ -8,9 +8,9 @@
 // every polyline of the chunk (a mean: the scan tests the box of each run
 // of 32 polylines, then the boxes of the polylines of the runs in view),
 // ENTERED_LINE_NS and CLIPPED_EDGE_NS per edge for each polyline of the
-// chunk whose box meets the view, DRAWN_EDGE_NS per edge of every polyline
-// of chunks 0 to k whose box meets the view (the frame draws the visible
-// set so far), and for chunk 0 RELEASED_LINE_NS for every polyline of any
+// chunk whose box meets the view, DRAWN_LINE_NS and DRAWN_EDGE_NS per edge
+// for every polyline of chunks 0 to k whose box meets the view (the frame
+// draws the visible set so far), and for chunk 0 RELEASED_LINE_NS for every polyline of any
 // chunk whose box meets the view (the copies of the rebuild before). A narrower range has a
 // smaller view box inside the widest one, so the widest range is the worst
 // case. View centres are taken cell by cell: a polyline counts for a cell
@@ -42,6 +42,7 @@ struct RebuildCostModel {
   double enteredLineNs = 0.0;
   double releasedLineNs = 0.0;
   double clippedEdgeNs = 1.0;
+  double drawnLineNs = 0.0;
   double drawnEdgeNs = 0.0;
   double frameBudgetMs = 0.0;  // 0 when the model names none
 };
@@ -140,10 +141,23 @@ struct RebuildStep {
   std::uint64_t boxTests = 0;
   std::uint64_t enteredLines = 0;  // polylines of the chunk entered, and their edges
   std::uint64_t clippedEdges = 0;
-  std::uint64_t drawnEdges = 0;     // edges of chunks 0 to `chunk` in view of the cell
+  std::uint64_t drawnLines = 0;  // polylines of chunks 0 to `chunk` in view of the cell, and their edges
+  std::uint64_t drawnEdges = 0;
   std::uint64_t releasedLines = 0;  // polylines released by the step of chunk 0
   double costNs = 0.0;
 };
+
+// What the step that enters `lines` polylines of `edges` edges in all
+// spends on them: their copies, clipped edge by edge, each edge writing
+// its trace line.
+double EnteredCostNs(const RebuildCostModel& model, double lines, double edges);
+
+// What a frame spends drawing `lines` visible polylines of `edges` edges in
+// all: a pass over each line, and its points a few at a time.
+double DrawnCostNs(const RebuildCostModel& model, double lines, double edges);
+
+// What the model makes of a step's work.
+double StepCostNs(const RebuildCostModel& model, const RebuildStep& step);
 
 // The work of the step of `chunk` in view of the cell whose indices on the
 // grid (from longitude -180, latitude -90) are `column` and `row`, counted
