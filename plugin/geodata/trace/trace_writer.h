@@ -81,14 +81,14 @@ class ClipTraceWriter {
     if (count < 2) {
       return;
     }
+    PutText();
     const std::uint32_t edges = count - 1;
     char* p = out_;
     std::uint32_t written = 0;
     // Most polylines: every line fits in the room left, counted at its
     // longest, so the room is checked once for them all; the first bound
     // keeps the product below 2^32.
-    if (edges <= kMaxBlockLines &&
-        edges * kPackedLineMaxChars <= static_cast<std::size_t>(end_ - p)) [[likely]] {
+    if (edges <= kMaxBlockLines && edges * kPackedLineMaxChars <= static_cast<std::size_t>(end_ - p)) [[likely]] {
       written = PackedRun(texts, slopes, edges, p);
     }
     out_ = p;
@@ -97,8 +97,36 @@ class ClipTraceWriter {
     }
   }
 
+  // Bytes of trace already made (kept_trace_texts.h), in the order of the
+  // lines they hold. They are taken when the writer is next given a line
+  // or flushed, and must stay as they are until then: bytes that follow on
+  // from the last bytes given are taken with them at once, copied into the
+  // block, or, a block of them or more, written to the stream from where
+  // they lie.
+  [[gnu::always_inline]] void Text(const char* bytes, std::size_t size) {
+    if (bytes != textEnd_) {
+      PutText();
+      text_ = bytes;
+    }
+    textEnd_ = bytes + size;
+  }
+
+  // The bytes PackedLines writes for a polyline of `count` points (two or
+  // more), written at `out`: returns their end, or null when they might
+  // not all fit before `end`, counted at the longest lines. Nothing is
+  // stored at or past `end`.
+  static char* AssembleWholeLines(const PackedPoint* texts, const PackedFixed2* slopes, const GeoPoint* points,
+                                  std::uint32_t count, char* out, const char* end);
+
   // Writes the lines gathered to the stream.
   void Flush();
+
+  // The longest line of PackedRun, four coordinates and a slope of
+  // kPackedFixed2MaxChars each. What WritePackedFixed2 stores past a text
+  // is written over by the rest of the line, or, past the slope's, lies
+  // within the room of the longest slope and the line feed, so that no
+  // line stores past kPackedLineMaxChars from its start.
+  static constexpr std::size_t kPackedLineMaxChars = 5 * kPackedFixed2MaxChars + 4 + 2 + 1;
 
   // The trace line from the texts of its five values, each put by one of
   // `texts`' members at the place given and returning the end of its text:
@@ -183,12 +211,6 @@ class ClipTraceWriter {
   void PackedLinesInPieces(const PackedPoint* texts, const PackedFixed2* slopes, const GeoPoint* points,
                            std::uint32_t edges);
 
-  // The longest line of PackedRun, four coordinates and a slope of
-  // kPackedFixed2MaxChars each. What WritePackedFixed2 stores past a text
-  // is written over by the rest of the line, or, past the slope's, lies
-  // within the room of the longest slope and the line feed, so that no
-  // line stores past kPackedLineMaxChars from its start.
-  static constexpr std::size_t kPackedLineMaxChars = 5 * kPackedFixed2MaxChars + 4 + 2 + 1;
   static_assert(kPackedFixed2StoredBytes <= kPackedFixed2MaxChars + 1);
 
   // The lines of the first `count` edges, or of those before the first
@@ -221,7 +243,18 @@ class ClipTraceWriter {
     return static_cast<std::uint32_t>(from - texts);
   }
 
+  // Takes the bytes given to Text.
+  [[gnu::always_inline]] void PutText() {
+    if (textEnd_ != text_) {
+      CopyText();
+    }
+  }
+  void CopyText();
+  // Writes the block to the stream.
+  void WriteBlock();
+
   [[gnu::always_inline]] void MakeRoom() {
+    PutText();
     if (out_ > last_) {
       Flush();
     }
@@ -240,6 +273,9 @@ class ClipTraceWriter {
   // WritePackedFixed2 stores past a text.
   const char* last_;
   const char* end_;  // the end of the block
+  // The bytes given to Text and not yet copied.
+  const char* text_ = nullptr;
+  const char* textEnd_ = nullptr;
   KeptValue x_;
   KeptValue y_;
   char fallback_[kFallbackBytes];
