@@ -78,12 +78,15 @@ void ClipTraceWriter::CopyText() {
   text_ = nullptr;
   textEnd_ = nullptr;
   // Bytes of a block or more go to the stream as they lie, after the lines
-  // gathered before them: copying them into the block first would only
-  // hand the stream the same bytes later.
+  // gathered before them, in pieces of kTextPieceBytes: copying them into
+  // the block first would only hand the stream the same bytes later.
   if (size >= static_cast<std::size_t>(end_ - block_)) {
     WriteBlock();
-    std::fwrite(bytes, 1, size, stream_);
-    return;
+    while (size >= kTextPieceBytes) {
+      std::fwrite(bytes, 1, kTextPieceBytes, stream_);
+      bytes += kTextPieceBytes;
+      size -= kTextPieceBytes;
+    }
   }
   // The whole block is the bytes' room: only a line needs the room past
   // last_. So the stream is given whole blocks while bytes are copied.
@@ -102,24 +105,11 @@ void ClipTraceWriter::CopyText() {
   }
 }
 
-char* ClipTraceWriter::AssembleWholeLines(const PackedPoint* texts, const PackedFixed2* slopes, const GeoPoint* points,
-                                          std::uint32_t count, char* out, const char* end) {
-  std::uint32_t edges = count - 1;
+char* ClipTraceWriter::AssembleFromUnpackedSlope(const PackedPoint* texts, const PackedFixed2* slopes,
+                                                 const GeoPoint* points, std::uint32_t edges, char* out,
+                                                 const char* end) {
   for (;;) {
-    // Every line of the run counted at its longest: one check of room for
-    // them all; the first bound keeps the product below 2^32.
-    if (edges > kMaxBlockLines || edges * kPackedLineMaxChars > static_cast<std::size_t>(end - out)) {
-      return nullptr;
-    }
-    const std::uint32_t written = PackedRun(texts, slopes, edges, out);
-    texts += written;
-    slopes += written;
-    points += written;
-    edges -= written;
-    if (edges == 0) {
-      return out;
-    }
-    // A slope without a packed text, worked out from the points.
+    // The line whose slope is worked out from the points.
     if (static_cast<std::size_t>(end - out) < kClipTraceMaxChars + kPackedFixed2StoredBytes) {
       return nullptr;
     }
@@ -128,6 +118,19 @@ char* ClipTraceWriter::AssembleWholeLines(const PackedPoint* texts, const Packed
     ++slopes;
     ++points;
     --edges;
+    if (edges == 0) {
+      return out;
+    }
+    // The rest of the lines counted at their longest: one check of room
+    // for them all.
+    if (edges * kPackedLineMaxChars > static_cast<std::size_t>(end - out)) {
+      return nullptr;
+    }
+    const std::uint32_t written = PackedRun(texts, slopes, edges, out);
+    texts += written;
+    slopes += written;
+    points += written;
+    edges -= written;
     if (edges == 0) {
       return out;
     }

@@ -39,6 +39,11 @@ class ClipTraceWriter {
   // The size of the block the lines are gathered in, unless the owner
   // gives another.
   static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+  // The most bytes given to Text that go to the stream in one write: half
+  // what a pipe holds, so that a reader draining a pipe on another
+  // processor takes one piece while the next goes in, and the writer seldom
+  // finds the pipe full and waits for the reader.
+  static constexpr std::size_t kTextPieceBytes = std::size_t{32} << 10;
   // The smallest block: room for two of the longest lines.
   static constexpr std::size_t kMinBlockBytes = 2 * (kClipTraceMaxChars + 8);
 
@@ -115,8 +120,19 @@ class ClipTraceWriter {
   // more), written at `out`: returns their end, or null when they might
   // not all fit before `end`, counted at the longest lines. Nothing is
   // stored at or past `end`.
-  static char* AssembleWholeLines(const PackedPoint* texts, const PackedFixed2* slopes, const GeoPoint* points,
-                                  std::uint32_t count, char* out, const char* end);
+  [[gnu::always_inline]] static char* AssembleWholeLines(const PackedPoint* texts, const PackedFixed2* slopes,
+                                                         const GeoPoint* points, std::uint32_t count, char* out,
+                                                         const char* end) {
+    const std::uint32_t edges = count - 1;
+    if (edges > kMaxBlockLines || edges * kPackedLineMaxChars > static_cast<std::size_t>(end - out)) [[unlikely]] {
+      return nullptr;
+    }
+    const std::uint32_t written = PackedRun(texts, slopes, edges, out);
+    if (written == edges) [[likely]] {
+      return out;
+    }
+    return AssembleFromUnpackedSlope(texts + written, slopes + written, points + written, edges - written, out, end);
+  }
 
   // Writes the lines gathered to the stream.
   void Flush();
@@ -204,6 +220,11 @@ class ClipTraceWriter {
       return slope != kNotPacked ? WritePackedFixed2(slope, p) : p + FormatFixed2(FirstPassSlope(edge[0], edge[1]), p);
     }
   };
+
+  // AssembleWholeLines from the first of `edges` edges (at least one),
+  // whose slope has no packed text.
+  static char* AssembleFromUnpackedSlope(const PackedPoint* texts, const PackedFixed2* slopes, const GeoPoint* points,
+                                         std::uint32_t edges, char* out, const char* end);
 
   // PackedLines for `edges` edges (at least one) that may not fit in the
   // room left, or whose slopes are not all packed: as many lines as fit at
