@@ -503,8 +503,8 @@ std::vector<FixturePolyline> Walks(int count, int points, bool ties, double x0, 
   return walks;
 }
 
-// Rebuilds that follow one another over views that stay, move a little,
-// come back, narrow and widen write every time the trace of clipping each
+// Rebuilds that follow one another over views that stay, widen, move a
+// little, come back and narrow write every time the trace of clipping each
 // edge on its own, whether a polyline's text was kept by an earlier
 // rebuild or not: in one chunk and in several, beside the antimeridian's
 // copies (x from 175 to 185), and for sets whose texts take more than the
@@ -525,16 +525,19 @@ TEST(LineLayerRebuild, RebuildsAfterOneAnotherWriteTheTraceOfClippingEachEdge) {
       {"one chunk", 400, 40, 1, true, 0.0, 10},
       {"three chunks", 400, 40, 3, true, 0.0, 10},
       {"across the antimeridian", 300, 40, 2, true, 175.0, 10},
-      {"more text than the kept block holds", 1500, 120, 2, true, 0.0, 4},
+      {"more text than the kept block holds", 1500, 120, 2, true, 0.0, 5},
       // Every polyline copied whole: the texts given to the writer at once
       // span many blocks.
-      {"more text than the kept block holds, every polyline copied whole", 1500, 120, 1, false, 0.0, 4},
+      {"more text than the kept block holds, every polyline copied whole", 1500, 120, 1, false, 0.0, 5},
   };
-  // Offsets from x0.
+  // Offsets from x0. The first view keeps the texts of few polylines, which
+  // the second uses again; the third uses less than half of them, so that
+  // the fourth drops them all and keeps the texts of polylines it enters
+  // from the block's start, over bytes that the texts dropped held.
   const GeoBox views[] = {
-      {0.0, 0.0, 10.0, 10.0},   {0.0, 0.0, 10.0, 10.0}, {-5.0, -5.0, 15.0, 15.0}, {2.0, 1.0, 8.0, 9.0},
-      {0.0, 0.0, 10.0, 10.0},   {0.5, 0.2, 10.5, 10.2}, {1.0, 0.4, 11.0, 10.4},   {3.0, 3.0, 6.0, 6.0},
-      {-5.0, -5.0, 15.0, 15.0}, {0.0, 0.0, 10.0, 10.0},
+      {3.0, 3.0, 6.0, 6.0},   {3.0, 3.0, 6.0, 6.0},   {3.5, 3.5, 5.5, 5.5},   {0.0, 0.0, 10.0, 10.0},
+      {0.0, 0.0, 10.0, 10.0}, {-5.0, -5.0, 15.0, 15.0}, {2.0, 1.0, 8.0, 9.0}, {0.5, 0.2, 10.5, 10.2},
+      {1.0, 0.4, 11.0, 10.4}, {0.0, 0.0, 10.0, 10.0},
   };
   for (const SetCase& set : sets) {
     SCOPED_TRACE(set.what);
