@@ -39,11 +39,13 @@ class ClipTraceWriter {
   // The size of the block the lines are gathered in, unless the owner
   // gives another.
   static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
-  // The most bytes given to Text that go to the stream in one write: half
-  // what a pipe holds, so that a reader draining a pipe on another
-  // processor takes one piece while the next goes in, and the writer seldom
-  // finds the pipe full and waits for the reader.
-  static constexpr std::size_t kTextPieceBytes = std::size_t{32} << 10;
+  // The most bytes given to Text that go to the stream in one write: less
+  // than a pipe holds (64 KiB), so that a reader draining the pipe on
+  // another processor has taken part of one piece when the next goes in,
+  // and the writer seldom waits on a full pipe for a reader whose processor
+  // has to wake first; and no smaller than that asks, since each write also
+  // costs a switch to a reader that shares the writer's processor.
+  static constexpr std::size_t kTextPieceBytes = std::size_t{48} << 10;
   // The smallest block: room for two of the longest lines.
   static constexpr std::size_t kMinBlockBytes = 2 * (kClipTraceMaxChars + 8);
 
