@@ -22,8 +22,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "geodata/trace/trace_writer.h"
-
 class KeptTraceTexts {
  public:
   KeptTraceTexts() = default;
