@@ -49,6 +49,12 @@
 //       pipe, each timed until the thread has read its trace. Prints the
 //       median time of each (every block size's too), the slowest runs
 //       into the pipe and the ratios, as key=value lines.
+//   frame_limits pipe DATA LAT LON REPEAT PLACEMENT
+//       the rebuild and its limit (each block of it) REPEAT times each, in
+//       turn, with the trace to a drained pipe whose reader is placed as
+//       PLACEMENT says (writers-cpu, awake-other-cpu or anywhere:
+//       trace_reader_placement.h), each timed until the reader has read
+//       its trace; prints the medians, the slowest runs and the ratio.
 //   frame_limits trace DATA LAT LON
 //       writes the trace of one rebuild to standard output, to compare the
 //       frame's behaviour from one build to another.
@@ -70,6 +76,7 @@
 
 #include "bench_host.h"
 #include "callgrind_marks.h"
+#include "trace_reader_placement.h"
 #include "canvas/line_painter.h"
 #include "display/layer_step.h"
 #include "display/map_display.h"
@@ -669,8 +676,9 @@ int Usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s probe rebuild|rebuild-limit|steady|steady-limit DATA LAT LON\n"
                "       %s times DATA LAT LON REPEAT\n"
+               "       %s pipe DATA LAT LON REPEAT writers-cpu|awake-other-cpu|anywhere\n"
                "       %s trace DATA LAT LON\n",
-               program, program, program);
+               program, program, program, program);
   return 2;
 }
 
@@ -699,6 +707,27 @@ int main(int argc, char** argv) {
   if (mode == "trace" && argc == 5) {
     auto place = std::make_unique<Place>(argv[2], std::atof(argv[3]), std::atof(argv[4]));
     std::fwrite(place->trace().data(), 1, place->trace().size(), stdout);
+    return 0;
+  }
+  tolvern_bench::ReaderPlacement placement{};
+  if (mode == "pipe" && argc == 7 && tolvern_bench::ParsePlacement(argv[6], placement)) {
+    auto place = std::make_unique<Place>(argv[2], std::atof(argv[3]), std::atof(argv[4]));
+    const int repeat = std::max(1, std::atoi(argv[5]));
+    FrameAndLimit pipe;
+    {
+      const tolvern_bench::PlacedClipTrace placed(placement);
+      place->SetSink(placed.file());
+      // The place's drained pipe is the placed one's: each case waits until
+      // its reader has taken the case's trace.
+      PipeSink sink{&placed.drained(), 0};
+      pipe = TimeFrameBesideLimit(*place, repeat, sink, "pipe_");
+      place->SetSink(nullptr);
+    }
+    std::printf("reader=%s\nrebuild_pipe_ms=%.3f\nrebuild_pipe_limit_ms=%.3f\nrebuild_pipe_ratio=%.2f\n",
+                tolvern_bench::PlacementName(placement), pipe.frame.median, pipe.limit.median,
+                pipe.frame.median / pipe.limit.median);
+    std::printf("rebuild_pipe_slowest_ms=%.3f\nrebuild_pipe_limit_slowest_ms=%.3f\nrebuild_pipe_limit_block_kib=%zu\n",
+                pipe.frame.slowest, pipe.limit.slowest, pipe.limitBlock >> 10);
     return 0;
   }
   if (mode == "times" && argc == 6) {

@@ -48,6 +48,8 @@ class PlacedClipTrace {
   PlacedClipTrace& operator=(const PlacedClipTrace&) = delete;
 
   std::FILE* file() const { return trace_->file(); }
+  // The pipe itself, for a caller that waits until its bytes are read.
+  DrainedClipTrace& drained() const { return *trace_; }
   ReaderPlacement placement() const { return placement_; }
   int writerCpu() const { return writerCpu_; }  // -1: any
   int readerCpu() const { return readerCpu_; }  // -1: any

@@ -1,4 +1,4 @@
-// A whole rebuild of a real coast at a dense place, its trace checked line
+// Whole rebuilds of a real coast at a dense place, their trace checked line
 // by line against the clipper's rules applied to each edge on its own and
 // every line formatted by snprintf: the packed texts of whole copies, the
 // values kept from the line before, the block's flushes and the first
@@ -99,7 +99,23 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-TEST(RebuildTrace, ADenseRebuildTracesWhatPrintfGivesForEachEdge) {
+// The trace the layer wrote to `captured` since `from`, which moves past it.
+std::string ReadSince(std::FILE* captured, long& from) {
+  std::fflush(captured);
+  const long to = std::ftell(captured);
+  std::string text(static_cast<std::size_t>(to - from), '\0');
+  std::fseek(captured, from, SEEK_SET);
+  text.resize(std::fread(text.data(), 1, text.size(), captured));
+  std::fseek(captured, to, SEEK_SET);
+  from = to;
+  return text;
+}
+
+// Rebuilds one after another over views that stay, move a little as in
+// flight, narrow, go far away and come back: the first rebuild and every
+// later one, whose polylines copied whole mostly write the texts kept from
+// the one before, trace what printf gives.
+TEST(RebuildTrace, DenseRebuildsOneAfterAnotherTraceWhatPrintfGivesForEachEdge) {
   std::string coast;
   Box box{};
   std::size_t leastLines = 0;
@@ -117,42 +133,61 @@ TEST(RebuildTrace, ADenseRebuildTracesWhatPrintfGivesForEachEdge) {
     GTEST_SKIP() << "no world data: set TOLVERN_WORLD_DIR (scripts/test does) or let ctest make the regions";
   }
   SCOPED_TRACE(coast);
+  struct View {
+    const char* what;
+    double dx, dy;  // from the box, degrees
+    double narrow;  // taken off each side, degrees
+  };
+  const View views[] = {
+      {"first rebuild after load", 0.0, 0.0, 0.0},
+      {"the same view again", 0.0, 0.0, 0.0},
+      {"moved a little", 0.05, 0.02, 0.0},
+      {"moved further", 0.3, 0.15, 0.0},
+      {"narrower", 0.3, 0.15, 2.0},
+      {"far away", -9.0, -4.0, 0.0},
+      {"back", 0.0, 0.0, 0.0},
+      {"back again", 0.0, 0.0, 0.0},
+  };
   std::FILE* captured = std::tmpfile();
   ASSERT_NE(captured, nullptr);
-  std::string expected;
   {
     LineLayer layer(coast.c_str(), captured);
     ASSERT_TRUE(layer.loaded);
-    double progress = 0.0;
-    for (std::uint32_t step = 0; step < layer.chunkCount; ++step) {
-      progress = layer.RebuildStep(Corner(box.xmin, box.ymin), Corner(box.xmax, box.ymax), progress);
-    }
-    ASSERT_EQ(progress, static_cast<double>(layer.chunkCount));
-    // The steps of a rebuild scan every polyline once, in order.
-    for (std::uint32_t i = 0; i < layer.segmentCount; ++i) {
-      const LineSegment& s = layer.segments[i];
-      if (!(box.xmin < s.maxX && box.xmax > s.minX && box.ymin < s.maxY && box.ymax > s.minY)) {
-        continue;
+    long from = 0;
+    for (const View& view : views) {
+      SCOPED_TRACE(view.what);
+      const Box b{box.xmin + view.dx + view.narrow, box.ymin + view.dy + view.narrow, box.xmax + view.dx - view.narrow,
+                  box.ymax + view.dy - view.narrow};
+      double progress = 0.0;
+      for (std::uint32_t step = 0; step < layer.chunkCount; ++step) {
+        progress = layer.RebuildStep(Corner(b.xmin, b.ymin), Corner(b.xmax, b.ymax), progress);
       }
-      for (std::uint32_t j = 0; j + 1 < s.pointCount; ++j) {
-        ClipEdge(s.points[j], s.points[j + 1], box, expected);
+      ASSERT_EQ(progress, static_cast<double>(layer.chunkCount));
+      // The steps of a rebuild scan every polyline once, in order.
+      std::string expected;
+      for (std::uint32_t i = 0; i < layer.segmentCount; ++i) {
+        const LineSegment& s = layer.segments[i];
+        if (!(b.xmin < s.maxX && b.xmax > s.minX && b.ymin < s.maxY && b.ymax > s.minY)) {
+          continue;
+        }
+        for (std::uint32_t j = 0; j + 1 < s.pointCount; ++j) {
+          ClipEdge(s.points[j], s.points[j + 1], b, expected);
+        }
       }
+      const std::string received = ReadSince(captured, from);
+      const std::vector<std::string> want = Lines(expected);
+      const std::vector<std::string> got = Lines(received);
+      if (view.dx == 0.0 && view.narrow == 0.0) {
+        ASSERT_GT(want.size(), leastLines) << "a dense place traces many lines";
+      }
+      std::printf("%s: %zu trace lines compared\n", view.what, want.size());
+      for (std::size_t k = 0; k < want.size() && k < got.size(); ++k) {
+        ASSERT_EQ(got[k], want[k]) << "trace line " << k + 1 << " of " << want.size();
+      }
+      ASSERT_EQ(got.size(), want.size());
     }
   }
-  std::fflush(captured);
-  std::string received(static_cast<std::size_t>(std::ftell(captured)), '\0');
-  std::rewind(captured);
-  received.resize(std::fread(received.data(), 1, received.size(), captured));
   std::fclose(captured);
-
-  const std::vector<std::string> want = Lines(expected);
-  const std::vector<std::string> got = Lines(received);
-  ASSERT_GT(want.size(), leastLines) << "a dense place traces many lines";
-  std::printf("%zu trace lines compared\n", want.size());
-  for (std::size_t k = 0; k < want.size() && k < got.size(); ++k) {
-    ASSERT_EQ(got[k], want[k]) << "trace line " << k + 1 << " of " << want.size();
-  }
-  EXPECT_EQ(got.size(), want.size());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "geo_heap_probe.h"
 #include "geodata/line_set/geo_alloc.h"
 #include "geodata/rebuild/segment_clip.h"
+#include "geodata/trace/kept_trace_texts.h"
 #include "geodata/trace/trace_writer.h"
 #include "geodata_fixtures.h"
 #include "trace_capture.h"
@@ -434,6 +436,128 @@ TEST(LineLayerRebuild, CopiesAndTraceAreThoseOfClippingEachEdgeOnItsOwn) { Expec
 // written from the doubles.
 TEST(LineLayerRebuild, CopiesAndTraceBeside256DegreesAreThoseOfClippingEachEdge) {
   ExpectCopiesAndTraceOfClippingEachEdge(250.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The trace of one rebuild over the box, as clipping every edge of every
+// polyline in view on its own writes it, each line from its doubles.
+std::string TraceOfClippingEachEdge(const LineLayer& layer, const GeoBox& box) {
+  tolvern_test::TraceCapture trace;
+  for (std::uint32_t i = 0; i < layer.segmentCount; ++i) {
+    const LineSegment& s = layer.segments[i];
+    if (!(box.xmin < s.maxX && box.xmax > s.minX && box.ymin < s.maxY && box.ymax > s.minY)) {
+      continue;
+    }
+    for (std::uint32_t j = 0; j + 1 < s.pointCount; ++j) {
+      GeoPoint p0 = s.points[j];
+      GeoPoint p1 = s.points[j + 1];
+      ClipSegmentToBox(p0, p1, box.xmin, box.ymin, box.xmax, box.ymax);
+    }
+  }
+  return trace.Text();
+}
+
+std::string TraceOfRebuild(LineLayer& layer, const GeoBox& box) {
+  tolvern_test::TraceCapture trace;
+  double progress = 0.0;
+  while (progress < static_cast<double>(layer.chunkCount)) {
+    progress = layer.RebuildStep(Corner(box.xmin, box.ymin), Corner(box.xmax, box.ymax), progress);
+  }
+  return trace.Text();
+}
+
+// Polylines of `points` points on a random walk within `x0` to `x0` + 10
+// and 0 to 10 degrees, some with a vertical or steep edge (a slope without
+// a packed text) and, with `ties`, some with a coordinate without one (a
+// tie of the hundredths), which are not copied whole.
+std::vector<FixturePolyline> Walks(int count, int points, bool ties, double x0, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> start(0.5, 9.5);
+  std::uniform_real_distribution<double> step(-0.2, 0.2);
+  std::vector<FixturePolyline> walks;
+  for (int k = 0; k < count; ++k) {
+    std::vector<GeoPoint> line{{x0 + start(random), start(random)}};
+    for (int p = 1; p < points; ++p) {
+      GeoPoint next{std::clamp(line.back().x + step(random), x0 + 0.01, x0 + 9.99),
+                    std::clamp(line.back().y + step(random), 0.01, 9.99)};
+      switch (random() % 23) {
+        case 0:
+          next.x = line.back().x;
+          break;  // vertical
+        case 1:
+          next.x = line.back().x + 1e-5;
+          break;  // steeper than any packed slope
+        case 2:
+          if (ties && k % 5 == 0) next.y = 0.125;
+          break;  // a tie of the hundredths
+        default:
+          break;
+      }
+      line.push_back(next);
+    }
+    walks.push_back(PolylineThrough(k, line));
+  }
+  return walks;
+}
+
+// Rebuilds that follow one another over views that stay, widen, move a
+// little, come back and narrow write every time the trace of clipping each
+// edge on its own, whether a polyline's text was kept by an earlier
+// rebuild or not: in one chunk and in several, beside the antimeridian's
+// copies (x from 175 to 185), and for sets whose texts take more than the
+// block of kept texts holds, so that it fills in the middle of a rebuild
+// (the polylines after that written as they are assembled), and views that
+// use few of its texts drop them.
+TEST(LineLayerRebuild, RebuildsAfterOneAnotherWriteTheTraceOfClippingEachEdge) {
+  struct SetCase {
+    const char* what;
+    int polylines;
+    int points;
+    int chunks;
+    bool ties;
+    double x0;
+    std::size_t views;  // the first of `views`
+  };
+  const SetCase sets[] = {
+      {"one chunk", 400, 40, 1, true, 0.0, 10},
+      {"three chunks", 400, 40, 3, true, 0.0, 10},
+      {"across the antimeridian", 300, 40, 2, true, 175.0, 10},
+      {"more text than the kept block holds", 1500, 120, 2, true, 0.0, 5},
+      // Every polyline copied whole: the texts given to the writer at once
+      // span many blocks.
+      {"more text than the kept block holds, every polyline copied whole", 1500, 120, 1, false, 0.0, 5},
+  };
+  // Offsets from x0. The first view keeps the texts of few polylines, which
+  // the second uses again; the third uses less than half of them, so that
+  // the fourth drops them all and keeps the texts of polylines it enters
+  // from the block's start, over bytes that the texts dropped held.
+  const GeoBox views[] = {
+      {3.0, 3.0, 6.0, 6.0},   {3.0, 3.0, 6.0, 6.0},   {3.5, 3.5, 5.5, 5.5},   {0.0, 0.0, 10.0, 10.0},
+      {0.0, 0.0, 10.0, 10.0}, {-5.0, -5.0, 15.0, 15.0}, {2.0, 1.0, 8.0, 9.0}, {0.5, 0.2, 10.5, 10.2},
+      {1.0, 0.4, 11.0, 10.4}, {0.0, 0.0, 10.0, 10.0},
+  };
+  for (const SetCase& set : sets) {
+    SCOPED_TRACE(set.what);
+    FixtureFile file(LineSetText(set.chunks, 30, Walks(set.polylines, set.points, set.ties, set.x0, 11)));
+    LineLayer layer(file.path());
+    ASSERT_EQ(layer.segmentCount, static_cast<std::uint32_t>(set.polylines));
+    std::size_t largest = 0;
+    ASSERT_LE(set.views, std::size(views));
+    for (std::size_t v = 0; v < set.views; ++v) {
+      const GeoBox box{set.x0 + views[v].xmin, views[v].ymin, set.x0 + views[v].xmax, views[v].ymax};
+      const std::string want = TraceOfClippingEachEdge(layer, box);
+      largest = std::max(largest, want.size());
+      const std::string got = TraceOfRebuild(layer, box);
+      ASSERT_EQ(got.size(), want.size()) << "view " << v;
+      ASSERT_TRUE(got == want) << "view " << v;
+    }
+    if (set.polylines > 1000) {
+      ASSERT_GT(largest, KeptTraceTexts::kMostBytes) << "the texts of one rebuild exceed the block";
+    }
+  }
 }
 
 }  // namespace

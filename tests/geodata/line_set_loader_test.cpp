@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "geodata/line_set/geo_alloc.h"
 #include "geodata/rebuild/block_boxes.h"
 #include "geodata/rebuild/line_layer.h"
+#include "geodata/trace/kept_trace_texts.h"
 #include "geodata/trace/packed_fixed2.h"
 #include "geodata_fixtures.h"
 
@@ -332,7 +334,6 @@ TEST(LineSetLoad, FailedAllocationsLeaveAConsistentLayer) {
   EXPECT_TRUE(sawFullLoad);
 }
 
-
 // What a loaded set holds through geo_alloc.h, counted from its records:
 // per polyline its record, visible-set entry and not-plain flag, and its
 // point texts' start, copied-whole and has-points entries; per point the
@@ -344,6 +345,27 @@ std::size_t HeldBytesOf(std::size_t polylines, std::size_t points) {
   const std::size_t packed = sizeof(PackedPoint) + sizeof(PackedFixed2);
   return polylines * (sizeof(LineSegment) + sizeof(VisibleLine) + 1 + sizeof(std::size_t) + 1 + 1) +
          runs * sizeof(GeoBox) + points * (sizeof(GeoPoint) + packed) + packed;
+}
+
+// What the layer's kept trace texts take of a set whose polylines are all
+// copied whole and each of `pointsEach` points: a block for one line with
+// a slope without a packed text and the packed lines of all of them,
+// counted at their longest (4 MiB at the most), and a slot of 12 bytes for
+// each polyline, rounded up to a power of two. It comes on top of what
+// make-data counts, bounded whatever the set, as the copies of a rebuild
+// are.
+std::size_t KeptTextBytesOf(std::size_t polylines, std::size_t pointsEach) {
+  if (polylines == 0) {
+    return 0;
+  }
+  const std::size_t lines = pointsEach >= 2 ? polylines * (pointsEach - 1) : 0;
+  const std::size_t block =
+      std::min(kClipTraceMaxChars + 8 + lines * ClipTraceWriter::kPackedLineMaxChars, KeptTraceTexts::kMostBytes);
+  std::size_t slots = 1;
+  while (slots < polylines) {
+    slots *= 2;
+  }
+  return block + slots * 12;
 }
 
 #if defined(_WIN32)
@@ -372,7 +394,8 @@ TEST(LineSetLoad, HoldsWhatTheRecordsCount) {
     LineLayer layer(file.path());
     ASSERT_TRUE(layer.loaded);
     ASSERT_EQ(layer.segmentCount, c.polylines);
-    EXPECT_EQ(GeoBytesHeld() - heldBefore, HeldBytesOf(c.polylines, std::size_t{c.polylines} * c.pointsEach));
+    EXPECT_EQ(GeoBytesHeld() - heldBefore, HeldBytesOf(c.polylines, std::size_t{c.polylines} * c.pointsEach) +
+                                               KeptTextBytesOf(c.polylines, c.pointsEach));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -366,8 +367,7 @@ TEST(ClipTraceWriter, PackedLinesOfTheLongestTextsAtEveryPlaceInTheBlock) {
           ASSERT_EQ(PackedText(line.slopes[j]).size(), kPackedFixed2MaxChars);
         }
       }
-      writer.PackedLines(line.texts.data(), line.slopes.data(), line.points.data(),
-                         static_cast<std::uint32_t>(count));
+      writer.PackedLines(line.texts.data(), line.slopes.data(), line.points.data(), static_cast<std::uint32_t>(count));
     }
   }
   const std::string received = trace.Received();
@@ -393,6 +393,142 @@ TEST(ClipTraceWriter, PackedLinesOfTheLongestTextsIntoBlocksOfEverySize) {
       }
     }
     ASSERT_EQ(trace.Received(), PrintfLines(expected)) << block;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes given as text, following on from the last ones given or not, of
+// every size up to several blocks (those of a block or more written as
+// they lie, the others copied), between lines of every kind and flushes,
+// with blocks of every size: the stream reads as writing each at once.
+// Bytes given are taken by the next line, so the caller may change them
+// after it.
+TEST(ClipTraceWriter, TextsBetweenLinesReadAsWritingEachAtOnce) {
+  std::mt19937_64 random(41);
+  std::string source(std::size_t{300} << 10, '\0');
+  for (char& c : source) {
+    c = static_cast<char>('a' + random() % 26);
+  }
+  for (const std::size_t block :
+       {ClipTraceWriter::kMinBlockBytes, std::size_t{4} << 10, ClipTraceWriter::kBlockBytes}) {
+    SCOPED_TRACE(block);
+    std::string scratch(64, '\0');
+    std::string expected;
+    CapturedTrace trace;
+    {
+      ClipTraceWriter writer(trace.file(), block);
+      std::size_t at = 0;
+      for (int k = 0; k < 3000; ++k) {
+        std::size_t size = static_cast<std::size_t>(random() % 400);
+        if (k % 97 == 5) {
+          size = std::size_t{100} << 10;
+        } else if (k % 89 == 7) {
+          size = block - 1 + static_cast<std::size_t>(k % 3);  // just below a block, a block, just above
+        }
+        if (k % 3 == 0 || at + size > source.size()) {
+          at = static_cast<std::size_t>(random() % (source.size() / 2));  // not following on from the last
+        }
+        writer.Text(source.data() + at, size);
+        expected.append(source, at, size);
+        at += size;
+        switch (k % 11) {
+          case 1: {
+            const TraceValues v{{1.5, 2.5}, {3.5, 4.5}, 0.25};
+            writer.Line(v.p0, v.p1, v.m);
+            expected += PrintfLines({v});
+            break;
+          }
+          case 2: {
+            const GeoPoint edge[2] = {{1.25, 2.0}, {1.75, 2.5}};
+            writer.PackedLine({PackFixed2(1.25), PackFixed2(2.0)}, {PackFixed2(1.75), PackFixed2(2.5)}, kNotPacked,
+                              edge);
+            expected += "1.25 1.75 2.00 2.50 m=1.00\n";
+            break;
+          }
+          case 3: {
+            // Bytes changed once the next line has taken them.
+            scratch.assign(64, static_cast<char>('A' + k % 26));
+            writer.Text(scratch.data(), scratch.size());
+            expected += scratch;
+            const TraceValues v{{-1.0, 0.0}, {1.0, 0.5}, 0.25};
+            writer.Line(v.p0, v.p1, v.m);
+            expected += PrintfLines({v});
+            scratch.assign(64, '!');
+            break;
+          }
+          case 4: {
+            const GeoPoint points[3] = {{1.0, 2.0}, {1.5, 2.5}, {2.0, 2.0}};
+            const PackedPoint texts[3] = {{PackFixed2(1.0), PackFixed2(2.0)},
+                                          {PackFixed2(1.5), PackFixed2(2.5)},
+                                          {PackFixed2(2.0), PackFixed2(2.0)}};
+            const PackedFixed2 slopes[3] = {PackFixed2(1.0), PackFixed2(-1.0), kNotPacked};
+            writer.PackedLines(texts, slopes, points, 3);
+            expected += "1.00 1.50 2.00 2.50 m=1.00\n1.50 2.00 2.50 2.00 m=-1.00\n";
+            break;
+          }
+          case 5:
+            if (k % 4 == 0) {
+              writer.Flush();
+            }
+            break;
+          default:
+            break;
+        }
+      }
+    }
+    const std::string received = trace.Received();
+    ASSERT_GT(received.size(), std::size_t{20} * (64 << 10)) << "the texts cross the flush many times";
+    ASSERT_EQ(received.size(), expected.size());
+    EXPECT_EQ(received, expected);
+  }
+}
+
+// The lines AssembleWholeLines gives are those PackedLines writes, and it
+// stores nothing at or past the end it is given: with room for every line
+// counted at its longest it writes them all, with less it gives up.
+TEST(ClipTraceWriter, WholeLinesAssembledInPlaceAreThePackedLines) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> coordinate(-200.0, 200.0);
+  for (int round = 0; round < 200; ++round) {
+    const std::uint32_t count = 2 + static_cast<std::uint32_t>(random() % 40);
+    std::vector<GeoPoint> points(count);
+    std::vector<PackedPoint> texts(count);
+    std::vector<PackedFixed2> slopes(count, kNotPacked);
+    for (std::uint32_t j = 0; j < count; ++j) {
+      points[j] = {std::round(coordinate(random) * 100.0) / 100.0, std::round(coordinate(random) * 100.0) / 100.0};
+      if (random() % 7 == 0 && j > 0) {
+        points[j].x = points[j - 1].x;  // vertical: slope 0
+      }
+      texts[j] = {PackFixed2(points[j].x), PackFixed2(points[j].y)};
+    }
+    for (std::uint32_t j = 0; j + 1 < count; ++j) {
+      slopes[j] = PackFixed2(FirstPassSlope(points[j], points[j + 1]));  // kNotPacked where steep
+    }
+    std::string want;
+    {
+      CapturedTrace trace;
+      {
+        ClipTraceWriter writer(trace.file());
+        writer.PackedLines(texts.data(), slopes.data(), points.data(), count);
+      }
+      want = trace.Received();
+    }
+    const std::size_t room = (count - 1) * ClipTraceWriter::kPackedLineMaxChars + kClipTraceMaxChars + 8;
+    for (const std::size_t given : {room, want.size() - 1 + static_cast<std::size_t>(round % 3)}) {
+      std::string block(room + 64, '#');
+      char* const end = ClipTraceWriter::AssembleWholeLines(texts.data(), slopes.data(), points.data(), count,
+                                                            block.data(), block.data() + given);
+      if (given == room) {
+        ASSERT_NE(end, nullptr) << round;
+      }
+      if (end != nullptr) {
+        ASSERT_EQ(std::string(block.data(), end), want) << round;
+      }
+      ASSERT_EQ(block.substr(given), std::string(room + 64 - given, '#')) << "stored past the end, round " << round;
+    }
   }
 }
 

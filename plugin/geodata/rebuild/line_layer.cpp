@@ -66,11 +66,29 @@ bool LineLayer::Load() {
   redrawThreshold = set.redrawThreshold;
   AllocateVisibleLines();
   pointTexts_.Build(segments, segmentCount);
+  BuildKeptTexts();
   blockBoxes_.Build(segments, segmentCount);
   return read != LineSetResult::kNotRead;
 }
 
+void LineLayer::BuildKeptTexts() {
+  // Room for the lines of every polyline that can be copied whole, counted
+  // at their longest as AssembleWholeLines counts them, and a line with a
+  // slope without a packed text; up to the most the texts keep.
+  constexpr std::size_t most = KeptTraceTexts::kMostBytes;
+  constexpr std::size_t line = ClipTraceWriter::kPackedLineMaxChars;
+  std::size_t wanted = kClipTraceMaxChars + kPackedFixed2StoredBytes;
+  for (std::uint32_t k = 0; k < segmentCount && wanted < most; ++k) {
+    const std::uint32_t n = segments[k].pointCount;
+    if (n >= 2 && pointTexts_.Of(k).points != nullptr) {
+      wanted += n - 1 < most / line ? (n - 1) * line : most;
+    }
+  }
+  keptTexts_.Build(segmentCount, std::min(wanted, most));
+}
+
 void LineLayer::ReleaseSegments() {
+  keptTexts_.Release();
   pointTexts_.Release();
   blockBoxes_.Release();
   LineSet set{segmentCount, segments, chunkCount, chunkSize, redrawThreshold};
@@ -111,6 +129,7 @@ void LineLayer::ClearVisible() {
 double LineLayer::RebuildStep(host_abi::OwnPosition lowCorner, host_abi::OwnPosition highCorner, double stepProgress) {
   if (stepProgress == 0.0) {
     ClearVisible();
+    keptTexts_.StartRebuild();
   }
   const double next = ScanChunk(lowCorner, highCorner, stepProgress);
   progress = next;
@@ -177,7 +196,12 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
       const bool boxInside = xmin <= s.minX && s.maxX <= xmax && ymin <= s.minY && s.maxY <= ymax;
       const PolylineTexts whole = boxInside ? pointTexts_.Of(i) : PolylineTexts{nullptr, nullptr};
       if (whole.points != nullptr) {
-        trace_.PackedLines(whole.points, whole.slopes, s.points, s.pointCount);
+        const KeptTraceTexts::Text kept = keptTexts_.Use(i);
+        if (kept.bytes != nullptr) {
+          trace_.Text(kept.bytes, kept.size);
+        } else {
+          WriteWholeTrace(i, s, whole);
+        }
         AddVisible(s.points, s.pointCount, false);
         continue;
       }
@@ -197,6 +221,22 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
     return stepProgress + 1.0;
   }
   return static_cast<double>(chunkCount);
+}
+
+void LineLayer::WriteWholeTrace(std::uint32_t k, const LineSegment& s, PolylineTexts whole) {
+  const std::uint32_t n = s.pointCount;
+  char* const room = keptTexts_.Room();
+  if (n >= 2 && room != nullptr) {
+    char* const end =
+        ClipTraceWriter::AssembleWholeLines(whole.points, whole.slopes, s.points, n, room, keptTexts_.End());
+    if (end != nullptr) {
+      keptTexts_.Keep(k, end);
+      trace_.Text(room, static_cast<std::size_t>(end - room));
+      return;
+    }
+    keptTexts_.MarkFull();
+  }
+  trace_.PackedLines(whole.points, whole.slopes, s.points, n);
 }
 
 void LineLayer::AppendClippedCopy(const LineSegment& source, PolylineTexts texts, double xmin, double ymin, double xmax,

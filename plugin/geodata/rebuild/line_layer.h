@@ -10,6 +10,7 @@
 #include "geodata/line_set/geo_types.h"
 #include "geodata/rebuild/block_boxes.h"
 #include "geodata/rebuild/copy_arena.h"
+#include "geodata/trace/kept_trace_texts.h"
 #include "geodata/trace/point_texts.h"
 #include "geodata/trace/trace_writer.h"
 #include "link/host_abi.h"
@@ -96,6 +97,9 @@ class LineLayer {
 
  private:
   void ReleaseSegments();
+  // Room for the trace text of the polylines copied whole (KeptTraceTexts),
+  // no more than all of them take.
+  void BuildKeptTexts();
   void ReleaseVisibleLines();
   // Gives `lines` room for segmentCount entries; without memory for it the
   // layer gives up its polylines, so that it stays consistent and empty.
@@ -105,6 +109,10 @@ class LineLayer {
   // `texts` are its packed texts (PointTexts::OfClipped).
   void AppendClippedCopy(const LineSegment& source, PolylineTexts texts, double xmin, double ymin, double xmax,
                          double ymax, ClipTraceWriter& trace);
+  // Writes the trace lines of polyline k, copied whole with the texts
+  // `whole`, which has no text kept: assembled where it is kept when the
+  // block has room for them, else into the writer.
+  void WriteWholeTrace(std::uint32_t k, const LineSegment& s, PolylineTexts whole);
   // Enters a copy of `pointCount` points into the visible set, which has
   // room for it.
   void AddVisible(GeoPoint* copy, std::uint32_t pointCount, bool mayHaveGaps);
@@ -119,6 +127,8 @@ class LineLayer {
   // The trace's texts of the polylines that can be copied whole, with the
   // note of which those are.
   PointTexts pointTexts_;
+  // The trace text of polylines copied whole, from one rebuild to the next.
+  KeptTraceTexts keptTexts_;
   // The box of each run of polylines, for passing over runs out of view.
   BlockBoxes blockBoxes_;
   // The points of the copies in the visible set, from the step given 0.0

@@ -39,6 +39,13 @@ class ClipTraceWriter {
   // The size of the block the lines are gathered in, unless the owner
   // gives another.
   static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+  // The most bytes given to Text that go to the stream in one write: less
+  // than a pipe holds (64 KiB), so that a reader draining the pipe on
+  // another processor has taken part of one piece when the next goes in,
+  // and the writer seldom waits on a full pipe for a reader whose processor
+  // has to wake first; and no smaller than that asks, since each write also
+  // costs a switch to a reader that shares the writer's processor.
+  static constexpr std::size_t kTextPieceBytes = std::size_t{48} << 10;
   // The smallest block: room for two of the longest lines.
   static constexpr std::size_t kMinBlockBytes = 2 * (kClipTraceMaxChars + 8);
 
@@ -81,14 +88,14 @@ class ClipTraceWriter {
     if (count < 2) {
       return;
     }
+    PutText();
     const std::uint32_t edges = count - 1;
     char* p = out_;
     std::uint32_t written = 0;
     // Most polylines: every line fits in the room left, counted at its
     // longest, so the room is checked once for them all; the first bound
     // keeps the product below 2^32.
-    if (edges <= kMaxBlockLines &&
-        edges * kPackedLineMaxChars <= static_cast<std::size_t>(end_ - p)) [[likely]] {
+    if (edges <= kMaxBlockLines && edges * kPackedLineMaxChars <= static_cast<std::size_t>(end_ - p)) [[likely]] {
       written = PackedRun(texts, slopes, edges, p);
     }
     out_ = p;
@@ -97,8 +104,47 @@ class ClipTraceWriter {
     }
   }
 
+  // Bytes of trace already made (kept_trace_texts.h), in the order of the
+  // lines they hold. They are taken when the writer is next given a line
+  // or flushed, and must stay as they are until then: bytes that follow on
+  // from the last bytes given are taken with them at once, copied into the
+  // block, or, a block of them or more, written to the stream from where
+  // they lie.
+  [[gnu::always_inline]] void Text(const char* bytes, std::size_t size) {
+    if (bytes != textEnd_) {
+      PutText();
+      text_ = bytes;
+    }
+    textEnd_ = bytes + size;
+  }
+
+  // The bytes PackedLines writes for a polyline of `count` points (two or
+  // more), written at `out`: returns their end, or null when they might
+  // not all fit before `end`, counted at the longest lines. Nothing is
+  // stored at or past `end`.
+  [[gnu::always_inline]] static char* AssembleWholeLines(const PackedPoint* texts, const PackedFixed2* slopes,
+                                                         const GeoPoint* points, std::uint32_t count, char* out,
+                                                         const char* end) {
+    const std::uint32_t edges = count - 1;
+    if (edges > kMaxBlockLines || edges * kPackedLineMaxChars > static_cast<std::size_t>(end - out)) [[unlikely]] {
+      return nullptr;
+    }
+    const std::uint32_t written = PackedRun(texts, slopes, edges, out);
+    if (written == edges) [[likely]] {
+      return out;
+    }
+    return AssembleFromUnpackedSlope(texts + written, slopes + written, points + written, edges - written, out, end);
+  }
+
   // Writes the lines gathered to the stream.
   void Flush();
+
+  // The longest line of PackedRun, four coordinates and a slope of
+  // kPackedFixed2MaxChars each. What WritePackedFixed2 stores past a text
+  // is written over by the rest of the line, or, past the slope's, lies
+  // within the room of the longest slope and the line feed, so that no
+  // line stores past kPackedLineMaxChars from its start.
+  static constexpr std::size_t kPackedLineMaxChars = 5 * kPackedFixed2MaxChars + 4 + 2 + 1;
 
   // The trace line from the texts of its five values, each put by one of
   // `texts`' members at the place given and returning the end of its text:
@@ -177,18 +223,17 @@ class ClipTraceWriter {
     }
   };
 
+  // AssembleWholeLines from the first of `edges` edges (at least one),
+  // whose slope has no packed text.
+  static char* AssembleFromUnpackedSlope(const PackedPoint* texts, const PackedFixed2* slopes, const GeoPoint* points,
+                                         std::uint32_t edges, char* out, const char* end);
+
   // PackedLines for `edges` edges (at least one) that may not fit in the
   // room left, or whose slopes are not all packed: as many lines as fit at
   // a time, and a line without a packed slope on its own.
   void PackedLinesInPieces(const PackedPoint* texts, const PackedFixed2* slopes, const GeoPoint* points,
                            std::uint32_t edges);
 
-  // The longest line of PackedRun, four coordinates and a slope of
-  // kPackedFixed2MaxChars each. What WritePackedFixed2 stores past a text
-  // is written over by the rest of the line, or, past the slope's, lies
-  // within the room of the longest slope and the line feed, so that no
-  // line stores past kPackedLineMaxChars from its start.
-  static constexpr std::size_t kPackedLineMaxChars = 5 * kPackedFixed2MaxChars + 4 + 2 + 1;
   static_assert(kPackedFixed2StoredBytes <= kPackedFixed2MaxChars + 1);
 
   // The lines of the first `count` edges, or of those before the first
@@ -221,7 +266,18 @@ class ClipTraceWriter {
     return static_cast<std::uint32_t>(from - texts);
   }
 
+  // Takes the bytes given to Text.
+  [[gnu::always_inline]] void PutText() {
+    if (textEnd_ != text_) {
+      CopyText();
+    }
+  }
+  void CopyText();
+  // Writes the block to the stream.
+  void WriteBlock();
+
   [[gnu::always_inline]] void MakeRoom() {
+    PutText();
     if (out_ > last_) {
       Flush();
     }
@@ -240,6 +296,9 @@ class ClipTraceWriter {
   // WritePackedFixed2 stores past a text.
   const char* last_;
   const char* end_;  // the end of the block
+  // The bytes given to Text and not yet copied.
+  const char* text_ = nullptr;
+  const char* textEnd_ = nullptr;
   KeptValue x_;
   KeptValue y_;
   char fallback_[kFallbackBytes];
