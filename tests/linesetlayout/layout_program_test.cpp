@@ -314,7 +314,8 @@ TEST(LayoutProgramTest, DefaultResolutionIsTheFinestThatFits) {
                    "GRID_CELL_DEG=0.5\nSTEP_NS=0\nBOX_TEST_NS=0\n"
                    "ENTERED_LINE_NS=0\nRELEASED_LINE_NS=0\nCLIPPED_EDGE_NS=1000\nDRAWN_LINE_NS=0\nDRAWN_EDGE_NS=0\n");
   // Edges in view of both layers, a microsecond each: c 0.3 ms, l 1 ms,
-  // i 3 ms, h 5 ms (one layer only: the sum of both counts).
+  // i 3 ms, h 5 ms (one layer only: the sum of both counts). Each fits a
+  // budget a quarter above its estimate, the model's tolerance.
   const std::string table = folder.Write("work.txt",
                                          "# resolution layer polylines lines edges\n"
                                          "c coast 10 5 200\nc rivers 3 2 100\n"
@@ -326,12 +327,15 @@ TEST(LayoutProgramTest, DefaultResolutionIsTheFinestThatFits) {
     const char* resolution;
   } cases[] = {
       // clang-format off
-      {"0.1", "c\n"},  // nothing fits: the coarsest
-      {"0.3", "c\n"},
-      {"2.9", "l\n"},
-      {"3", "i\n"},
-      {"5", "h\n"},
-      {"50", "h\n"},   // no f in the table
+      {"0.1", "c\n"},    // nothing fits: the coarsest
+      {"0.375", "c\n"},
+      {"1.2", "c\n"},    // l's 1 ms fits, but not with its tolerance
+      {"1.25", "l\n"},
+      {"3.7", "l\n"},
+      {"3.75", "i\n"},
+      {"6.2", "i\n"},
+      {"6.25", "h\n"},
+      {"50", "h\n"},     // no f in the table
       // clang-format on
   };
   for (const auto& c : cases) {

@@ -63,7 +63,7 @@ bool ChooseDefaultResolution(const std::string& table, const std::string& tableN
   resolution = 'c';
   for (const char letter : kCoarsestFirst) {
     const auto found = cost.find(std::string_view(&letter, 1));
-    if (found != cost.end() && found->second <= frameBudgetMs * 1e6) {
+    if (found != cost.end() && found->second * (1.0 + kEstimateTolerance) <= frameBudgetMs * 1e6) {
       resolution = letter;
     }
   }

@@ -91,8 +91,8 @@ option_reader::OptionTable OptionsTable(Options& options) {
             options.costModel)
       .Flag("--default-resolution",
             "prints the finest world resolution (c l i h f) whose\n"
-            "coast and rivers fit the frame budget in one chunk each,\n"
-            "from VIEW_WORK_FILE (the form of\n"
+            "coast and rivers fit the frame budget in one chunk each\n"
+            "with a quarter to spare, from VIEW_WORK_FILE (the form of\n"
             "scripts/lib/world-view-work.txt)",
             options.defaultResolution)
       .Flag("--help", "", options.help)
