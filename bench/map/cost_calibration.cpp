@@ -10,9 +10,9 @@
 // coast layer is rebuilt from scratch at the widest range, 41 times, the
 // cells taking turns, with the trace into a pipe that a thread drains, as a
 // console takes it, its reader placed as trace_reader_placement.h says:
-// once on the writer's CPU, which then pays for the reads, and once on
-// another CPU kept awake, which reads in parallel (or only as PLACEMENT
-// says); the fit takes the mean of the two. Every step of the rebuild is
+// on the writer's CPU, which then pays for the reads, the dearer of the
+// sinks whose cost holds from one step to the next (or as PLACEMENT says).
+// Every step of the rebuild is
 // timed (the median; for the step the model names, the lower quartile
 // too, and the times the writer waited on the pipe), and the steady frame
 // after it. Five cells far from every line give the frame with nothing in
@@ -476,7 +476,7 @@ std::vector<double> NonNegativeFit(const std::vector<std::vector<double>>& x, co
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<ReaderPlacement> fitPlacements{ReaderPlacement::kWritersCpu, ReaderPlacement::kAwakeOtherCpu};
+  std::vector<ReaderPlacement> fitPlacements{ReaderPlacement::kWritersCpu};
   int first = 1;
   if (argc > 2 && std::string(argv[1]) == "--reader") {
     ReaderPlacement reader = ReaderPlacement::kWritersCpu;
