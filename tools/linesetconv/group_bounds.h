@@ -42,23 +42,7 @@ class GroupBounds {
     if (!inFull_) {
       ToFull();
     }
-    if (count_ == 0) {
-      box_ = {x, y, x, y};
-    } else {
-      if (x.value <= box_.xmin.value) {
-        box_.xmin = x;
-      }
-      if (x.value >= box_.xmax.value) {
-        box_.xmax = x;
-      }
-      if (y.value <= box_.ymin.value) {
-        box_.ymin = y;
-      }
-      if (y.value >= box_.ymax.value) {
-        box_.ymax = y;
-      }
-    }
-    ++count_;
+    Widen(box_, x, y, [](const DecimalValue& number) { return number.value; });
   }
 
   void Add(const PlainDecimal& x, const PlainDecimal& y) {
@@ -66,23 +50,7 @@ class GroupBounds {
       Add(ToDecimalValue(x), ToDecimalValue(y));
       return;
     }
-    if (count_ == 0) {
-      plain_ = {x, y, x, y};
-    } else {
-      if (x.millionths <= plain_.xmin.millionths) {
-        plain_.xmin = x;
-      }
-      if (x.millionths >= plain_.xmax.millionths) {
-        plain_.xmax = x;
-      }
-      if (y.millionths <= plain_.ymin.millionths) {
-        plain_.ymin = y;
-      }
-      if (y.millionths >= plain_.ymax.millionths) {
-        plain_.ymax = y;
-      }
-    }
-    ++count_;
+    Widen(plain_, x, y, [](const PlainDecimal& number) { return number.millionths; });
   }
 
   std::int32_t Count() const { return count_; }
@@ -117,6 +85,29 @@ class GroupBounds {
 
   static PlainDecimal PlainOf(const DecimalValue& number) {
     return MakePlainDecimal(number.negative, number.integer, number.millionths);
+  }
+
+  // Adds (x, y) to `box`, whose extremes compare by `key`: the first point
+  // sets all four, and a later point equal to an extreme replaces it.
+  template <typename Box, typename Number, typename Key>
+  [[gnu::always_inline]] void Widen(Box& box, const Number& x, const Number& y, Key key) {
+    if (count_ == 0) {
+      box = {x, y, x, y};
+    } else {
+      if (key(x) <= key(box.xmin)) {
+        box.xmin = x;
+      }
+      if (key(x) >= key(box.xmax)) {
+        box.xmax = x;
+      }
+      if (key(y) <= key(box.ymin)) {
+        box.ymin = y;
+      }
+      if (key(y) >= key(box.ymax)) {
+        box.ymax = y;
+      }
+    }
+    ++count_;
   }
 
   void ToFull() {
