@@ -16,7 +16,10 @@
 //                            before; ENTERED_LINE_NS is what is left;
 //   BM_DrawnEdges            drawing a complete visible set of 199-edge
 //                            polylines at the widest range, as every frame
-//                            does: DRAWN_EDGE_NS per edge.
+//                            does: with lines this long, nearly all of it
+//                            DRAWN_EDGE_NS per edge (the model adds
+//                            DRAWN_LINE_NS a line, which shorter lines
+//                            weigh).
 // The trace goes to a pipe that a reader thread drains, as a console would.
 // Counters: polylines and edges of the set scanned.
 #include <benchmark/benchmark.h>
