@@ -57,8 +57,9 @@ bool ChooseDefaultResolution(const std::string& table, const std::string& tableN
       error = tableName + ":" + std::to_string(lineNumber) + ": need resolution layer polylines lines edges";
       return false;
     }
-    cost[fields[0]] += model.stepNs + model.boxTestNs * polylines + EnteredCostNs(model, lines, edges) +
-                       DrawnCostNs(model, lines, edges) + model.releasedLineNs * lines;
+    // One chunk: every polyline's box tested, the lines in view entered,
+    // drawn and, at the next rebuild, released.
+    cost[fields[0]] += StepWorkCostNs(model, polylines, lines, edges, lines, edges, lines);
   }
   resolution = 'c';
   for (const char letter : kCoarsestFirst) {

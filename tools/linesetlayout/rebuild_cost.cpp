@@ -514,11 +514,16 @@ double DrawnCostNs(const RebuildCostModel& model, double lines, double edges) {
   return model.drawnLineNs * lines + model.drawnEdgeNs * edges;
 }
 
+double StepWorkCostNs(const RebuildCostModel& model, double boxTests, double enteredLines, double clippedEdges,
+                      double drawnLines, double drawnEdges, double releasedLines) {
+  return model.stepNs + model.boxTestNs * boxTests + EnteredCostNs(model, enteredLines, clippedEdges) +
+         DrawnCostNs(model, drawnLines, drawnEdges) + model.releasedLineNs * releasedLines;
+}
+
 double StepCostNs(const RebuildCostModel& model, const RebuildStep& step) {
-  return model.stepNs + model.boxTestNs * static_cast<double>(step.boxTests) +
-         EnteredCostNs(model, static_cast<double>(step.enteredLines), static_cast<double>(step.clippedEdges)) +
-         DrawnCostNs(model, static_cast<double>(step.drawnLines), static_cast<double>(step.drawnEdges)) +
-         model.releasedLineNs * static_cast<double>(step.releasedLines);
+  return StepWorkCostNs(model, static_cast<double>(step.boxTests), static_cast<double>(step.enteredLines),
+                        static_cast<double>(step.clippedEdges), static_cast<double>(step.drawnLines),
+                        static_cast<double>(step.drawnEdges), static_cast<double>(step.releasedLines));
 }
 
 RebuildStep StepInCell(const std::vector<PolylineRecord>& polylines, const ChunkCounts& counts,

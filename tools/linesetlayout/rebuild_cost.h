@@ -159,6 +159,11 @@ double DrawnCostNs(const RebuildCostModel& model, double lines, double edges);
 // What the model makes of a step's work.
 double StepCostNs(const RebuildCostModel& model, const RebuildStep& step);
 
+// StepCostNs of a step whose work is given in counts, as RebuildStep
+// counts it: the one sum of the model's units.
+double StepWorkCostNs(const RebuildCostModel& model, double boxTests, double enteredLines, double clippedEdges,
+                      double drawnLines, double drawnEdges, double releasedLines);
+
 // The work of the step of `chunk` in view of the cell whose indices on the
 // grid (from longitude -180, latitude -90) are `column` and `row`, counted
 // polyline by polyline.
