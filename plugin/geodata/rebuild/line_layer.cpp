@@ -193,17 +193,21 @@ double LineLayer::ScanChunk(host_abi::OwnPosition lowCorner, host_abi::OwnPositi
       // the clipper's first pass, unmoved, so the copy is the source
       // itself, and each edge writes its one trace line from the packed
       // texts.
+      // Only such a polyline has a kept text, so one found settles it.
       const bool boxInside = xmin <= s.minX && s.maxX <= xmax && ymin <= s.minY && s.maxY <= ymax;
-      const PolylineTexts whole = boxInside ? pointTexts_.Of(i) : PolylineTexts{nullptr, nullptr};
-      if (whole.points != nullptr) {
+      if (boxInside) {
         const KeptTraceTexts::Text kept = keptTexts_.Use(i);
         if (kept.bytes != nullptr) {
           trace_.Text(kept.bytes, kept.size);
-        } else {
-          WriteWholeTrace(i, s, whole);
+          AddVisible(s.points, s.pointCount, false);
+          continue;
         }
-        AddVisible(s.points, s.pointCount, false);
-        continue;
+        const PolylineTexts whole = pointTexts_.Of(i);
+        if (whole.points != nullptr) {
+          WriteWholeTrace(i, s, whole);
+          AddVisible(s.points, s.pointCount, false);
+          continue;
+        }
       }
       AppendClippedCopy(s, pointTexts_.OfClipped(i), xmin, ymin, xmax, ymax, trace_);
     }
